@@ -1,0 +1,81 @@
+// Everything shown to the caller and mirrored on the sysop's screen: colours, lines,
+// centring, cursor moves and colour-coded screen files.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+struct DoorRun;
+
+enum class Colour
+{
+    GreyOnBlue,
+    YellowOnBlue,
+    WhiteOnBlue,
+    GreyOnRed,
+    YellowOnRed,
+    WhiteOnRed,
+    WhiteOnGreen,
+    YellowOnGreen,
+    Cyan,
+    Red,
+    White,
+    BrightBlue,
+    BrightGreen,
+    BrightCyan,
+    BrightRed,
+    BrightMagenta,
+    Yellow,
+    BrightWhite
+};
+
+struct ColourEntry
+{
+    std::string AnsiSequence;
+    int LocalFore = 7;
+    int LocalBack = 0;
+};
+
+struct CallerOutput
+{
+    bool AnsiOn = false;
+    std::array<ColourEntry, 18> ColourTable{};
+    std::string PendingColour;
+    int LinesOnPage = 0;
+    bool NoLineEnd = false;
+    int CycleStep = 0;
+};
+
+// Fill the colour table with the ANSI set.
+void UseAnsiColours(CallerOutput& output);
+// Fill the colour table with the plain set.
+void UsePlainColours(CallerOutput& output);
+
+// Write text without a line end in the current colour.
+void WriteText(DoorRun& run, std::string_view text);
+// Write text without a line end in a colour; entries with a coloured background reset to
+// BrightWhite afterwards.
+void WriteColoured(DoorRun& run, std::string_view text, Colour colour);
+// Switch both screens to a colour now, for the echo of what the caller types next.
+void SwitchColour(DoorRun& run, Colour colour);
+// Write text and a line end; counts the line, may pause, tests the time limit.
+void WriteLine(DoorRun& run, std::string_view text = "");
+// Write text without a line end and without counting it.
+void WritePrompt(DoorRun& run, std::string_view text);
+// WriteLine(text), then an empty line.
+void WriteLineAndBlank(DoorRun& run, std::string_view text = "");
+// Clear both screens.
+void ClearScreen(DoorRun& run);
+// The text preceded by the blanks that centre it in 79 columns.
+std::string CenterText(std::string_view text);
+// Move the cursor on both screens (the caller's only with ANSI).
+void MoveCursor(DoorRun& run, int row, int column);
+// Write text in the cycle colour of CycleStep.
+void WriteCycleColour(DoorRun& run, std::string_view text);
+// Write each character in the next cycle colour.
+void WriteRainbow(DoorRun& run, std::string_view text);
+// Set the local colour and the pending colour from a five-character colour code.
+void ApplyColourCode(DoorRun& run, std::string_view code);
+// Show a screen file of the game directory line by line.
+void ShowScreenFile(DoorRun& run, std::string_view name);

@@ -1,0 +1,12 @@
+// The door's events (F7, F8, F10 and the hang-up signal), acted on between two steps of the
+// main flow, and the waits of the screens.
+#pragma once
+
+struct DoorRun;
+
+// Acts on the sysop keys pressed and the hang-up signal received since the last call:
+// F7 and F8 return, F10 and a hang-up end the visit.
+void HandlePendingEvents(DoorRun& run);
+
+// Shows both screens as they stand and waits; a hang-up cuts the wait short.
+void WaitSeconds(DoorRun& run, double seconds);

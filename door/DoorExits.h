@@ -1,0 +1,16 @@
+// The ways out of a visit: the orderly exit, the carrier loss, the sysop's force-off and the
+// fatal run-time error, each releasing the game lock and the caller's port.
+#pragma once
+
+struct DoorRun;
+
+// The orderly exit: date file, closing lines, lock released, port closed, program ended.
+[[noreturn]] void LeaveDoor(DoorRun& run);
+// Port closed, lock released, local screen cleared, program ended.
+[[noreturn]] void CloseDoor(DoorRun& run);
+// The caller is gone: local notice only, lock released.
+[[noreturn]] void CarrierLost(DoorRun& run);
+// F10: the sysop sends the caller back to the BBS.
+[[noreturn]] void ForceOff(DoorRun& run);
+// "Fatal Error:" with the error number; lock released, port closed, exit status 1.
+[[noreturn]] void FatalError(DoorRun& run, int errorNumber);

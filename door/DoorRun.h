@@ -1,0 +1,20 @@
+// The records of one run of a door program, owned by its entry and passed to every operation.
+#pragma once
+
+#include "door/CallerOutput.h"
+#include "door/HelpViewer.h"
+#include "door/Pauses.h"
+#include "door/VisitState.h"
+#include "gamedata/GameRecords.h"
+
+struct DoorRun
+{
+    VisitState Visit;
+    CallerOutput Output;
+    Listing ListingMode = Listing::Paged;
+    HelpText Help;
+    GameState Game;
+    // Set once CheckGameLock has taken the lock (or found this visit's own lock); only such a
+    // visit removes it.
+    bool HoldsLock = false;
+};

@@ -1,0 +1,19 @@
+// The small files that carry a visit from one program to the next, the hand-over between the
+// game and the maintenance program, and the one-caller game lock.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct DoorRun;
+
+// Saves the player and date files, writes _TANGLO.POS and _TANGLO.TMP, releases the port and
+// starts the named program, passing it "1" and StartParam.
+[[noreturn]] void HandOver(DoorRun& run, std::string_view programName);
+
+// Takes the game lock and returns, or shows who holds it and ends the program.
+void CheckGameLock(DoorRun& run);
+// Releases the game lock when this visit holds it.
+void RemoveGameLock(DoorRun& run);
+// Tells the caller who is playing on which node and ends the program.
+[[noreturn]] void ShowGameInUse(DoorRun& run, std::string_view name, std::string_view node);

@@ -1,0 +1,5 @@
+// The entry of TANGLO-M, the game program.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The player file _TANGLO.PLA: 300 records of 29 bytes, record 1 the top score.
+#pragma once
+
+#include <string>
+
+#include "gamedata/GameRecords.h"
+
+struct DoorRun;
+
+constexpr long PlayerRecordLength = 29;
+constexpr int PlayerRecordCount = 300;
+
+// Name blank-padded or cut to 25 characters, score low byte first.
+std::string EncodePlayerRecord(const PlayerRecord& record);
+// Name as stored (25 characters with its blanks) and score.
+PlayerRecord DecodePlayerRecord(std::string_view bytes);
+
+// Look the caller up and fill CurrentPlayer, giving a free record to a new caller; a full file
+// ends the visit with the game-full notice.
+void FindPlayer(DoorRun& run);
+// Write CurrentPlayer into its record and raise the top score when beaten.
+void SavePlayer(DoorRun& run);

@@ -1,0 +1,5 @@
+// The entry of TANGLOSU, the installer.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,5 @@
+// The entry of TANGLO, the launcher.
+int main()
+{
+    return 0;
+}

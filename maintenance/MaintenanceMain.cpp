@@ -1,0 +1,5 @@
+// The entry of TANGLO-S, the maintenance program.
+int main()
+{
+    return 0;
+}

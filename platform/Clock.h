@@ -1,0 +1,17 @@
+// The clock: local time of day, the date, and sleeping. Read only through the C library, so
+// that the programs can run under libfaketime.
+#pragma once
+
+#include <string>
+
+// Seconds since local midnight, with the fraction.
+double TimeOfDay();
+
+// Today's local date as "MM-DD-YYYY".
+std::string TodayDate();
+
+// Today's local date as a count of days, so that times of day on two dates can be compared.
+long TodayDayNumber();
+
+// Sleeps; returns early when a hang-up signal (SIGHUP, SIGTERM) arrives.
+void SleepSeconds(double seconds);

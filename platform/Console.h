@@ -1,0 +1,54 @@
+// The local console: the sysop's 80 by 25 screen, drawn on a host terminal chosen by
+// TANGLO_CONSOLE (or kept in memory only), and the local keyboard.
+#pragma once
+
+#include <string>
+
+#include "platform/ScreenModel.h"
+
+// Attaches the console (idempotent). Unset TANGLO_CONSOLE uses standard input and output when
+// they are a terminal and not the caller's line; the terminal is put in raw mode and restored
+// on every way out, signals included.
+void OpenConsole();
+
+// Draws what is still to draw and restores the host terminal.
+void CloseConsole();
+
+void SetTextWindow(int top, int bottom);
+void ClearTextWindow();
+void SetLocalColour(int fore, int back);
+void MoveLocalCursor(int row, int column);
+int LocalCursorRow();
+int LocalCursorColumn();
+void SetLocalCursorVisible(bool visible);
+
+// Writes code page 437 text at the local cursor; control characters act as on the DOS console.
+void WriteLocal(std::string_view text);
+
+// Draws the changes since the last call on the host terminal in one write.
+void PresentScreen();
+
+// The screen as the sysop sees it.
+const ScreenModel& LocalScreen();
+
+enum class SysopKey
+{
+    None,
+    AddMinute,      // F7
+    SubtractMinute, // F8
+    ForceOff        // F10
+};
+
+// Reads the local keyboard without waiting: "" when no key, else one character or character 0
+// plus the scan code. F7, F8 and F10 never come out here.
+std::string ReadLocalKey();
+
+// Reads the local keyboard without waiting and returns a pressed F7, F8 or F10, if any; other
+// keys stay queued for ReadLocalKey.
+SysopKey TakeSysopKey();
+
+// The descriptor to poll for local keys; -1 when there is no local keyboard.
+int LocalKeyboardDescriptor();
+
+// Seconds until a pending lone ESC counts as a key; negative when nothing is pending.
+double LocalKeyTimeout();

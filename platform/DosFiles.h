@@ -1,0 +1,46 @@
+// Files named by DOS paths (drive mapping, case-insensitive components): text files, record
+// files, lengths and deletes. Every failure is thrown as its run-time error number.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The host path for a DOS path (X:\DIR\NAME, a host path beginning with "/", or a relative
+// name). Components are matched without regard to case; a missing component keeps its spelling.
+std::string HostPath(std::string_view dosPath);
+
+// Every line of a text file; CR LF or LF ends a line, a last line without a line end counts.
+std::vector<std::string> ReadTextLines(std::string_view dosPath);
+
+// Creates the text file anew (temporary file renamed over the old one), lines ended by CR LF.
+void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
+
+// Creates the text file only when no file of that name exists, in one step; false when one does.
+bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines);
+
+// Creates the file anew with exactly these bytes (temporary file renamed over the old one).
+void WriteFileBytes(std::string_view dosPath, std::string_view bytes);
+
+bool FileExists(std::string_view dosPath);
+
+// The length in bytes; a missing file is run-time error 53.
+long FileLength(std::string_view dosPath);
+
+// Opens the file for byte access as the run-time does: a missing file is created empty.
+// Returns its length.
+long OpenForByteAccess(std::string_view dosPath);
+
+// Deletes the file; a missing file is run-time error 53.
+void DeleteFile(std::string_view dosPath);
+
+// The whole file as bytes; a missing file is run-time error 53.
+std::string ReadFileBytes(std::string_view dosPath);
+
+// Record recordNumber (from 1) of a file of fixed-length records. Bytes past the end of the
+// file read as zero bytes. A missing file is created empty, as the run-time's random open does.
+std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber);
+
+// Writes one whole record in place (the file is created when missing; a gap is zero-filled).
+void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
+                 std::string_view record);

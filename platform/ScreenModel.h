@@ -1,0 +1,56 @@
+// The sysop's 80 by 25 text screen kept in memory: code page 437 cells with colours, the
+// cursor, the text window, and the drawing of changes onto a host terminal.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenColumns = 80;
+
+struct Cell
+{
+    unsigned char Character = ' ';
+    unsigned char Fore = 7;
+    unsigned char Back = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+struct ScreenModel
+{
+    std::array<std::array<Cell, ScreenColumns>, ScreenRows> Cells{}; // [row - 1][column - 1]
+    int CursorRow = 1;
+    int CursorColumn = 1;
+    bool CursorVisible = true;
+    int WindowTop = 1;
+    int WindowBottom = 25;
+    int Fore = 7;
+    int Back = 0;
+};
+
+// Writes text at the cursor in the current colour. Control characters act as on the DOS
+// console: 7 bell, 8 back one column, 10 line feed, 12 clears the window, 13 carriage return,
+// 28 to 31 cursor right, left, up, down. Writing past column 80 or below the window's last
+// row wraps and scrolls the text window.
+void WriteToScreen(ScreenModel& screen, std::string_view text);
+
+// Sets the text window (rows top to bottom) and puts the cursor at its top left.
+void SetScreenWindow(ScreenModel& screen, int top, int bottom);
+
+// Clears the text window in the current colour and puts the cursor at its top left.
+void ClearScreenWindow(ScreenModel& screen);
+
+// Moves the cursor to row, column of the whole screen (1-based, clamped to the screen).
+void MoveScreenCursor(ScreenModel& screen, int row, int column);
+
+// The characters of one row (1-based) as code page 437 bytes, 80 of them.
+std::string ScreenRowText(const ScreenModel& screen, int row);
+
+// The UTF-8 form of one code page 437 character.
+std::string Cp437ToUtf8(unsigned char character);
+
+// One string for one write that turns a terminal showing `before` into one showing `after`
+// (cursor moves, SGR colours, UTF-8 characters, cursor visibility). With `full` the whole
+// screen is drawn from a cleared terminal.
+std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full);

@@ -1,0 +1,55 @@
+// The serial-port kit: the caller's line on the endpoint named by TANGLO_COM<n> (a device, stdio,
+// an inherited descriptor or a telnet socket), its carrier, and the one wait for input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Opens port 1 to 4 with the given settings (parity 0 none, 1 odd, 2 even; flow 0 none,
+// 1 XON/XOFF, 2 RTS/CTS, 3 both). The status is left at 0 when the port opened, else 1.
+void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits, std::int32_t rate,
+              int flowCode, int fossil);
+
+// Sends what is gathered and gives the line back without hanging up the caller.
+void ClosePort();
+
+bool PortIsOpen();
+
+// Discards every byte already received.
+void PurgeInput();
+
+// 1 when a received byte waits, else 0. With carrier watch 2 and the carrier gone, throws
+// CarrierDropped.
+int BytesWaiting();
+
+// The next received byte; 0 when none waits.
+int ReadByte();
+
+// Gathers the text for sending; with carrier watch 2 and the carrier gone, throws
+// CarrierDropped. What is gathered goes out at the latest at the next wait, sleep or exit.
+void SendText(std::string_view text);
+
+// Sends what is gathered now.
+void FlushPort();
+
+// 0: the carrier is ignored; 2: a missing carrier (or a hang-up signal) found by SendText or
+// BytesWaiting throws CarrierDropped.
+void SetCarrierWatch(int watch);
+
+// Makes SIGHUP and SIGTERM set the hang-up flag (and ignores SIGPIPE).
+void InstallHangupSignals();
+
+// True once SIGHUP or SIGTERM arrived.
+bool HangupSignalled();
+
+enum class WaitResult
+{
+    Ready, // a byte from the caller or a local key may be read
+    TimedOut,
+    Signalled // a hang-up signal arrived
+};
+
+// Draws the local screen, sends what is gathered, then blocks in poll on the caller's line
+// (when watchLine), the local keyboard and the hang-up signal until one is ready or the
+// timeout (seconds; negative waits without end) passes.
+WaitResult WaitForInput(double timeoutSeconds, bool watchLine);

@@ -1,0 +1,22 @@
+// The telnet side of an inherited TCP socket: what the door offers at open, what it takes
+// out of the incoming bytes, and how byte 255 goes out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct TelnetDecoder
+{
+    int State = 0; // where inside a command or sub-negotiation the last byte left off
+    bool LastWasCr = false;
+};
+
+// IAC WILL ECHO, IAC WILL SUPPRESS-GO-AHEAD, IAC WILL BINARY, IAC DO BINARY.
+std::string TelnetOffer();
+
+// The caller's bytes with commands and negotiation (SB ... SE included) removed, IAC IAC as
+// byte 255, and CR LF, CR NUL and a lone LF each as one character 13.
+std::string DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes);
+
+// Text to send with byte 255 doubled.
+std::string EncodeTelnet(std::string_view text);

@@ -1,0 +1,71 @@
+// Stand-ins for the platform services, for unit tests: files in memory, a clock that only moves
+// when told to or when the program sleeps or waits, a console without a terminal, and a caller's
+// line that records what is sent and plays back what the caller types.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Console.h"
+
+namespace fake {
+
+// Everything back to its start: no files, current directory C:\GAME, clock at 01-15-1995
+// 12:00:00, empty screen, no keys, no port open, carrier present.
+void ResetPlatform();
+
+// Files, keyed by the DOS path made absolute against the current directory, upper case,
+// with "\" separators ("C:\GAME\_TANGLO.PAT").
+void SetCurrentDirectory(std::string_view dosDirectory);
+void PutFile(std::string_view dosPath, std::string_view bytes);
+std::optional<std::string> GetFile(std::string_view dosPath);
+std::vector<std::string> FileNames();
+// Every later write (or create) fails with this run-time error number; 0 turns it off.
+void FailWritesWith(int runTimeErrorNumber);
+
+// The clock.
+void SetClock(std::string_view date, double timeOfDay);
+void AdvanceClock(double seconds);
+double SecondsSlept();
+
+// The local keyboard: keys as the door sees them (one character, or character 0 plus scan).
+void PressLocalKey(std::string_view key);
+void PressSysopKey(SysopKey key);
+
+// The caller's line.
+struct PortOpening
+{
+    int Port = 0;
+    int DataBits = 0;
+    int ParityCode = 0;
+    int StopBits = 0;
+    std::int32_t Rate = 0;
+    int FlowCode = 0;
+    int Fossil = 0;
+};
+std::optional<PortOpening> LastPortOpening();
+bool PortOpenNow();
+int CarrierWatch();
+// Bytes the caller types; each call is one burst that arrives at the next wait.
+void TypeCallerBytes(std::string_view bytes);
+// Everything sent to the caller since the last call.
+std::string TakeSentBytes();
+void DropCarrier();
+void RaiseHangupSignal();
+
+// What StartProgram throws instead of running a program.
+struct ProgramStarted
+{
+    std::string Program;
+    std::vector<std::string> Arguments;
+};
+
+// What a wait throws when nothing will ever arrive (no keys, no caller bytes, no deadline),
+// so that a test ends instead of waiting for ever.
+struct InputExhausted
+{};
+
+} // namespace fake
