@@ -1,0 +1,11 @@
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+// Placeholder bodies until the module is written.
+#include "platform/ProgramStart.h"
+
+#include "platform/Failures.h"
+
+[[noreturn]] void StartProgram(std::string_view programFile,
+                               const std::vector<std::string>& arguments)
+{
+    throw ProgramEnd{};
+}
