@@ -1,5 +1,19 @@
 // The entry of TANGLO-M, the game program.
-int main()
+#include "door/DoorEntry.h"
+#include "door/HandOverFiles.h"
+#include "game/MainMenu.h"
+
+namespace {
+
+void EnterGame(DoorRun& run)
 {
-    return 0;
+    CheckGameLock(run);
+    RunGame(run);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunDoorProgram(argc, argv, EnterGame);
 }

@@ -1,1 +1,7 @@
-// Placeholder until the module is written.
+// Placeholder until the installer is written.
+#include "installer/InstallerDialogue.h"
+
+int RunInstaller()
+{
+    return 0;
+}

@@ -1,5 +1,18 @@
 // The entry of TANGLOSU, the installer.
+#include <cstdio>
+
+#include "installer/InstallerDialogue.h"
+#include "platform/Failures.h"
+
 int main()
 {
-    return 0;
+    try {
+        return RunInstaller();
+    } catch (const ProgramEnd& end) {
+        return end.ExitStatus;
+    } catch (const RunTimeError& error) {
+        std::fprintf(stderr, "TANGLOSU: %s: %s (error %d)\n", error.File.c_str(),
+                     error.Reason.c_str(), error.Number);
+        return 2;
+    }
 }

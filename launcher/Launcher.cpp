@@ -1,1 +1,7 @@
-// Placeholder until the module is written.
+// Placeholder until the launcher is written.
+#include "launcher/Launcher.h"
+
+int RunLauncher(const std::string&)
+{
+    return 0;
+}

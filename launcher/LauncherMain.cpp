@@ -1,5 +1,27 @@
 // The entry of TANGLO, the launcher.
-int main()
+#include <cstdio>
+#include <string>
+
+#include "launcher/Launcher.h"
+#include "platform/Failures.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    // The command tail is the arguments joined by single blanks.
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            tail += ' ';
+        }
+        tail += argv[i];
+    }
+    try {
+        return RunLauncher(tail);
+    } catch (const ProgramEnd& end) {
+        return end.ExitStatus;
+    } catch (const RunTimeError& error) {
+        std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", error.File.c_str(),
+                     error.Reason.c_str(), error.Number);
+        return 2;
+    }
 }

@@ -1,5 +1,17 @@
 // The entry of TANGLO-S, the maintenance program.
-int main()
+#include "door/DoorEntry.h"
+#include "maintenance/MaintenanceMenu.h"
+
+namespace {
+
+void EnterMaintenance(DoorRun& run)
 {
-    return 0;
+    RunMaintenance(run);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunDoorProgram(argc, argv, EnterMaintenance);
 }

@@ -1,0 +1,11 @@
+// The game's entry after the lock check, the main menu and the choice of a level.
+#pragma once
+
+struct DoorRun;
+
+// Prepares the game data for the visit and runs the main menu; never returns.
+[[noreturn]] void RunGame(DoorRun& run);
+// The menu loop.
+[[noreturn]] void MainMenu(DoorRun& run);
+// Tests and loads the level, then shows its board; returns when the level file is invalid.
+void PlayLevel(DoorRun& run, int level);

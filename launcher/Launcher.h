@@ -1,0 +1,9 @@
+// TANGLO, the launcher: the command line, the node checks, the DORINFO conversion and the
+// start of the game or the installer.
+#pragma once
+
+#include <string>
+
+// Runs the launcher for the command tail; returns the exit status when it does not start
+// another program.
+int RunLauncher(const std::string& commandTail);
