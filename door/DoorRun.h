@@ -17,4 +17,7 @@ struct DoorRun
     // Set once CheckGameLock has taken the lock (or found this visit's own lock); only such a
     // visit removes it.
     bool HoldsLock = false;
+    // Set while ForceOff, CarrierLost or FatalError runs, so that a sysop key pressed during
+    // their closing lines does not start another way out.
+    bool EndingVisit = false;
 };
