@@ -1,23 +1,234 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// Keyboard input from the caller's line and the local keyboard together: lines, single keys,
+// the page-pause answer and the wait for Enter, with echo and the inactivity watch.
 #include "door/CallerInput.h"
 
-#include "platform/Failures.h"
+#include <string>
+
+#include "door/CallerOutput.h"
+#include "door/DoorEvents.h"
+#include "door/DoorExits.h"
+#include "door/DoorRun.h"
+#include "door/StatusLine.h"
+#include "platform/Console.h"
+#include "platform/SerialPortKit.h"
+
+namespace {
+
+const std::string_view InactivityMinutes = "3";
+constexpr double InactivitySeconds = 180;
+constexpr std::size_t LongestLine = 255;
+const std::string_view Enter = "\r";
+const std::string_view LocalRubOut = "\x1d \x1d";
+const std::string_view RemoteRubOut = "\x08 \x08";
+
+double StartInput(DoorRun& run, std::string_view prompt);
+std::string NextKey(DoorRun& run, double deadline);
+double WaitTimeout(const DoorRun& run, double deadline);
+[[noreturn]] void LeaveForInactivity(DoorRun& run);
+void UpperCase(std::string& key);
+void EchoKey(const DoorRun& run, std::string_view text);
+void RubOut(const DoorRun& run);
+bool IsControlKey(std::string_view key);
+std::string NavigationKey(std::string_view key);
+
+// The start of every input: minutes on the bar, the prompt, a fresh page count. Returns the
+// inactivity deadline.
+double StartInput(DoorRun& run, std::string_view prompt)
+{
+    ShowMinutesLeft(run);
+    if (!prompt.empty()) {
+        WritePrompt(run, prompt);
+    }
+    run.Output.LinesOnPage = 0;
+    return VisitNow(run.Visit) + InactivitySeconds;
+}
+
+// The key wait: the local keyboard first, then the caller's line; blocks until one of them
+// (or an event, or the deadline) is due.
+std::string NextKey(DoorRun& run, double deadline)
+{
+    const bool remote = run.Visit.LocalMode == 0;
+    for (;;) {
+        HandlePendingEvents(run);
+        if (remote && VisitNow(run.Visit) > deadline) {
+            LeaveForInactivity(run);
+        }
+        std::string key = ReadLocalKey();
+        if (key.empty() && remote && BytesWaiting() != 0) {
+            key = std::string(1, static_cast<char>(ReadByte()));
+        }
+        if (!key.empty()) {
+            UpperCase(key);
+            return key;
+        }
+        WaitForInput(WaitTimeout(run, deadline), remote);
+    }
+}
+
+// Until the inactivity deadline has just passed (none in local mode), or sooner when a lone
+// ESC of the local keyboard is about to count as a key.
+double WaitTimeout(const DoorRun& run, double deadline)
+{
+    double timeout = -1;
+    if (run.Visit.LocalMode == 0) {
+        const double left = deadline - VisitNow(run.Visit);
+        timeout = (left > 0 ? left : 0) + 0.01;
+    }
+    const double escape = LocalKeyTimeout();
+    if (escape >= 0 && (timeout < 0 || escape < timeout)) {
+        timeout = escape;
+    }
+    return timeout;
+}
+
+[[noreturn]] void LeaveForInactivity(DoorRun& run)
+{
+    WriteLineAndBlank(run, "");
+    WriteLine(run,
+              "No input in " + std::string(InactivityMinutes) + " minutes!  Returning to BBS.");
+    WaitSeconds(run, 3);
+    LeaveDoor(run);
+}
+
+void UpperCase(std::string& key)
+{
+    for (char& character : key) {
+        if (character >= 'a' && character <= 'z') {
+            character = static_cast<char>(character - 'a' + 'A');
+        }
+    }
+}
+
+void EchoKey(const DoorRun& run, std::string_view text)
+{
+    WriteLocal(text);
+    if (run.Visit.LocalMode == 0) {
+        SendText(text);
+    }
+}
+
+void RubOut(const DoorRun& run)
+{
+    WriteLocal(LocalRubOut);
+    if (run.Visit.LocalMode == 0) {
+        SendText(RemoteRubOut);
+    }
+}
+
+// Control characters and the two-character keys (which begin with character 0) sort below a
+// blank.
+bool IsControlKey(std::string_view key)
+{
+    return static_cast<unsigned char>(key[0]) < ' ';
+}
+
+// The viewer's letter for a cursor key of the local keyboard; empty for any other key.
+std::string NavigationKey(std::string_view key)
+{
+    if (key.size() != 2 || key[0] != '\0') {
+        return {};
+    }
+    switch (static_cast<unsigned char>(key[1])) {
+    case 73:
+        return "P";
+    case 81:
+        return "N";
+    case 72:
+        return "U";
+    case 80:
+        return "D";
+    case 71:
+        return "F";
+    case 79:
+        return "L";
+    default:
+        return {};
+    }
+}
+
+} // namespace
 
 std::string ReadLine(DoorRun& run, std::string_view prompt)
 {
-    return {};
+    const double deadline = StartInput(run, prompt);
+    std::string result;
+    for (;;) {
+        const std::string key = NextKey(run, deadline);
+        if (key == Enter) {
+            WriteLine(run, "");
+            break;
+        }
+        if (key == "\x08" || key == "\x07") {
+            if (!result.empty()) {
+                result.pop_back();
+                RubOut(run);
+            }
+            continue;
+        }
+        if (IsControlKey(key)) {
+            continue;
+        }
+        // Keys past the longest line are echoed all the same, but not kept.
+        EchoKey(run, key);
+        if (result.size() < LongestLine) {
+            result += key;
+        }
+    }
+    run.Output.PendingColour.clear();
+    return result;
 }
 
 std::string ReadKey(DoorRun& run, std::string_view prompt, bool navigationKeys)
 {
-    return {};
+    const double deadline = StartInput(run, prompt);
+    std::string key;
+    std::string echo;
+    for (;;) {
+        key = NextKey(run, deadline);
+        echo = key;
+        if (navigationKeys && key.size() == 2 && key[0] == '\0') {
+            // The echo shows the scan-code character ("I" for Page Up).
+            echo = key.substr(1);
+            const std::string letter = NavigationKey(key);
+            if (!letter.empty()) {
+                key = letter;
+            }
+        }
+        if (key != Enter && key != " ") {
+            break;
+        }
+    }
+    EchoKey(run, echo + "\r\n");
+    run.Output.PendingColour.clear();
+    return key;
 }
 
 std::string ReadPauseAnswer(DoorRun& run)
 {
-    return {};
+    const double deadline = StartInput(run, "");
+    std::string key;
+    do {
+        key = NextKey(run, deadline);
+    } while (key != Enter && key != "N" && key != "S");
+
+    int rubOuts = 40;
+    if (key != Enter) {
+        EchoKey(run, key);
+        rubOuts = 41;
+    }
+    for (int i = 0; i < rubOuts; ++i) {
+        RubOut(run);
+    }
+    WriteLocal("\r\n");
+    run.Output.PendingColour.clear();
+    return key;
 }
 
 void WaitForEnter(DoorRun& run)
-{}
+{
+    const double deadline = StartInput(run, "");
+    while (NextKey(run, deadline) != Enter) {
+    }
+    WriteLine(run, "");
+    run.Output.PendingColour.clear();
+}

@@ -1,11 +1,44 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The door's events (F7, F8, F10 and the hang-up signal), acted on between two steps of the
+// main flow, and the waits of the screens.
 #include "door/DoorEvents.h"
 
+#include "door/DoorExits.h"
+#include "door/DoorRun.h"
+#include "door/StatusLine.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/SerialPortKit.h"
 
 void HandlePendingEvents(DoorRun& run)
-{}
+{
+    for (SysopKey key = TakeSysopKey(); key != SysopKey::None; key = TakeSysopKey()) {
+        switch (key) {
+        case SysopKey::AddMinute:
+            AddMinute(run);
+            break;
+        case SysopKey::SubtractMinute:
+            SubtractMinute(run);
+            break;
+        case SysopKey::ForceOff:
+            // A way out already under way is not started again.
+            if (!run.EndingVisit) {
+                ForceOff(run);
+            }
+            break;
+        case SysopKey::None:
+            break;
+        }
+    }
+    if (HangupSignalled()) {
+        throw CarrierDropped{};
+    }
+}
 
 void WaitSeconds(DoorRun& run, double seconds)
-{}
+{
+    PresentScreen();
+    FlushPort();
+    SleepSeconds(seconds);
+    HandlePendingEvents(run);
+}

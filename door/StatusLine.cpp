@@ -1,30 +1,149 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time,
+// the sysop's minute keys and the time limit.
 #include "door/StatusLine.h"
 
-#include "platform/Failures.h"
+#include <cmath>
+#include <string>
+
+#include "door/CallerOutput.h"
+#include "door/DoorEvents.h"
+#include "door/DoorExits.h"
+#include "door/DoorRun.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/RunTimeText.h"
+
+namespace {
+
+constexpr int BarFore = 15;
+constexpr int BarBack = 1;
+constexpr int NoticeFore = 14;
+const std::string_view NoticeText = "Sysop keyboard types for the caller";
+
+void PrintOnBar(int row, int column, std::string_view text);
+
+// Prints on a status row without running past column 79, so that a long text never wraps into
+// the row below; the later, fixed fields of the row are printed over it.
+void PrintOnBar(int row, int column, std::string_view text)
+{
+    if (column < 1) {
+        column = 1;
+    }
+    if (column > 79) {
+        return;
+    }
+    MoveLocalCursor(row, column);
+    const std::size_t room = static_cast<std::size_t>(80 - column);
+    WriteLocal(text.substr(0, room));
+}
+
+} // namespace
 
 double VisitNow(const VisitState& visit)
 {
-    return {};
+    return TimeOfDay() + 86400.0 * static_cast<double>(TodayDayNumber() - visit.VisitClockDay);
 }
 
 long MinutesLeft(const VisitState& visit)
 {
-    return {};
+    return static_cast<long>(std::floor((visit.VisitEndTime - VisitNow(visit)) / 60.0));
 }
 
 void DrawStatusLine(DoorRun& run)
-{}
+{
+    const VisitState& visit = run.Visit;
+    const std::string blanks(79, ' ');
+
+    SetTextWindow(1, 25);
+    ClearTextWindow();
+
+    MoveLocalCursor(24, 1);
+    SetLocalCursorVisible(false);
+    SetLocalColour(BarFore, BarBack);
+    WriteLocal(blanks);
+
+    const std::string minutesText =
+        NumberText(static_cast<double>(MinutesLeft(visit))) + "  Minutes ";
+    const std::string centreText = visit.ProductTitle + " " + visit.VersionText;
+    int centreColumn =
+        static_cast<int>(std::floor((79.0 - static_cast<double>(centreText.size())) / 2.0));
+
+    PrintOnBar(24, 2, visit.CallerName);
+    const int afterName = 2 + static_cast<int>(visit.CallerName.size());
+    if (centreColumn < afterName) {
+        centreColumn = afterName + 1;
+    }
+    PrintOnBar(24, centreColumn, centreText);
+    PrintOnBar(24, 57, visit.ConnectText);
+    PrintOnBar(24, 66, minutesText);
+
+    MoveLocalCursor(25, 1);
+    SetLocalColour(BarFore, BarBack);
+    WriteLocal(blanks);
+    PrintOnBar(25, 2, "[F10]=Force Off");
+
+    SetLocalColour(NoticeFore, BarBack);
+    PrintOnBar(25, 20, NoticeText);
+
+    SetLocalColour(BarFore, BarBack);
+    MoveLocalCursor(25, 60);
+    WriteLocal("Time: [F7]=\x18  [F8]=\x19 ");
+
+    MoveLocalCursor(24, 80);
+    WriteLocal(" ");
+
+    SetTextWindow(1, 23);
+    WriteColoured(run, blanks, Colour::BrightWhite);
+    WriteLine(run, "");
+
+    MoveLocalCursor(1, 1);
+    SetLocalCursorVisible(true);
+}
 
 void ShowMinutesLeft(DoorRun& run)
-{}
+{
+    const int row = LocalCursorRow();
+    const int column = LocalCursorColumn();
+    SetTextWindow(1, 24);
+
+    MoveLocalCursor(24, 64);
+    SetLocalCursorVisible(false);
+    SetLocalColour(BarFore, BarBack);
+    WriteLocal("       ");
+
+    MoveLocalCursor(24, 66);
+    SetLocalCursorVisible(false);
+    SetLocalColour(BarFore, BarBack);
+    WriteLocal(NumberText(static_cast<double>(MinutesLeft(run.Visit))));
+
+    SetTextWindow(1, 23);
+    MoveLocalCursor(row, column);
+    SetLocalCursorVisible(true);
+    SetLocalColour(15, 0);
+}
 
 void AddMinute(DoorRun& run)
-{}
+{
+    run.Visit.VisitEndTime += 60;
+    ShowMinutesLeft(run);
+}
 
 void SubtractMinute(DoorRun& run)
-{}
+{
+    run.Visit.VisitEndTime -= 60;
+    ShowMinutesLeft(run);
+}
 
 void CheckTimeLimit(DoorRun& run)
-{}
+{
+    const double now = VisitNow(run.Visit);
+    if (now <= run.Visit.VisitEndTime) {
+        return;
+    }
+    // The message and the closing lines written from here on pass the test above.
+    run.Visit.VisitEndTime = now + 240;
+    WriteColoured(run, "TIME LIMIT EXCEEDED!", Colour::BrightRed);
+    WriteLine(run, "");
+    WaitSeconds(run, 4);
+    LeaveDoor(run);
+}
