@@ -1,10 +1,124 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The entry of both door programs: the start of the visit, the rest of the run, and the one
+// place where every run-time error, carrier loss and program end is caught.
 #include "door/DoorEntry.h"
 
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/DoorExits.h"
+#include "door/DoorRun.h"
+#include "door/VisitStart.h"
+#include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/SerialPortKit.h"
+
+namespace {
+
+constexpr int ReportedStopStatus = 2;
+
+bool EndsWith(std::string_view text, std::string_view ending);
+void ShowStartFailure(const RunTimeError& error);
+void ReportErrorInHandler(const RunTimeError& error);
+void FinishProgram();
+
+// Whether the text ends with the upper-case ending, letters compared without regard to case.
+bool EndsWith(std::string_view text, std::string_view ending)
+{
+    if (text.size() < ending.size()) {
+        return false;
+    }
+    std::string tail(text.substr(text.size() - ending.size()));
+    for (char& c : tail) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return tail == ending;
+}
+
+// A hand-over file that could not be read before the visit's error handling exists: a plain
+// notice on the local screen and one line on standard error.
+void ShowStartFailure(const RunTimeError& error)
+{
+    const std::string hint = EndsWith(error.File, "_TANGLO.PAT")
+                                 ? " - run TANGLO /I first"
+                                 : " - start the door through TANGLO";
+    const std::string notice = "TANGLO: cannot read " + error.File + hint;
+    SetTextWindow(1, 25);
+    SetLocalColour(7, 0);
+    ClearTextWindow();
+    WriteLocal(notice + "\r\n");
+    PresentScreen();
+    std::fprintf(stderr, "%s (error %d: %s)\n", notice.c_str(), error.Number, error.Reason.c_str());
+}
+
+// The platform's own report of an error that met the visit while it was already failing.
+void ReportErrorInHandler(const RunTimeError& error)
+{
+    std::fprintf(stderr, "TANGLO: run-time error %d in %s: %s\n", error.Number, error.File.c_str(),
+                 error.Reason.c_str());
+}
+
+void FinishProgram()
+{
+    if (PortIsOpen()) {
+        FlushPort();
+        ClosePort();
+    }
+    PresentScreen();
+    CloseConsole();
+}
+
+} // namespace
 
 int RunDoorProgram(int argc, char** argv, void (*continueVisit)(DoorRun& run))
 {
-    return {};
+    DoorRun run;
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::function<void()> step = [&] {
+        StartVisit(run, arguments);
+        continueVisit(run);
+    };
+    bool inCarrierLost = false;
+    bool inFatalError = false;
+    int status = 0;
+    for (;;) {
+        try {
+            step();
+            status = 0;
+            break;
+        } catch (const ProgramEnd& end) {
+            status = end.ExitStatus;
+            break;
+        } catch (const CarrierDropped&) {
+            if (inCarrierLost) {
+                status = 0;
+                break;
+            }
+            inCarrierLost = true;
+            step = [&] { CarrierLost(run); };
+        } catch (const RunTimeError& error) {
+            if (!run.ErrorHandlerReady) {
+                ShowStartFailure(error);
+                status = ReportedStopStatus;
+                break;
+            }
+            if (inFatalError) {
+                ReportErrorInHandler(error);
+                status = ReportedStopStatus;
+                break;
+            }
+            inFatalError = true;
+            const int number = error.Number;
+            step = [&run, number] { FatalError(run, number); };
+        }
+    }
+    // A carrier lost while the fatal-error line went out still leaves the status of the error.
+    if (inFatalError && status == 0) {
+        status = 1;
+    }
+    FinishProgram();
+    return status;
 }

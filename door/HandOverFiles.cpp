@@ -1,21 +1,152 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The hand-over of a running visit between the game and the maintenance program, and the
+// one-caller game lock _TANGLO.XYZ.
 #include "door/HandOverFiles.h"
 
+#include <string>
+#include <vector>
+
+#include "door/CallerOutput.h"
+#include "door/DoorEvents.h"
+#include "door/DoorRun.h"
+#include "gamedata/DateFile.h"
+#include "gamedata/PlayerFile.h"
+#include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/ProgramStart.h"
+#include "platform/RunTimeText.h"
+#include "platform/SerialPortKit.h"
+
+namespace {
+
+struct LockHolder
+{
+    std::string Name;
+    std::string Node;
+};
+
+std::string LockPath(const VisitState& visit);
+LockHolder ReadLockHolder(const std::string& path);
+bool NamesThisVisit(const LockHolder& holder, const VisitState& visit);
+void RemoveStaleLock(const std::string& path);
+
+std::string LockPath(const VisitState& visit)
+{
+    return visit.GameDir + "_TANGLO.XYZ";
+}
+
+// The two lines of the lock file; a missing second line reads as an empty node text.
+LockHolder ReadLockHolder(const std::string& path)
+{
+    const std::vector<std::string> lines = ReadTextLines(path);
+    LockHolder holder;
+    if (!lines.empty()) {
+        holder.Name = lines[0];
+    }
+    if (lines.size() > 1) {
+        holder.Node = lines[1];
+    }
+    return holder;
+}
+
+bool NamesThisVisit(const LockHolder& holder, const VisitState& visit)
+{
+    return holder.Name == visit.DropLine[10] && holder.Node == visit.DropLine[4];
+}
+
+// A lock file under 2 bytes holds no caller and counts as no lock. Its length is looked at
+// again right before the delete, so that a lock another node has written meanwhile stays.
+void RemoveStaleLock(const std::string& path)
+{
+    if (FileExists(path) && FileLength(path) < 2) {
+        DeleteFile(path);
+    }
+}
+
+} // namespace
 
 [[noreturn]] void HandOver(DoorRun& run, std::string_view programName)
 {
-    throw ProgramEnd{};
+    const VisitState& visit = run.Visit;
+    const PlayerValues& player = run.Game.CurrentPlayer;
+    SavePlayer(run);
+    WriteDateFile(run);
+    WriteTextFile(visit.GameDir + "_TANGLO.POS", {"1", visit.StartParam});
+    WriteTextFile(visit.GameDir + "_TANGLO.TMP",
+                  {visit.StartParam, "", NumberFileText(visit.VisitEndTime),
+                   NumberFileText(player.FoundRecord), NumberFileText(player.Score),
+                   NumberFileText(player.RecordNumber), player.Name, NumberFileText(0),
+                   visit.GraphicsMode, NumberFileText(0)});
+    if (visit.LocalMode == 0) {
+        ClosePort();
+    }
+    // The lock stays: the continued visit finds it as its own.
+    StartProgram(programName, {"1", visit.StartParam});
 }
 
 void CheckGameLock(DoorRun& run)
-{}
+{
+    const VisitState& visit = run.Visit;
+    const std::string path = LockPath(visit);
+    // The test for a free game and the taking of it are one step, so that of several nodes
+    // starting at the same moment exactly one gets in.
+    while (!CreateTextFileExclusive(path, {visit.DropLine[10], visit.DropLine[4]})) {
+        if (!FileExists(path)) {
+            continue;
+        }
+        if (FileLength(path) < 2) {
+            RemoveStaleLock(path);
+            continue;
+        }
+        const LockHolder holder = ReadLockHolder(path);
+        if (NamesThisVisit(holder, visit)) {
+            run.HoldsLock = true;
+            return;
+        }
+        if (holder.Node != visit.DropLine[4]) {
+            ShowGameInUse(run, holder.Name, holder.Node);
+        }
+        // Left on this node by an earlier caller whose visit did not end properly.
+        DeleteFile(path);
+    }
+    run.HoldsLock = true;
+}
+
+void FindOwnGameLock(DoorRun& run)
+{
+    const std::string path = LockPath(run.Visit);
+    if (FileExists(path) && NamesThisVisit(ReadLockHolder(path), run.Visit)) {
+        run.HoldsLock = true;
+    }
+}
 
 void RemoveGameLock(DoorRun& run)
-{}
+{
+    if (!run.HoldsLock) {
+        return;
+    }
+    const std::string path = LockPath(run.Visit);
+    // A lock taken over meanwhile (after the sysop's reset) belongs to someone else.
+    if (FileExists(path) && NamesThisVisit(ReadLockHolder(path), run.Visit)) {
+        DeleteFile(path);
+    }
+    run.HoldsLock = false;
+}
 
 [[noreturn]] void ShowGameInUse(DoorRun& run, std::string_view name, std::string_view node)
 {
-    throw ProgramEnd{};
+    const VisitState& visit = run.Visit;
+    ClearScreen(run);
+    WriteLineAndBlank(run);
+    WriteColoured(run,
+                  CenterText(visit.ProductTitle + " is currently in use by " + std::string(name) +
+                             " on Node #" + std::string(node)),
+                  Colour::BrightRed);
+    WriteLineAndBlank(run);
+    WaitSeconds(run, 2);
+    WriteColoured(run, CenterText("Please try back in a little while!"), Colour::BrightGreen);
+    WaitSeconds(run, 3);
+    if (visit.LocalMode == 0) {
+        ClosePort();
+    }
+    throw ProgramEnd{0};
 }

@@ -13,6 +13,9 @@ struct DoorRun;
 
 // Takes the game lock and returns, or shows who holds it and ends the program.
 void CheckGameLock(DoorRun& run);
+// A visit continued after a hand-over: counts the game lock as this visit's own when it names
+// this visit's caller and node.
+void FindOwnGameLock(DoorRun& run);
 // Releases the game lock when this visit holds it.
 void RemoveGameLock(DoorRun& run);
 // Tells the caller who is playing on which node and ends the program.

@@ -1,11 +1,317 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The start of every run of the game and maintenance programs: the hand-over files, the node
+// configuration, the drop file, the caller's port, the colour set and the time limit.
 #include "door/VisitStart.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "door/CallerOutput.h"
+#include "door/DoorRun.h"
+#include "door/HandOverFiles.h"
+#include "gamedata/Scrambler.h"
+#include "installer/NodeConfig.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/RunTimeText.h"
+#include "platform/SerialPortKit.h"
+
+namespace {
+
+constexpr std::size_t DropLineCount = 80;
+constexpr double LongestVisit = 9600;
+constexpr double SecondsPerDay = 86400;
+
+std::string UpperCase(std::string text);
+std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);
+std::int32_t WholeNumber(double value, std::string_view what);
+std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
+void ReadStartFile(DoorRun& run);
+void ReadVisitFile(DoorRun& run);
+void SetUpLocalVisit(DoorRun& run, bool sysopMode);
+void ReadNodeConfig(DoorRun& run);
+void ReadDropFile(DoorRun& run);
+void FixUpTimeLines(VisitState& visit);
+void OpenCallerPort(VisitState& visit);
+void ComputeVisitEndTime(VisitState& visit);
+void ChooseGraphicsMode(DoorRun& run);
+
+// Letters a to z turned into capitals; every other character stays.
+std::string UpperCase(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// The lines of a text file, of which at least count must be there (else: input past end).
+std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count)
+{
+    std::vector<std::string> lines = ReadTextLines(path);
+    if (lines.size() < count) {
+        RaiseRunTimeError(62, path, "input past end of file");
+    }
+    return lines;
+}
+
+// A number held in a 32-bit integer, rounded as the run-time rounds; too large a value is the
+// run-time's overflow error.
+std::int32_t WholeNumber(double value, std::string_view what)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) {
+        RaiseRunTimeError(6, what, "overflow");
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+// The arguments from first on, joined by single blanks.
+std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first)
+{
+    std::string joined;
+    for (std::size_t i = first; i < arguments.size(); ++i) {
+        if (i > first) {
+            joined += ' ';
+        }
+        joined += arguments[i];
+    }
+    return joined;
+}
+
+// _TANGLO.POS: how this program was started, when the starter did not say so in the arguments.
+void ReadStartFile(DoorRun& run)
+{
+    VisitState& visit = run.Visit;
+    const std::string path = visit.GameDir + "_TANGLO.POS";
+    const std::vector<std::string> lines = ReadLinesAtLeast(path, 2);
+    visit.IsReturning = Val(FieldRead(lines[0]));
+    visit.StartParam = FieldRead(lines[1]);
+}
+
+// _TANGLO.TMP: the state of the visit that the previous program handed over.
+void ReadVisitFile(DoorRun& run)
+{
+    VisitState& visit = run.Visit;
+    PlayerValues& player = run.Game.CurrentPlayer;
+    const std::string path = visit.GameDir + "_TANGLO.TMP";
+    const std::vector<std::string> lines = ReadLinesAtLeast(path, 9);
+    visit.StartParam = lines[0];
+    visit.VisitEndTime = Val(FieldRead(lines[2]));
+    player.FoundRecord = WholeNumber(Val(FieldRead(lines[3])), path);
+    player.Score = WholeNumber(Val(FieldRead(lines[4])), path);
+    player.RecordNumber = WholeNumber(Val(FieldRead(lines[5])), path);
+    // The name is taken whole: a field read would end it at a comma.
+    player.Name = lines[6];
+    visit.GraphicsMode = FieldRead(lines[8]);
+    // The previous program counted from the midnight of its own start; a visit that began
+    // before midnight has its end more than a day ahead of today's clock.
+    while (visit.VisitEndTime - TimeOfDay() > SecondsPerDay / 2) {
+        visit.VisitEndTime -= SecondsPerDay;
+    }
+}
+
+void SetUpLocalVisit(DoorRun& run, bool sysopMode)
+{
+    VisitState& visit = run.Visit;
+    if (sysopMode) {
+        visit.DropLine[10] = "SYSOP";
+        visit.CallerName = "SYSOP";
+        visit.SysopName = "SYSOP";
+    } else {
+        visit.DropLine[10] = visit.StartParam.substr(1);
+        visit.CallerName = visit.DropLine[10];
+    }
+    visit.LocalMode = 1;
+    SetCarrierWatch(0);
+    visit.DropLine[3] = "8";
+    visit.ConnectText = "Local";
+    visit.DropLine[18] = "9999";
+    visit.BbsName = "DOS";
+    visit.DropLine[20] = "GR";
+    if (visit.IsReturning == 0) {
+        visit.GraphicsMode = "GR";
+    }
+}
+
+// The node's configuration record, named by StartParam.
+void ReadNodeConfig(DoorRun& run)
+{
+    VisitState& visit = run.Visit;
+    std::string& name = visit.StartParam;
+    if (name.size() >= 2 && (name[name.size() - 2] == 'C' || name[name.size() - 2] == 'c')) {
+        name.insert(name.size() - 1, "0");
+    }
+    SetLocalColour(15, 0);
+    const NodeConfig config =
+        DecodeNodeConfig(ReadRecord(visit.GameDir + name, NodeConfigLength, 1));
+    visit.BbsName = config.BbsName;
+    visit.DropFilePath = config.DropFilePath;
+    visit.LockedBaud = config.LockedBaud;
+    visit.BbsType = config.BbsTypeCode;
+    visit.UseFossil = 0;
+    if (config.BbsTypeCode > 99) {
+        visit.BbsType = config.BbsTypeCode - 100;
+        visit.UseFossil = 1;
+    }
+    visit.SysopName = config.SysopFirstName + " " + config.SysopLastName;
+    if (!config.SysopLastName.empty() && config.SysopLastName[0] == '\xB0') {
+        visit.SysopName = config.SysopFirstName;
+    }
+}
+
+// The BBS's drop file, and for VBBS and WWIV the caller's name from CHAIN.TXT beside it.
+void ReadDropFile(DoorRun& run)
+{
+    VisitState& visit = run.Visit;
+    const std::vector<std::string> lines = ReadTextLines(visit.DropFilePath);
+    for (std::size_t i = 0; i < lines.size() && i < DropLineCount; ++i) {
+        visit.DropLine[i + 1] = lines[i];
+    }
+    visit.DropLine[10] = UpperCase(visit.DropLine[10]);
+    if (visit.BbsType == 2 || visit.BbsType == 14) {
+        const std::string& dropPath = visit.DropFilePath;
+        const std::string chainPath =
+            dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
+        visit.DropLine[10] = UpperCase(ReadLinesAtLeast(chainPath, 3)[2]);
+    }
+    visit.CallerName = visit.DropLine[10];
+    visit.NodeNumber = Val(visit.DropLine[4]);
+}
+
+// Seconds left (line 18) as the door counts them: 999 minutes where the BBS gives no usable
+// figure.
+void FixUpTimeLines(VisitState& visit)
+{
+    const double minutesLeft = Val(visit.DropLine[19]);
+    if (minutesLeft > 999) {
+        visit.DropLine[18] = "59940";
+    }
+    if (visit.DropLine[18].size() < 3 || minutesLeft < 2) {
+        visit.DropLine[18] = "59940";
+    }
+}
+
+void OpenCallerPort(VisitState& visit)
+{
+    const std::string& portLine = visit.DropLine[1];
+    if (portLine == "COM0:" || portLine == "COM0") {
+        visit.ComPort = 0;
+        visit.LocalMode = 1;
+        visit.ConnectText = "Local";
+        return;
+    }
+    visit.ComPort = WholeNumber(Val(portLine.size() >= 4 ? portLine.substr(3, 1) : ""), "COM");
+    visit.BaudRate = WholeNumber(Val(visit.DropLine[2]), visit.DropFilePath);
+    visit.ConnectText = visit.DropLine[2];
+    visit.LockedBaud = UpperCase(visit.LockedBaud);
+    if (visit.LockedBaud != "NO") {
+        visit.BaudRate = WholeNumber(Val(visit.LockedBaud), "LockedBaud");
+    }
+    visit.DataBits = WholeNumber(Val(visit.DropLine[3].substr(0, 1)), visit.DropFilePath);
+    visit.ParityCode = visit.DataBits == 7 ? 1 : 0;
+    visit.FlowCode = 3;
+    int status = 0;
+    OpenPort(visit.ComPort, status, visit.DataBits, visit.ParityCode, 1, visit.BaudRate,
+             visit.FlowCode, visit.UseFossil);
+    ClearTextWindow();
+    SetCarrierWatch(2);
+}
+
+void ComputeVisitEndTime(VisitState& visit)
+{
+    if (visit.IsReturning != 0) {
+        return;
+    }
+    const double now = TimeOfDay();
+    const double secondsLeft = Val(visit.DropLine[18]);
+    visit.VisitEndTime = now + secondsLeft - 1;
+    if (secondsLeft > LongestVisit) {
+        visit.VisitEndTime = now + LongestVisit;
+    }
+}
+
+void ChooseGraphicsMode(DoorRun& run)
+{
+    VisitState& visit = run.Visit;
+    if (visit.IsReturning == 0) {
+        visit.GraphicsMode = visit.DropLine[20];
+    }
+    if (visit.DropLine[20] != "NG") {
+        visit.GraphicsMode = "GR";
+    }
+    if (visit.GraphicsMode == "GR") {
+        UseAnsiColours(run.Output);
+    } else if (visit.GraphicsMode == "NG") {
+        UsePlainColours(run.Output);
+    }
+}
+
+} // namespace
 
 void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
-{}
+{
+    VisitState& visit = run.Visit;
+    OpenConsole();
+    InstallHangupSignals();
+    visit.VisitClockDay = TodayDayNumber();
+    ClearTextWindow();
+
+    visit.GameDir = ReadLinesAtLeast("_TANGLO.PAT", 1)[0];
+    visit.VersionText = ReadLinesAtLeast(visit.GameDir + "_TANGLO.VER", 1)[0];
+    // The starter passes IsReturning and StartParam as arguments, so that nodes starting at the
+    // same moment do not read each other's _TANGLO.POS; the file serves a start without them.
+    if (arguments.size() >= 2) {
+        visit.IsReturning = Val(arguments[0]);
+        visit.StartParam = JoinArguments(arguments, 1);
+    } else {
+        ReadStartFile(run);
+    }
+
+    SeedRandom(run.Game.Random, TimeOfDay());
+    SetLocalColour(13, 0);
+    SetCarrierWatch(2);
+    run.ErrorHandlerReady = true;
+    visit.ProductTitle = "TANGLO";
+    run.Game.CurrentLevel = 1;
+    if (visit.IsReturning > 0) {
+        ReadVisitFile(run);
+    }
+    SetUpVisit(run);
+    visit.RuleLine = std::string(79, visit.GraphicsMode == "GR" ? '\xCD' : '-');
+    if (visit.LocalMode == 0) {
+        PurgeInput();
+    }
+    if (visit.IsReturning > 0) {
+        FindOwnGameLock(run);
+    }
+}
 
 void SetUpVisit(DoorRun& run)
-{}
+{
+    VisitState& visit = run.Visit;
+    const bool sysopMode = visit.StartParam == "/L";
+    const bool namedLocal = !sysopMode && !visit.StartParam.empty() && visit.StartParam[0] == '*';
+    if (sysopMode || namedLocal) {
+        SetUpLocalVisit(run, sysopMode);
+    } else {
+        ReadNodeConfig(run);
+        ReadDropFile(run);
+        FixUpTimeLines(visit);
+        OpenCallerPort(visit);
+    }
+    visit.CrText = "\r";
+    visit.LfText = "\n";
+    visit.CrLfText = "\r\n";
+    visit.BellText = "\a";
+    if (visit.LocalMode == 0) {
+        SetCarrierWatch(2);
+    }
+    visit.LocalBackspaceText = "\x1d \x1d";
+    visit.RemoteBackspaceText = "\b \b";
+    ComputeVisitEndTime(visit);
+    ChooseGraphicsMode(run);
+}
