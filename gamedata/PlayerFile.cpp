@@ -1,21 +1,126 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The player file _TANGLO.PLA: 300 records of 29 bytes, record 1 the top score.
 #include "gamedata/PlayerFile.h"
 
-#include "platform/Failures.h"
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/DoorRun.h"
+#include "gamedata/MonthlyReset.h"
+#include "platform/DosFiles.h"
+
+namespace {
+
+constexpr std::size_t NameWidth = 25;
+constexpr std::string_view FreeRecordMark = "EMPTY";
+
+std::string PlayerFilePath(const DoorRun& run);
+std::string TrimTrailingBlanks(std::string_view text);
+
+std::string PlayerFilePath(const DoorRun& run)
+{
+    return run.Visit.GameDir + "_TANGLO.PLA";
+}
+
+std::string TrimTrailingBlanks(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ') {
+        --end;
+    }
+    return std::string(text.substr(0, end));
+}
+
+} // namespace
 
 std::string EncodePlayerRecord(const PlayerRecord& record)
 {
-    return {};
+    std::string bytes = record.Name.substr(0, NameWidth);
+    bytes.resize(NameWidth, ' ');
+    const auto score = static_cast<std::uint32_t>(record.Score);
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes += static_cast<char>((score >> shift) & 0xFF);
+    }
+    return bytes;
 }
 
 PlayerRecord DecodePlayerRecord(std::string_view bytes)
 {
-    return {};
+    std::string padded(bytes.substr(0, PlayerRecordLength));
+    padded.resize(PlayerRecordLength, '\0');
+    PlayerRecord record;
+    record.Name = padded.substr(0, NameWidth);
+    std::uint32_t score = 0;
+    for (int i = 3; i >= 0; --i) {
+        score = (score << 8) | static_cast<unsigned char>(padded[NameWidth + i]);
+    }
+    record.Score = static_cast<std::int32_t>(score);
+    return record;
+}
+
+std::string ScoreText(std::int32_t score)
+{
+    const std::int64_t wide = score;
+    return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide);
 }
 
 void FindPlayer(DoorRun& run)
-{}
+{
+    PlayerValues& player = run.Game.CurrentPlayer;
+    const std::string& callerName = run.Visit.CallerName;
+    const std::string path = PlayerFilePath(run);
+    // A caller's record holds the name cut to its 25 characters; only the whole stored name
+    // identifies the caller, so a shorter name never takes over a longer one's record.
+    const std::string wanted =
+        TrimTrailingBlanks(std::string_view(callerName).substr(0, NameWidth));
+
+    player.FoundRecord = 0;
+    int firstFree = 0;
+    const long length = OpenForByteAccess(path);
+    const std::string bytes = length > 0 ? ReadFileBytes(path) : std::string();
+    const long lastRecord =
+        static_cast<long>((bytes.size() + PlayerRecordLength - 1) / PlayerRecordLength);
+    PlayerRecord found;
+    for (long r = 2; r <= lastRecord; ++r) {
+        const PlayerRecord record = DecodePlayerRecord(
+            std::string_view(bytes).substr(static_cast<std::size_t>((r - 1) * PlayerRecordLength)));
+        if (TrimTrailingBlanks(record.Name) == wanted) {
+            player.FoundRecord = static_cast<int>(r);
+            found = record;
+        }
+        if (record.Name.substr(0, FreeRecordMark.size()) == FreeRecordMark && firstFree == 0) {
+            firstFree = static_cast<int>(r);
+        }
+    }
+
+    if (player.FoundRecord == 0 && firstFree == 0) {
+        ShowGameFull(run);
+    }
+    if (player.FoundRecord == 0) {
+        player.RecordNumber = firstFree;
+        player.Score = 0;
+        player.Name = callerName;
+        WriteRecord(path, PlayerRecordLength, player.RecordNumber,
+                    EncodePlayerRecord({callerName, 0}));
+        return;
+    }
+    player.RecordNumber = player.FoundRecord;
+    player.Name = TrimTrailingBlanks(found.Name);
+    player.Score = found.Score;
+}
 
 void SavePlayer(DoorRun& run)
-{}
+{
+    const PlayerValues& player = run.Game.CurrentPlayer;
+    // A run that has not looked the caller up holds no record to write.
+    if (player.RecordNumber < 1) {
+        return;
+    }
+    const std::string path = PlayerFilePath(run);
+    const PlayerRecord caller{run.Visit.CallerName, player.Score};
+    WriteRecord(path, PlayerRecordLength, player.RecordNumber, EncodePlayerRecord(caller));
+    const PlayerRecord top = DecodePlayerRecord(ReadRecord(path, PlayerRecordLength, 1));
+    if (player.Score > top.Score) {
+        WriteRecord(path, PlayerRecordLength, 1, EncodePlayerRecord(caller));
+    }
+}

@@ -1,7 +1,9 @@
 // The player file _TANGLO.PLA: 300 records of 29 bytes, record 1 the top score.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "gamedata/GameRecords.h"
 
@@ -20,3 +22,5 @@ PlayerRecord DecodePlayerRecord(std::string_view bytes);
 void FindPlayer(DoorRun& run);
 // Write CurrentPlayer into its record and raise the top score when beaten.
 void SavePlayer(DoorRun& run);
+// A score as the screens show it: a blank or "-", then its decimal digits.
+std::string ScoreText(std::int32_t score);
