@@ -27,12 +27,14 @@ struct ScreenModel
     int WindowBottom = 25;
     int Fore = 7;
     int Back = 0;
+    // A character went into column 80; the next printable character first starts a new line.
+    bool WrapPending = false;
 };
 
 // Writes text at the cursor in the current colour. Control characters act as on the DOS
 // console: 7 bell, 8 back one column, 10 line feed, 12 clears the window, 13 carriage return,
 // 28 to 31 cursor right, left, up, down. Writing past column 80 or below the window's last
-// row wraps and scrolls the text window.
+// row wraps and scrolls the text window. Other characters below 32 show as their glyphs.
 void WriteToScreen(ScreenModel& screen, std::string_view text);
 
 // Sets the text window (rows top to bottom) and puts the cursor at its top left.

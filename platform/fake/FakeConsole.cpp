@@ -1,7 +1,47 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The stand-in console: the screen in memory only, and keys pressed by the test.
+#include <deque>
+#include <string>
+
 #include "platform/Console.h"
-#include "platform/Failures.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeState.h"
+
+namespace {
+
+struct FakeConsoleState
+{
+    ScreenModel Screen;
+    std::deque<std::string> Keys;
+    std::deque<SysopKey> SysopKeys;
+};
+
+FakeConsoleState Console;
+
+} // namespace
+
+namespace fake {
+
+void ResetConsole()
+{
+    Console = FakeConsoleState{};
+}
+
+bool LocalKeysQueued()
+{
+    return !Console.Keys.empty() || !Console.SysopKeys.empty();
+}
+
+void PressLocalKey(std::string_view key)
+{
+    Console.Keys.emplace_back(key);
+}
+
+void PressSysopKey(SysopKey key)
+{
+    Console.SysopKeys.push_back(key);
+}
+
+} // namespace fake
 
 void OpenConsole()
 {}
@@ -10,58 +50,80 @@ void CloseConsole()
 {}
 
 void SetTextWindow(int top, int bottom)
-{}
+{
+    SetScreenWindow(Console.Screen, top, bottom);
+}
 
 void ClearTextWindow()
-{}
+{
+    ClearScreenWindow(Console.Screen);
+}
 
 void SetLocalColour(int fore, int back)
-{}
+{
+    Console.Screen.Fore = fore & 15;
+    Console.Screen.Back = back & 7;
+}
 
 void MoveLocalCursor(int row, int column)
-{}
+{
+    MoveScreenCursor(Console.Screen, row, column);
+}
 
 int LocalCursorRow()
 {
-    return {};
+    return Console.Screen.CursorRow;
 }
 
 int LocalCursorColumn()
 {
-    return {};
+    return Console.Screen.CursorColumn;
 }
 
 void SetLocalCursorVisible(bool visible)
-{}
+{
+    Console.Screen.CursorVisible = visible;
+}
 
 void WriteLocal(std::string_view text)
-{}
+{
+    WriteToScreen(Console.Screen, text);
+}
 
 void PresentScreen()
 {}
 
 const ScreenModel& LocalScreen()
 {
-    static ScreenModel screen;
-    return screen;
+    return Console.Screen;
 }
 
 std::string ReadLocalKey()
 {
-    return {};
+    if (Console.Keys.empty()) {
+        return "";
+    }
+    std::string key = Console.Keys.front();
+    Console.Keys.pop_front();
+    return key;
 }
 
 SysopKey TakeSysopKey()
 {
-    return {};
+    if (Console.SysopKeys.empty()) {
+        return SysopKey::None;
+    }
+    const SysopKey key = Console.SysopKeys.front();
+    Console.SysopKeys.pop_front();
+    return key;
 }
 
 int LocalKeyboardDescriptor()
 {
-    return {};
+    return -1;
 }
 
 double LocalKeyTimeout()
 {
-    return {};
+    return -1;
 }

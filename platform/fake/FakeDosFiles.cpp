@@ -1,57 +1,232 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The stand-in files: kept in memory, keyed by the absolute upper-case DOS path.
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/TextLines.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeState.h"
+
+namespace {
+
+constexpr int FileNotFound = 53;
+
+struct FakeFilesState
+{
+    std::map<std::string, std::string> Files;
+    std::string CurrentDirectory = "C:\\GAME";
+    int WriteFailure = 0;
+};
+
+FakeFilesState Files;
+
+std::string AbsoluteKey(std::string_view dosPath);
+std::string JoinComponents(char drive, std::string_view path);
+const std::string& ExistingFile(const std::string& key);
+std::string& WritableFile(const std::string& key);
+void CheckWritesAllowed(const std::string& key);
+
+std::string AbsoluteKey(std::string_view dosPath)
+{
+    std::string path;
+    for (const char c : dosPath) {
+        path += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string& current = Files.CurrentDirectory;
+    char drive = current[0];
+    if (path.size() >= 2 && path[1] == ':') {
+        const bool sameDrive = path[0] == drive;
+        drive = path[0];
+        path = path.substr(2);
+        if (path.empty() || path[0] != '\\') {
+            path = (sameDrive ? current.substr(2) : std::string()) + "\\" + path;
+        }
+    } else if (path.empty() || path[0] != '\\') {
+        path = current.substr(2) + "\\" + path;
+    }
+    return JoinComponents(drive, path);
+}
+
+// "X:\A\B" from the components of path, with "." and ".." taken out.
+std::string JoinComponents(char drive, std::string_view path)
+{
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string component(path.substr(start, end - start));
+        if (component == ".." && !components.empty()) {
+            components.pop_back();
+        } else if (!component.empty() && component != "." && component != "..") {
+            components.push_back(component);
+        }
+        start = end + 1;
+    }
+    std::string key = std::string(1, drive) + ":";
+    for (const std::string& component : components) {
+        key += "\\" + component;
+    }
+    return components.empty() ? key + "\\" : key;
+}
+
+const std::string& ExistingFile(const std::string& key)
+{
+    const auto found = Files.Files.find(key);
+    if (found == Files.Files.end()) {
+        RaiseRunTimeError(FileNotFound, key, "No such file or directory");
+    }
+    return found->second;
+}
+
+// The file's bytes, created empty when missing.
+std::string& WritableFile(const std::string& key)
+{
+    if (Files.Files.count(key) == 0) {
+        CheckWritesAllowed(key);
+    }
+    return Files.Files[key];
+}
+
+void CheckWritesAllowed(const std::string& key)
+{
+    if (Files.WriteFailure != 0) {
+        RaiseRunTimeError(Files.WriteFailure, key, "write refused");
+    }
+}
+
+} // namespace
+
+namespace fake {
+
+void ResetFiles()
+{
+    Files = FakeFilesState{};
+}
+
+void SetCurrentDirectory(std::string_view dosDirectory)
+{
+    Files.CurrentDirectory = AbsoluteKey(dosDirectory);
+}
+
+void PutFile(std::string_view dosPath, std::string_view bytes)
+{
+    Files.Files[AbsoluteKey(dosPath)] = std::string(bytes);
+}
+
+std::optional<std::string> GetFile(std::string_view dosPath)
+{
+    const auto found = Files.Files.find(AbsoluteKey(dosPath));
+    if (found == Files.Files.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::vector<std::string> FileNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Files.Files) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+void FailWritesWith(int runTimeErrorNumber)
+{
+    Files.WriteFailure = runTimeErrorNumber;
+}
+
+} // namespace fake
 
 std::string HostPath(std::string_view dosPath)
 {
-    return {};
+    return AbsoluteKey(dosPath);
 }
 
 std::vector<std::string> ReadTextLines(std::string_view dosPath)
 {
-    return {};
+    return SplitTextLines(ExistingFile(AbsoluteKey(dosPath)));
 }
 
 void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines)
-{}
+{
+    WriteFileBytes(dosPath, JoinTextLines(lines));
+}
 
 bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines)
 {
-    return {};
+    const std::string key = AbsoluteKey(dosPath);
+    if (Files.Files.count(key) != 0) {
+        return false;
+    }
+    CheckWritesAllowed(key);
+    Files.Files[key] = JoinTextLines(lines);
+    return true;
 }
 
 void WriteFileBytes(std::string_view dosPath, std::string_view bytes)
-{}
+{
+    const std::string key = AbsoluteKey(dosPath);
+    CheckWritesAllowed(key);
+    Files.Files[key] = std::string(bytes);
+}
 
 bool FileExists(std::string_view dosPath)
 {
-    return {};
+    return Files.Files.count(AbsoluteKey(dosPath)) != 0;
 }
 
 long FileLength(std::string_view dosPath)
 {
-    return {};
+    return static_cast<long>(ExistingFile(AbsoluteKey(dosPath)).size());
 }
 
 long OpenForByteAccess(std::string_view dosPath)
 {
-    return {};
+    return static_cast<long>(WritableFile(AbsoluteKey(dosPath)).size());
 }
 
 void DeleteFile(std::string_view dosPath)
-{}
+{
+    const std::string key = AbsoluteKey(dosPath);
+    ExistingFile(key);
+    Files.Files.erase(key);
+}
 
 std::string ReadFileBytes(std::string_view dosPath)
 {
-    return {};
+    return ExistingFile(AbsoluteKey(dosPath));
 }
 
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber)
 {
-    return {};
+    const std::string& bytes = WritableFile(AbsoluteKey(dosPath));
+    std::string record(static_cast<std::size_t>(recordLength), '\0');
+    const std::size_t start = static_cast<std::size_t>((recordNumber - 1) * recordLength);
+    if (start < bytes.size()) {
+        const std::string present = bytes.substr(start, record.size());
+        record.replace(0, present.size(), present);
+    }
+    return record;
 }
 
 void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
                  std::string_view record)
-{}
+{
+    const std::string key = AbsoluteKey(dosPath);
+    CheckWritesAllowed(key);
+    std::string& bytes = Files.Files[key];
+    std::string whole(record.substr(0, static_cast<std::size_t>(recordLength)));
+    whole.resize(static_cast<std::size_t>(recordLength), '\0');
+    const std::size_t start = static_cast<std::size_t>((recordNumber - 1) * recordLength);
+    if (bytes.size() < start + whole.size()) {
+        bytes.resize(start + whole.size(), '\0');
+    }
+    bytes.replace(start, whole.size(), whole);
+}

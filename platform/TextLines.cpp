@@ -1,0 +1,29 @@
+// The lines of a text file and back: CR LF written, LF (with or without a CR before it) read.
+#include "platform/TextLines.h"
+
+std::vector<std::string> SplitTextLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        end = end == std::string_view::npos ? bytes.size() : end;
+        if (end > start && bytes[end - 1] == '\r') {
+            --end;
+        }
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = next;
+    }
+    return lines;
+}
+
+std::string JoinTextLines(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}

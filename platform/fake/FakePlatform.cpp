@@ -1,0 +1,16 @@
+// Putting every stand-in back to its start.
+#include "platform/fake/FakePlatform.h"
+
+#include "platform/fake/FakeState.h"
+
+namespace fake {
+
+void ResetPlatform()
+{
+    ResetFiles();
+    ResetClock();
+    ResetConsole();
+    ResetPort();
+}
+
+} // namespace fake

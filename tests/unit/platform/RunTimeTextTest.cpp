@@ -1,0 +1,90 @@
+#include "platform/RunTimeText.h"
+
+#include <gtest/gtest.h>
+
+TEST(NumberText, PrintsAsTheRunTime)
+{
+    const struct
+    {
+        double Value;
+        const char* Text;
+    } Cases[] = {
+        {0, " 0"},
+        {42, " 42"},
+        {-3, "-3"},
+        {45296.37, " 45296.37"},
+        {0.5, " .5"},
+        {-0.25, "-.25"},
+        {1.0 / 3.0, " .3333333"},
+        {2.0 / 3.0, " .6666667"},
+        {100, " 100"},
+        {9999999, " 9999999"},
+        {10000000, " 1E+07"},
+        {12345678, " 1.234568E+07"},
+        {-12345678, "-1.234568E+07"},
+        {0.0000001, " .0000001"},
+        {0.00000001, " 1E-08"},
+        {0.000000015, " 1.5E-08"},
+        {59940, " 59940"},
+        {86399.99, " 86399.99"},
+        {0.1, " .1"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(NumberText(c.Value), c.Text);
+    }
+}
+
+TEST(NumberText, FileFormHasOneMoreBlank)
+{
+    EXPECT_EQ(NumberFileText(0), " 0 ");
+    EXPECT_EQ(NumberFileText(-12.5), "-12.5 ");
+}
+
+TEST(Val, TakesTheLongestNumberAtTheStart)
+{
+    const struct
+    {
+        const char* Text;
+        double Value;
+    } Cases[] = {
+        {"7X", 7},        {"", 0},          {"  -3.5e2x", -350}, {".", 0},   {"-", 0},
+        {"COM2", 0},      {"  42  ", 42},   {"1E", 1},           {"1E+", 1}, {"2D3", 2000},
+        {"+.5", 0.5},     {"12.", 12},      {"59940", 59940},    {"3 4", 3}, {"\t8", 8},
+        {"-0.25", -0.25}, {"1.5E-1", 0.15},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_DOUBLE_EQ(Val(c.Text), c.Value);
+    }
+}
+
+TEST(FieldRead, EndsAtCommaOrLineEnd)
+{
+    const struct
+    {
+        const char* Line;
+        const char* Field;
+    } Cases[] = {
+        {"  JOHN DOE", "JOHN DOE"},
+        {"DOE, JOHN", "DOE"},
+        {" 0 ", "0"},
+        {"", ""},
+        {",X", ""},
+        {"\"DOE, JOHN\" rest", "DOE, JOHN"},
+        {"  \"OPEN QUOTE", "OPEN QUOTE"},
+        {"_TANGLO.C07", "_TANGLO.C07"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Line);
+        EXPECT_EQ(FieldRead(c.Line), c.Field);
+    }
+}
+
+TEST(DigitsText, PlainDigits)
+{
+    EXPECT_EQ(DigitsText(7), "7");
+    EXPECT_EQ(DigitsText(0), "0");
+    EXPECT_EQ(DigitsText(-15), "-15");
+    EXPECT_EQ(DigitsText(123456789), "123456789");
+}
