@@ -1,23 +1,136 @@
-// Placeholder until the main menu is written: the title screen, Enter, and the orderly exit.
+// The game's entry after the lock check, the main menu and the choice of a level.
 #include "game/MainMenu.h"
+
+#include <string>
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/DoorRun.h"
+#include "door/HandOverFiles.h"
+#include "door/HelpViewer.h"
+#include "door/StatusLine.h"
+#include "game/GameBoard.h"
+#include "game/TopTen.h"
+#include "gamedata/DateFile.h"
+#include "gamedata/LevelFiles.h"
+#include "gamedata/NewGame.h"
+#include "gamedata/PlayerFile.h"
+#include "platform/RunTimeText.h"
+#include "platform/SerialPortKit.h"
+
+namespace {
+
+constexpr const char* HelpFileName = "TANGLO.HLP";
+
+void ShowMenuScreens(DoorRun& run);
+void ShowCorruptLevel(DoorRun& run, int level);
+
+void ShowMenuScreens(DoorRun& run)
+{
+    const std::string& graphicsCode = run.Visit.DropLine[20];
+    ClearScreen(run);
+    ShowScreenFile(run, "TANGLO.T" + graphicsCode);
+    WriteLine(run);
+    ShowScreenFile(run, "TANGLO.M" + graphicsCode);
+    WriteColoured(run, std::string(10, ' '), Colour::BrightWhite);
+    if (CallerIsSysop(run)) {
+        WriteColoured(run, "  [", Colour::BrightGreen);
+        WriteColoured(run, "S", Colour::BrightWhite);
+        WriteColoured(run, "] ", Colour::BrightGreen);
+        WriteColoured(run, "Sysop Maint", Colour::Yellow);
+    }
+    WriteColoured(run, "> ", Colour::BrightRed);
+    SwitchColour(run, Colour::BrightWhite);
+}
+
+void ShowCorruptLevel(DoorRun& run, int level)
+{
+    WriteLine(run);
+    WriteColoured(run, "\n>> ", Colour::BrightWhite);
+    WriteColoured(run,
+                  run.Visit.ProductTitle + " Level " + DigitsText(level) +
+                      " Data File Corrupted or Not Installed....",
+                  Colour::BrightRed);
+    WriteColoured(run, "NOTIFY SYSOP!", Colour::Yellow);
+    WriteColoured(run, " <<", Colour::BrightWhite);
+    WaitSeconds(run, 5);
+    WriteLine(run);
+}
+
+} // namespace
+
+bool CallerIsSysop(const DoorRun& run)
+{
+    const std::string& caller = run.Visit.CallerName;
+    // A drop file that names nobody must not open the maintenance program, even while the
+    // game has no door sysop.
+    if (caller.empty()) {
+        return false;
+    }
+    return caller == run.Game.Dates.DoorSysop || caller == run.Visit.SysopName;
+}
 
 void RunGame(DoorRun& run)
 {
+    LoadHelpText(run, HelpFileName);
+    PrepareHelpText(run.Help);
+    if (run.Visit.LocalMode == 0) {
+        PurgeInput();
+    }
+    if (run.Visit.IsReturning > 0) {
+        ReadDateFile(run);
+        FindPlayer(run);
+        MainMenu(run);
+    }
+    DrawStatusLine(run);
+    ClearScreen(run);
+    StartNewGameIfNeeded(run);
+    WriteLine(run);
+    WriteLine(run);
+    WriteColoured(run, "Loading Game Stats...", Colour::BrightWhite);
+    FindPlayer(run);
+    ReadDateFile(run);
     MainMenu(run);
 }
 
 void MainMenu(DoorRun& run)
 {
-    ClearScreen(run);
-    ShowScreenFile(run, "TANGLO.T" + run.Visit.DropLine[20]);
-    WaitForEnter(run);
-    LeaveDoor(run);
+    for (;;) {
+        run.Game.LevelChanged = false;
+        DrawStatusLine(run);
+        ShowMenuScreens(run);
+        const std::string key = ReadKey(run, "");
+        if (key == "S" && CallerIsSysop(run)) {
+            HandOver(run, "TANGLO-S.OVL");
+        } else if (key == "I") {
+            if (run.Visit.GraphicsMode == "GR") {
+                ShowHelpViewer(run, "Main");
+            } else {
+                ListHelpFile(run, "Main", HelpFileName);
+            }
+        } else if (key == "1" || key == "2" || key == "3") {
+            PlayLevel(run, key[0] - '0');
+        } else if (key == "V") {
+            ShowTopTen(run);
+        } else if (key == "Q") {
+            LeaveDoor(run);
+        }
+    }
 }
 
-void PlayLevel(DoorRun&, int)
-{}
+void PlayLevel(DoorRun& run, int level)
+{
+    // The board hands back the level asked for next, so that switching levels does not nest.
+    while (level != 0) {
+        run.Game.CurrentLevel = level;
+        ClearScreen(run);
+        if (!CheckLevelFile(run, level)) {
+            ShowCorruptLevel(run, level);
+            return;
+        }
+        ReadLevelFile(run, level);
+        level = ShowBoard(run);
+    }
+}

@@ -7,5 +7,9 @@ struct DoorRun;
 [[noreturn]] void RunGame(DoorRun& run);
 // The menu loop.
 [[noreturn]] void MainMenu(DoorRun& run);
-// Tests and loads the level, then shows its board; returns when the level file is invalid.
+// Tests and loads the level, then shows its board, and the next level's while the caller
+// switches levels; returns to the menu when the caller leaves the board or a level file is
+// invalid.
 void PlayLevel(DoorRun& run, int level);
+// True when the caller may start the maintenance program: the door sysop or the BBS sysop.
+bool CallerIsSysop(const DoorRun& run);
