@@ -1,0 +1,199 @@
+// Lines, keys, pause answers and the wait for Enter from both keyboards, with their echo and
+// the inactivity watch.
+#include "door/CallerInput.h"
+
+#include <string>
+
+#include "door/DoorFixture.h"
+#include "platform/Failures.h"
+
+namespace {
+
+class CallerInputTest : public DoorFixture
+{};
+
+const std::string RemoteRubOut = "\x08 \x08";
+
+TEST_F(CallerInputTest, LineEditing)
+{
+    const struct
+    {
+        const char* name;
+        std::string typed;
+        std::string result;
+        std::string echo;
+    } Cases[] = {
+        {"lower case comes back in capitals", "yes\r", "YES", "YES\r\n"},
+        {"Enter alone", "\r", "", "\r\n"},
+        {"backspace on an empty line sends nothing",
+         "\x08"
+         "AB\x08\r",
+         "A", "AB" + RemoteRubOut + "\r\n"},
+        {"character 7 rubs out", "AB\x07\r", "A", "AB" + RemoteRubOut + "\r\n"},
+        {"character 127 is kept", "A\x7f\r", "A\x7f", "A\x7f\r\n"},
+        {"high characters are kept", "\x82\xff\r", "\x82\xff", "\x82\xff\r\n"},
+        {"control characters are dropped", "\x01Z\x1b\x0a\r", "Z", "Z\r\n"},
+        {"only letters are upper-cased", "a1-z{\r", "A1-Z{", "A1-Z{\r\n"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        fake::TypeCallerBytes(c.typed);
+        EXPECT_EQ(ReadLine(Run, ""), c.result);
+        EXPECT_EQ(Sent(), c.echo);
+        EXPECT_EQ(Run.Output.LinesOnPage, 1);
+    }
+}
+
+TEST_F(CallerInputTest, LineKeepsAtMost255Characters)
+{
+    fake::TypeCallerBytes(std::string(300, 'x') + "\r");
+    EXPECT_EQ(ReadLine(Run, ""), std::string(255, 'X'));
+    EXPECT_EQ(Sent(), std::string(300, 'X') + "\r\n");
+}
+
+TEST_F(CallerInputTest, PromptGoesOutFirstAndThePageCountStartsAgain)
+{
+    Run.Output.LinesOnPage = 9;
+    fake::TypeCallerBytes("a\r");
+    EXPECT_EQ(ReadLine(Run, "Name? "), "A");
+    EXPECT_EQ(Sent(), "Name? A\r\n");
+    EXPECT_EQ(Run.Output.LinesOnPage, 1);
+}
+
+TEST_F(CallerInputTest, LocalKeyboardTypesForTheCaller)
+{
+    fake::PressLocalKey("h");
+    fake::PressLocalKey("i");
+    fake::PressLocalKey("\r");
+    EXPECT_EQ(ReadLine(Run, ""), "HI");
+    EXPECT_EQ(Sent(), "HI\r\n");
+    EXPECT_EQ(RowFrom(1, 1, 3), "HI ");
+}
+
+TEST_F(CallerInputTest, LocalKeyWinsOverWaitingBytes)
+{
+    fake::TypeCallerBytes("A");
+    fake::PressLocalKey("B");
+    EXPECT_EQ(ReadKey(Run, ""), "B");
+    EXPECT_EQ(ReadKey(Run, ""), "A");
+}
+
+TEST_F(CallerInputTest, LocalModeNeverReadsThePort)
+{
+    UseLocalMode();
+    fake::TypeCallerBytes("Z\r");
+    fake::PressLocalKey("q");
+    fake::PressLocalKey("\r");
+    EXPECT_EQ(ReadLine(Run, ""), "Q");
+    EXPECT_EQ(Sent(), "");
+    // With nothing more on the local keyboard the input would wait for ever.
+    EXPECT_THROW(ReadLine(Run, ""), fake::InputExhausted);
+}
+
+TEST_F(CallerInputTest, KeyIgnoresEnterAndBlank)
+{
+    fake::TypeCallerBytes("\r m");
+    EXPECT_EQ(ReadKey(Run, ""), "M");
+    EXPECT_EQ(Sent(), "M\r\n");
+    EXPECT_EQ(Run.Output.LinesOnPage, 0);
+}
+
+TEST_F(CallerInputTest, KeyReturnsQAndControlKeys)
+{
+    const struct
+    {
+        std::string typed;
+        std::string key;
+    } Cases[] = {{"q", "Q"}, {"\x1b", "\x1b"}, {"7", "7"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.key);
+        fake::TypeCallerBytes(c.typed);
+        EXPECT_EQ(ReadKey(Run, "Choice? "), c.key);
+        EXPECT_EQ(Sent(), "Choice? " + c.key + "\r\n");
+    }
+}
+
+TEST_F(CallerInputTest, NavigationKeysOfTheLocalKeyboard)
+{
+    const struct
+    {
+        unsigned char scan;
+        const char* key;
+    } Cases[] = {{73, "P"}, {81, "N"}, {72, "U"}, {80, "D"}, {71, "F"}, {79, "L"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.key);
+        const std::string pressed = std::string(1, '\0') + static_cast<char>(c.scan);
+        fake::PressLocalKey(pressed);
+        EXPECT_EQ(ReadKey(Run, "", true), c.key);
+        // The echo shows the scan-code character.
+        EXPECT_EQ(Sent(), std::string(1, static_cast<char>(c.scan)) + "\r\n");
+        fake::PressLocalKey(pressed);
+        EXPECT_EQ(ReadKey(Run, ""), pressed);
+        Sent();
+    }
+    fake::TypeCallerBytes("p");
+    EXPECT_EQ(ReadKey(Run, "", true), "P");
+}
+
+TEST_F(CallerInputTest, PauseAnswer)
+{
+    const struct
+    {
+        const char* name;
+        std::string typed;
+        std::string key;
+        std::string echo;
+        int rubOuts;
+    } Cases[] = {
+        {"n after an ignored x", "xqn", "N", "N", 41},
+        {"s", "s", "S", "S", 41},
+        {"Enter", "\r", "\r", "", 40},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        fake::TypeCallerBytes(c.typed);
+        EXPECT_EQ(ReadPauseAnswer(Run), c.key);
+        std::string expected = c.echo;
+        for (int i = 0; i < c.rubOuts; ++i) {
+            expected += RemoteRubOut;
+        }
+        EXPECT_EQ(Sent(), expected);
+        EXPECT_EQ(Run.Output.LinesOnPage, 0);
+    }
+}
+
+TEST_F(CallerInputTest, WaitForEnterIgnoresEveryOtherKey)
+{
+    fake::TypeCallerBytes("QX n\x08");
+    fake::TypeCallerBytes("\r");
+    WaitForEnter(Run);
+    EXPECT_EQ(Sent(), "\r\n");
+    EXPECT_EQ(Run.Output.LinesOnPage, 1);
+}
+
+TEST_F(CallerInputTest, InputLeavesNoPendingColour)
+{
+    Run.Output.PendingColour = Esc("[1;33;40m");
+    fake::TypeCallerBytes("k");
+    ReadKey(Run, "");
+    EXPECT_EQ(Run.Output.PendingColour, "");
+}
+
+TEST_F(CallerInputTest, QuietCallerIsReturnedToTheBbs)
+{
+    const double start = TimeOfDay();
+    EXPECT_THROW(ReadLine(Run, ""), ProgramEnd);
+    const std::string sent = Sent();
+    EXPECT_EQ(sent.rfind("\r\n\r\nNo input in 3 minutes!  Returning to BBS.\r\n", 0), 0u) << sent;
+    EXPECT_GE(TimeOfDay() - start, 180);
+    EXPECT_GE(fake::SecondsSlept(), 3);
+}
+
+TEST_F(CallerInputTest, InactivityExitEndsTheTypedLineWithoutRepeatingIt)
+{
+    fake::TypeCallerBytes("AB");
+    EXPECT_THROW(ReadLine(Run, ""), ProgramEnd);
+    EXPECT_NE(Sent().find("AB\r\n\r\nNo input in 3 minutes!"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// A remote visit on the fake caller's line for the door's unit tests: ANSI colours, a caller's
+// screen length of 24, an hour left, the game directory C:\GAME\.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "door/CallerOutput.h"
+#include "door/DoorRun.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/SerialPortKit.h"
+#include "platform/fake/FakePlatform.h"
+
+class DoorFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        fake::ResetPlatform();
+        Run = DoorRun{};
+        int status = 1;
+        OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+        ASSERT_EQ(status, 0);
+
+        VisitState& visit = Run.Visit;
+        visit.GameDir = "C:\\GAME\\";
+        visit.VersionText = "v8.20";
+        visit.CallerName = "JOHN DOE";
+        visit.BbsName = "MY BBS";
+        visit.SysopName = "SAM SYSOP";
+        visit.NodeNumber = 1;
+        visit.LocalMode = 0;
+        visit.ConnectText = "38400";
+        visit.GraphicsMode = "GR";
+        visit.DropLine[1] = "COM1:";
+        visit.DropLine[2] = "38400";
+        visit.DropLine[21] = "24";
+        visit.ComPort = 1;
+        visit.RuleLine = std::string(79, '\xcd');
+        visit.CrText = "\r";
+        visit.LfText = "\n";
+        visit.CrLfText = "\r\n";
+        visit.BellText = "\x07";
+        visit.LocalBackspaceText = "\x1d \x1d";
+        visit.RemoteBackspaceText = "\x08 \x08";
+        visit.VisitClockDay = TodayDayNumber();
+        visit.VisitEndTime = TimeOfDay() + 3600;
+        // The date file was saved today, so that an orderly exit needs no monthly reset.
+        Run.Game.Dates.LastSaveDate = TodayDate();
+        UseAnsiColours(Run.Output);
+        SetTextWindow(1, 23);
+        fake::TakeSentBytes();
+    }
+
+    // A visit on the local keyboard alone.
+    void UseLocalMode()
+    {
+        Run.Visit.LocalMode = 1;
+        Run.Visit.ConnectText = "Local";
+    }
+
+    // Everything sent to the caller since the last call.
+    static std::string Sent()
+    {
+        return fake::TakeSentBytes();
+    }
+
+    // One row of the sysop's screen, 80 characters.
+    static std::string Row(int row)
+    {
+        return ScreenRowText(LocalScreen(), row);
+    }
+
+    // The characters of a row from a column on (both 1-based).
+    static std::string RowFrom(int row, int column, std::size_t count)
+    {
+        return Row(row).substr(static_cast<std::size_t>(column - 1), count);
+    }
+
+    static const Cell& CellAt(int row, int column)
+    {
+        return LocalScreen()
+            .Cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    }
+
+    // ESC followed by the text: Esc("[1;37;40m").
+    static std::string Esc(std::string_view text)
+    {
+        return "\x1b" + std::string(text);
+    }
+
+    DoorRun Run;
+};
+
+// How often a text occurs in another.
+inline int CountOf(std::string_view haystack, std::string_view needle)
+{
+    int count = 0;
+    for (auto at = haystack.find(needle); at != std::string_view::npos;
+         at = haystack.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
+}
