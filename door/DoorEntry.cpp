@@ -45,13 +45,17 @@ void ShowStartFailure(const RunTimeError& error)
     const std::string hint = EndsWith(error.File, "_TANGLO.PAT")
                                  ? " - run TANGLO /I first"
                                  : " - start the door through TANGLO";
-    const std::string notice = "TANGLO: cannot read " + error.File + hint;
+    const std::size_t nameStart = error.File.find_last_of("\\/");
+    const std::string name =
+        nameStart == std::string::npos ? error.File : error.File.substr(nameStart + 1);
+    const std::string notice = "TANGLO: cannot read " + name + hint;
     SetTextWindow(1, 25);
     SetLocalColour(7, 0);
     ClearTextWindow();
     WriteLocal(notice + "\r\n");
     PresentScreen();
-    std::fprintf(stderr, "%s (error %d: %s)\n", notice.c_str(), error.Number, error.Reason.c_str());
+    std::fprintf(stderr, "%s (error %d in %s: %s)\n", notice.c_str(), error.Number,
+                 error.File.c_str(), error.Reason.c_str());
 }
 
 // The platform's own report of an error that met the visit while it was already failing.

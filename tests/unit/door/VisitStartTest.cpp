@@ -1,0 +1,443 @@
+// The start of a visit: hand-over files, node configuration, drop file, port, time limit and
+// graphics mode, in the local modes and on a node.
+#include "door/VisitStart.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "door/DoorEntry.h"
+#include "door/DoorRun.h"
+#include "installer/NodeConfig.h"
+#include "platform/Console.h"
+#include "platform/Failures.h"
+#include "platform/SerialPortKit.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace {
+
+constexpr double Now = 12 * 3600; // the fake clock's start
+
+std::string CrLfLines(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+class VisitStartTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        fake::ResetPlatform();
+        fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+        Config.BbsName = "MY BBS";
+        Config.SysopFirstName = "SAM";
+        Config.SysopLastName = "SYSOP";
+        Config.DropFilePath = "C:\\BBS\\DOOR.SYS";
+        Config.GameDirPath = "C:\\GAME";
+        Config.LockedBaud = "NO";
+        Config.AsciiBulletinPath = "Option Not Selected";
+        Config.ColorBulletinPath = "Option Not Selected";
+        Config.BbsTypeCode = 1;
+        Config.MaxBaud = "14400";
+        DropLines = {"COM1:", "2400", "8",  "2", "Y", "Y", "Y",    "Y",  "1",  "john doe", "CITY",
+                     "555",   "555",  "PW", "0", "0", "0", "3600", "60", "GR", "24"};
+    }
+
+    // DropLine(n) of the drop file written by WriteNodeFiles.
+    std::string& Line(std::size_t n)
+    {
+        return DropLines[n - 1];
+    }
+
+    void WriteNodeFiles(const std::string& configName = "_TANGLO.C01")
+    {
+        fake::PutFile("C:\\GAME\\" + configName, EncodeNodeConfig(Config));
+        fake::PutFile("C:\\BBS\\DOOR.SYS", CrLfLines(DropLines));
+    }
+
+    void Start(const std::vector<std::string>& arguments = {"0", "_TANGLO.C01"})
+    {
+        WriteNodeFiles();
+        StartVisit(Run, arguments);
+    }
+
+    NodeConfig Config;
+    std::vector<std::string> DropLines;
+    DoorRun Run;
+};
+
+TEST_F(VisitStartTest, NodeRunFillsTheVisit)
+{
+    Start();
+    const VisitState& visit = Run.Visit;
+    EXPECT_EQ(visit.GameDir, "C:\\GAME\\");
+    EXPECT_EQ(visit.VersionText, "v8.20");
+    EXPECT_EQ(visit.StartParam, "_TANGLO.C01");
+    EXPECT_EQ(visit.CallerName, "JOHN DOE");
+    EXPECT_EQ(visit.DropLine[10], "JOHN DOE");
+    EXPECT_EQ(visit.BbsName, "MY BBS");
+    EXPECT_EQ(visit.SysopName, "SAM SYSOP");
+    EXPECT_EQ(visit.NodeNumber, 2);
+    EXPECT_EQ(visit.LocalMode, 0);
+    EXPECT_EQ(visit.ConnectText, "2400");
+    EXPECT_EQ(visit.ProductTitle, "TANGLO");
+    EXPECT_EQ(visit.RuleLine, std::string(79, '\xCD'));
+    EXPECT_EQ(visit.LocalBackspaceText, "\x1d \x1d");
+    EXPECT_EQ(visit.RemoteBackspaceText, "\b \b");
+    EXPECT_EQ(visit.CrLfText, "\r\n");
+    EXPECT_EQ(Run.Game.CurrentLevel, 1);
+    EXPECT_TRUE(fake::PortOpenNow());
+    EXPECT_EQ(fake::CarrierWatch(), 2);
+    EXPECT_FALSE(Run.HoldsLock);
+}
+
+TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
+{
+    const struct
+    {
+        const char* Argument;
+        const char* FileName;
+    } Cases[] = {{"_TANGLO.C1", "_TANGLO.C01"},
+                 {"_TANGLO.C12", "_TANGLO.C12"},
+                 {"_tanglo.c3", "_tanglo.c03"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Argument);
+        SetUp();
+        Run = DoorRun{};
+        Config.BbsName = std::string("BBS OF ") + c.FileName;
+        WriteNodeFiles(c.FileName);
+        StartVisit(Run, {"0", c.Argument});
+        EXPECT_EQ(Run.Visit.StartParam, c.FileName);
+        EXPECT_EQ(Run.Visit.BbsName, std::string("BBS OF ") + c.FileName);
+    }
+}
+
+TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
+{
+    const struct
+    {
+        const char* SecondsLine;
+        const char* MinutesLine;
+        double Allowance;
+    } Cases[] = {
+        {"3600", "60", 3599},   {"9600", "160", 9599}, {"9601", "161", 9600},
+        {"3600", "1000", 9600}, {"3600", "0", 9600},   {"3600", "1", 9600},
+        {"3600", "2", 3599},    {"45", "60", 9600},    {"", "60", 9600},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(std::string(c.SecondsLine) + " / " + c.MinutesLine);
+        SetUp();
+        Run = DoorRun{};
+        Line(18) = c.SecondsLine;
+        Line(19) = c.MinutesLine;
+        Start();
+        EXPECT_DOUBLE_EQ(Run.Visit.VisitEndTime, Now + c.Allowance);
+    }
+}
+
+TEST_F(VisitStartTest, OnlyNgGivesPlainText)
+{
+    const struct
+    {
+        const char* GraphicsLine;
+        const char* Mode;
+        bool Ansi;
+        char RuleCharacter;
+    } Cases[] = {
+        {"GR", "GR", true, '\xCD'},
+        {"NG", "NG", false, '-'},
+        {"7E", "GR", true, '\xCD'},
+        {"", "GR", true, '\xCD'},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.GraphicsLine);
+        SetUp();
+        Run = DoorRun{};
+        Line(20) = c.GraphicsLine;
+        Start();
+        EXPECT_EQ(Run.Visit.GraphicsMode, c.Mode);
+        EXPECT_EQ(Run.Output.AnsiOn, c.Ansi);
+        EXPECT_EQ(Run.Visit.RuleLine, std::string(79, c.RuleCharacter));
+    }
+}
+
+TEST_F(VisitStartTest, PortOpensWithTheDropFileAndNodeSettings)
+{
+    const struct
+    {
+        const char* Name;
+        const char* PortLine;
+        const char* RateLine;
+        const char* BitsLine;
+        const char* LockedBaud;
+        std::int16_t TypeCode;
+        int Port;
+        std::int32_t Rate;
+        int DataBits;
+        int Parity;
+        int Fossil;
+        int BbsType;
+    } Cases[] = {
+        {"plain", "COM1:", "2400", "8", "NO", 1, 1, 2400, 8, 0, 0, 1},
+        {"locked rate", "COM2:", "2400", "8", "19200", 1, 2, 19200, 8, 0, 0, 1},
+        {"locked lower case no", "COM1", "14400", "8", "no", 1, 1, 14400, 8, 0, 0, 1},
+        {"seven bits", "COM3:", "2400", "7", "NO", 1, 3, 2400, 7, 1, 0, 1},
+        {"8N1", "COM1:", "2400", "8N1", "NO", 1, 1, 2400, 8, 0, 0, 1},
+        {"fossil Renegade", "COM4:", "9600", "8", "38400", 113, 4, 38400, 8, 0, 1, 13},
+        {"internal Renegade", "COM1:", "9600", "8", "NO", 13, 1, 9600, 8, 0, 0, 13},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Run = DoorRun{};
+        Line(1) = c.PortLine;
+        Line(2) = c.RateLine;
+        Line(3) = c.BitsLine;
+        Config.LockedBaud = c.LockedBaud;
+        Config.BbsTypeCode = c.TypeCode;
+        Start();
+        const auto opening = fake::LastPortOpening();
+        ASSERT_TRUE(opening.has_value());
+        EXPECT_EQ(opening->Port, c.Port);
+        EXPECT_EQ(opening->Rate, c.Rate);
+        EXPECT_EQ(opening->DataBits, c.DataBits);
+        EXPECT_EQ(opening->ParityCode, c.Parity);
+        EXPECT_EQ(opening->StopBits, 1);
+        EXPECT_EQ(opening->FlowCode, 3);
+        EXPECT_EQ(opening->Fossil, c.Fossil);
+        EXPECT_EQ(Run.Visit.BbsType, c.BbsType);
+        EXPECT_EQ(Run.Visit.ConnectText, c.RateLine);
+    }
+}
+
+TEST_F(VisitStartTest, PortZeroRunsLocallyWithTheNodeNameAndTime)
+{
+    for (const char* portLine : {"COM0:", "COM0"}) {
+        SCOPED_TRACE(portLine);
+        SetUp();
+        Run = DoorRun{};
+        Line(1) = portLine;
+        Start();
+        EXPECT_EQ(Run.Visit.LocalMode, 1);
+        EXPECT_EQ(Run.Visit.ComPort, 0);
+        EXPECT_EQ(Run.Visit.ConnectText, "Local");
+        EXPECT_EQ(Run.Visit.BbsName, "MY BBS");
+        EXPECT_DOUBLE_EQ(Run.Visit.VisitEndTime, Now + 3599);
+        EXPECT_FALSE(fake::LastPortOpening().has_value());
+    }
+}
+
+TEST_F(VisitStartTest, SysopWithoutLastNameIsCalledByFirstName)
+{
+    Config.SysopLastName = "\xB0";
+    Start();
+    EXPECT_EQ(Run.Visit.SysopName, "SAM");
+}
+
+TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
+{
+    const struct
+    {
+        std::int16_t TypeCode;
+        const char* Caller;
+    } Cases[] = {{2, "JANE ROE"}, {14, "JANE ROE"}, {114, "JANE ROE"}, {1, "JOHN DOE"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.TypeCode);
+        SetUp();
+        Run = DoorRun{};
+        Config.BbsTypeCode = c.TypeCode;
+        fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\njane roe\r\n");
+        Start();
+        EXPECT_EQ(Run.Visit.CallerName, c.Caller);
+        EXPECT_EQ(Run.Visit.DropLine[10], c.Caller);
+    }
+}
+
+TEST_F(VisitStartTest, DropFileBeyondEightyLinesIsCutThere)
+{
+    DropLines.resize(85);
+    for (std::size_t n = 22; n <= 85; ++n) {
+        Line(n) = "LINE " + std::to_string(n);
+    }
+    Start();
+    EXPECT_EQ(Run.Visit.DropLine[80], "LINE 80");
+    EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
+}
+
+TEST_F(VisitStartTest, LocalModes)
+{
+    const struct
+    {
+        std::vector<std::string> Arguments;
+        const char* Caller;
+        const char* Sysop;
+    } Cases[] = {
+        {{"0", "/L"}, "SYSOP", "SYSOP"},
+        {{"0", "*JOHN DOE"}, "JOHN DOE", ""},
+        {{"0", "*JOHN", "DOE"}, "JOHN DOE", ""},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Arguments[1]);
+        fake::ResetPlatform();
+        fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+        Run = DoorRun{};
+        StartVisit(Run, c.Arguments);
+        const VisitState& visit = Run.Visit;
+        EXPECT_EQ(visit.CallerName, c.Caller);
+        EXPECT_EQ(visit.DropLine[10], c.Caller);
+        EXPECT_EQ(visit.SysopName, c.Sysop);
+        EXPECT_EQ(visit.NodeNumber, 0);
+        EXPECT_EQ(visit.DropLine[4], "");
+        EXPECT_EQ(visit.LocalMode, 1);
+        EXPECT_EQ(visit.BbsName, "DOS");
+        EXPECT_EQ(visit.ConnectText, "Local");
+        EXPECT_EQ(visit.GraphicsMode, "GR");
+        EXPECT_DOUBLE_EQ(visit.VisitEndTime, Now + 9600);
+        EXPECT_EQ(fake::CarrierWatch(), 0);
+        EXPECT_FALSE(fake::LastPortOpening().has_value());
+    }
+}
+
+TEST_F(VisitStartTest, ArgumentsOverrideTheStartFile)
+{
+    fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n/L\r\n");
+    Start({"0", "_TANGLO.C01"});
+    EXPECT_EQ(Run.Visit.StartParam, "_TANGLO.C01");
+    EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
+}
+
+TEST_F(VisitStartTest, StartFileServesAStartWithoutArguments)
+{
+    fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n_TANGLO.C01\r\n");
+    Start({});
+    EXPECT_EQ(Run.Visit.IsReturning, 0);
+    EXPECT_EQ(Run.Visit.StartParam, "_TANGLO.C01");
+    EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
+}
+
+TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
+{
+    const struct
+    {
+        const char* Name;
+        const char* EndLine;
+        double EndTime;
+    } Cases[] = {
+        {"same day", " 45000.25 ", 45000.25},
+        {"begun before midnight", " 88000 ", 88000 - 86400},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Run = DoorRun{};
+        if (std::string(c.Name) == "begun before midnight") {
+            fake::SetClock("01-15-1995", 600);
+        }
+        Line(20) = "NG";
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + c.EndLine +
+                                                   "\r\n 3 \r\n 25 \r\n 3 \r\nDOE, JOHN\r\n 0 "
+                                                   "\r\nNG\r\n 0 \r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
+        Start({"1", "_TANGLO.C01"});
+        EXPECT_DOUBLE_EQ(Run.Visit.VisitEndTime, c.EndTime);
+        EXPECT_EQ(Run.Game.CurrentPlayer.FoundRecord, 3);
+        EXPECT_EQ(Run.Game.CurrentPlayer.Score, 25);
+        EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 3);
+        EXPECT_EQ(Run.Game.CurrentPlayer.Name, "DOE, JOHN");
+        EXPECT_EQ(Run.Visit.GraphicsMode, "NG");
+        EXPECT_FALSE(Run.Output.AnsiOn);
+        EXPECT_TRUE(Run.HoldsLock);
+    }
+}
+
+TEST_F(VisitStartTest, ContinuedVisitWithoutItsVisitFileIsARunTimeError)
+{
+    try {
+        Start({"1", "_TANGLO.C01"});
+        FAIL() << "no error";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.Number, 53);
+        EXPECT_TRUE(Run.ErrorHandlerReady);
+    }
+}
+
+// The program's entry over the fake platform, with the given arguments after the name.
+int RunProgram(std::vector<std::string> arguments, void (*continueVisit)(DoorRun& run))
+{
+    arguments.insert(arguments.begin(), "TANGLO-M.OVL");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), continueVisit);
+}
+
+std::string ScreenText()
+{
+    std::string text;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        text += ScreenRowText(LocalScreen(), row) + "\n";
+    }
+    return text;
+}
+
+TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)
+{
+    const struct
+    {
+        const char* Path;
+        const char* Bytes;
+    } Files[] = {{"C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n"},
+                 {"C:\\GAME\\_TANGLO.VER", "v8.20\r\n"},
+                 {"C:\\GAME\\_TANGLO.POS", "0\r\n/L\r\n"}};
+    const struct
+    {
+        std::size_t Missing;
+        const char* Notice;
+    } Cases[] = {
+        {0, "TANGLO: cannot read _TANGLO.PAT - run TANGLO /I first"},
+        {1, "TANGLO: cannot read _TANGLO.VER"},
+        {2, "TANGLO: cannot read _TANGLO.POS"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Notice);
+        fake::ResetPlatform();
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (i != c.Missing) {
+                fake::PutFile(Files[i].Path, Files[i].Bytes);
+            }
+        }
+        static bool continued;
+        continued = false;
+        EXPECT_EQ(RunProgram({}, [](DoorRun&) { continued = true; }), 2);
+        EXPECT_FALSE(continued);
+        EXPECT_NE(ScreenText().find(c.Notice), std::string::npos) << ScreenText();
+    }
+}
+
+TEST_F(VisitStartTest, MissingDropFileEndsWithTheFatalErrorLegibly)
+{
+    WriteNodeFiles();
+    fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "ANN\r\n1\r\n");
+    Config.DropFilePath = "C:\\BBS\\NOWHERE\\DOOR.SYS";
+    fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(Config));
+    EXPECT_EQ(RunProgram({"0", "_TANGLO.C01"}, [](DoorRun&) {}), 1);
+    const std::string screen = ScreenText();
+    const auto at = screen.find("Fatal Error: 53 in TANGLO - Please notify SYSOP");
+    ASSERT_NE(at, std::string::npos) << screen;
+    const Cell& first = LocalScreen().Cells[at / 81][at % 81];
+    EXPECT_NE(first.Fore, first.Back);
+    // The visit never took the lock, so another node's lock stays.
+    EXPECT_EQ(fake::GetFile("C:\\GAME\\_TANGLO.XYZ"), "ANN\r\n1\r\n");
+}
+
+} // namespace
