@@ -1,0 +1,237 @@
+// The hand-over between the game and the maintenance program, and the one-caller game lock.
+#include "door/HandOverFiles.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DoorFixture.h"
+#include "door/VisitStart.h"
+#include "installer/NodeConfig.h"
+#include "platform/Failures.h"
+
+namespace {
+
+const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
+
+class HandOverFilesTest : public DoorFixture
+{
+  protected:
+    void SetUp() override
+    {
+        DoorFixture::SetUp();
+        Run.Visit.StartParam = "_TANGLO.C01";
+        Run.Visit.DropLine[4] = "2";
+        Run.Visit.DropLine[10] = "JOHN DOE";
+    }
+
+    // The caller enters, or sees the in-use notice and the program ends with its status.
+    std::optional<int> CheckLock()
+    {
+        try {
+            CheckGameLock(Run);
+        } catch (const ProgramEnd& end) {
+            return end.ExitStatus;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(HandOverFilesTest, HandOverWritesTheVisitAndStartsTheOtherProgram)
+{
+    Run.Visit.VisitEndTime = 45000.25;
+    Run.Game.CurrentPlayer = {"DOE, JOHN", 25, 3, 3};
+    Run.HoldsLock = true;
+    fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+    try {
+        HandOver(Run, "TANGLO-S.OVL");
+        FAIL() << "no program started";
+    } catch (const fake::ProgramStarted& started) {
+        EXPECT_EQ(started.Program, "TANGLO-S.OVL");
+        EXPECT_EQ(started.Arguments, (std::vector<std::string>{"1", "_TANGLO.C01"}));
+    }
+    EXPECT_EQ(fake::GetFile("C:\\GAME\\_TANGLO.POS"), "1\r\n_TANGLO.C01\r\n");
+    EXPECT_EQ(fake::GetFile("C:\\GAME\\_TANGLO.TMP"), "_TANGLO.C01\r\n"
+                                                      "\r\n"
+                                                      " 45000.25 \r\n"
+                                                      " 3 \r\n"
+                                                      " 25 \r\n"
+                                                      " 3 \r\n"
+                                                      "DOE, JOHN\r\n"
+                                                      " 0 \r\n"
+                                                      "GR\r\n"
+                                                      " 0 \r\n");
+    EXPECT_FALSE(fake::PortOpenNow());
+    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+}
+
+TEST_F(HandOverFilesTest, LocalHandOverKeepsNoPortToClose)
+{
+    UseLocalMode();
+    Run.Visit.StartParam = "/L";
+    EXPECT_THROW(HandOver(Run, "TANGLO-M.OVL"), fake::ProgramStarted);
+    EXPECT_EQ(fake::GetFile("C:\\GAME\\_TANGLO.POS"), "1\r\n/L\r\n");
+}
+
+TEST_F(HandOverFilesTest, FreeGameIsTaken)
+{
+    const struct
+    {
+        const char* Name;
+        std::optional<std::string> Lock;
+    } Cases[] = {{"no lock file", std::nullopt}, {"empty file", ""}, {"one byte", "Z"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        if (c.Lock) {
+            fake::PutFile(LockPath, *c.Lock);
+        }
+        EXPECT_EQ(CheckLock(), std::nullopt);
+        EXPECT_TRUE(Run.HoldsLock);
+        EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+        EXPECT_EQ(Sent(), "");
+    }
+}
+
+TEST_F(HandOverFilesTest, SameCallerBackOnTheSameNodeEntersWithoutRewriting)
+{
+    fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+    fake::FailWritesWith(70);
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(HandOverFilesTest, EarlierCallersLockOnThisNodeIsReplaced)
+{
+    fake::PutFile(LockPath, "ANN SMITH\r\n2\r\n");
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+}
+
+TEST_F(HandOverFilesTest, LockOfAnotherNodeTurnsTheCallerAway)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Lock;
+        const char* Notice;
+    } Cases[] = {
+        {"node 1", "ANN SMITH\r\n1\r\n", "TANGLO is currently in use by ANN SMITH on Node #1"},
+        {"local sysop", "SYSOP\r\n\r\n", "TANGLO is currently in use by SYSOP on Node #"},
+        {"same name, other node", "JOHN DOE\r\n12\r\n",
+         "TANGLO is currently in use by JOHN DOE on Node #12"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        fake::PutFile(LockPath, c.Lock);
+        const double sleptBefore = fake::SecondsSlept();
+        EXPECT_EQ(CheckLock(), 0);
+        EXPECT_FALSE(Run.HoldsLock);
+        const std::string sent = Sent();
+        const auto notice = sent.find(c.Notice);
+        ASSERT_NE(notice, std::string::npos) << sent;
+        const auto retry = sent.find("Please try back in a little while!");
+        ASSERT_NE(retry, std::string::npos) << sent;
+        EXPECT_LT(notice, retry);
+        EXPECT_NEAR(fake::SecondsSlept() - sleptBefore, 5, 0.5);
+        EXPECT_FALSE(fake::PortOpenNow());
+        EXPECT_EQ(fake::GetFile(LockPath), c.Lock);
+
+        // Leaving afterwards never frees the other node's lock.
+        RemoveGameLock(Run);
+        EXPECT_EQ(fake::GetFile(LockPath), c.Lock);
+    }
+}
+
+TEST_F(HandOverFilesTest, NoticeIsCentredOnItsLine)
+{
+    fake::PutFile(LockPath, "ANN\r\n1\r\n");
+    UseLocalMode();
+    EXPECT_EQ(CheckLock(), 0);
+    const std::string text = "TANGLO is currently in use by ANN on Node #1";
+    // 44 characters: (79 - 44) / 2 = 17.5 blanks, rounded to the even 18.
+    const int column = 19;
+    bool found = false;
+    for (int row = 1; row <= 23; ++row) {
+        found = found || RowFrom(row, column, text.size()) == text;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(HandOverFilesTest, OfTenNodesStartingTogetherOneGetsIn)
+{
+    int inside = 0;
+    for (int node = 1; node <= 10; ++node) {
+        Run.HoldsLock = false;
+        Run.Visit.DropLine[4] = std::to_string(node);
+        Run.Visit.DropLine[10] = "CALLER " + std::to_string(node);
+        if (CheckLock() == std::nullopt) {
+            ++inside;
+        }
+    }
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(fake::GetFile(LockPath), "CALLER 1\r\n1\r\n");
+}
+
+TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
+{
+    const struct
+    {
+        const char* Name;
+        bool Holds;
+        const char* Lock;
+        bool Removed;
+    } Cases[] = {
+        {"own lock", true, "JOHN DOE\r\n2\r\n", true},
+        {"never took it", false, "JOHN DOE\r\n2\r\n", false},
+        {"taken over after a reset", true, "ANN\r\n3\r\n", false},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Run.HoldsLock = c.Holds;
+        fake::PutFile(LockPath, c.Lock);
+        RemoveGameLock(Run);
+        EXPECT_EQ(fake::GetFile(LockPath).has_value(), !c.Removed);
+        EXPECT_FALSE(Run.HoldsLock);
+    }
+    SetUp();
+    Run.HoldsLock = true;
+    RemoveGameLock(Run);
+    EXPECT_FALSE(fake::GetFile(LockPath).has_value());
+}
+
+TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
+{
+    Run.Visit.VisitEndTime = 45000.25;
+    Run.Game.CurrentPlayer = {"DOE, JOHN", 25, 3, 3};
+    Run.Visit.GraphicsMode = "NG";
+    fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+    EXPECT_THROW(HandOver(Run, "TANGLO-S.OVL"), fake::ProgramStarted);
+
+    NodeConfig config;
+    config.BbsName = "MY BBS";
+    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
+    config.LockedBaud = "NO";
+    config.BbsTypeCode = 1;
+    fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(config));
+    fake::PutFile("C:\\BBS\\DOOR.SYS", "COM1:\r\n2400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJOHN "
+                                       "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+    DoorRun next;
+    StartVisit(next, {"1", "_TANGLO.C01"});
+    EXPECT_DOUBLE_EQ(next.Visit.VisitEndTime, 45000.25);
+    EXPECT_EQ(next.Game.CurrentPlayer.Name, "DOE, JOHN");
+    EXPECT_EQ(next.Game.CurrentPlayer.Score, 25);
+    EXPECT_EQ(next.Game.CurrentPlayer.RecordNumber, 3);
+    EXPECT_EQ(next.Game.CurrentPlayer.FoundRecord, 3);
+    EXPECT_EQ(next.Visit.GraphicsMode, "NG");
+    EXPECT_TRUE(next.HoldsLock);
+}
+
+} // namespace
