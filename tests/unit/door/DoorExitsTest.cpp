@@ -1,0 +1,265 @@
+// The ways out of a visit, and the entry that routes errors, carrier loss and program ends to
+// them.
+#include "door/DoorExits.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DoorFixture.h"
+#include "door/DoorEntry.h"
+#include "door/HandOverFiles.h"
+#include "installer/NodeConfig.h"
+#include "platform/Failures.h"
+
+namespace {
+
+const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
+
+// The text without its ANSI colour and cursor sequences.
+std::string WithoutSequences(const std::string& text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+            i += 2;
+            while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i]))) {
+                ++i;
+            }
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
+std::string ScreenText()
+{
+    std::string text;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        text += ScreenRowText(LocalScreen(), row) + "\n";
+    }
+    return text;
+}
+
+class DoorExitsTest : public DoorFixture
+{
+  protected:
+    void SetUp() override
+    {
+        DoorFixture::SetUp();
+        Run.Visit.StartParam = "_TANGLO.C01";
+        Run.Visit.DropLine[4] = "2";
+        Run.Visit.DropLine[10] = "JOHN DOE";
+        Run.HoldsLock = true;
+        fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+    }
+
+    // Runs a way out and gives the exit status it ends with.
+    template <typename WayOut> std::optional<int> EndStatus(WayOut wayOut)
+    {
+        try {
+            wayOut();
+        } catch (const ProgramEnd& end) {
+            return end.ExitStatus;
+        }
+        return std::nullopt;
+    }
+
+    static bool LockLeft()
+    {
+        return fake::GetFile(LockPath).has_value();
+    }
+};
+
+TEST_F(DoorExitsTest, LeaveDoorSaysWhereTheCallerReturns)
+{
+    EXPECT_EQ(EndStatus([&] { LeaveDoor(Run); }), 0);
+    const std::string sent = WithoutSequences(Sent());
+    const auto clear = sent.find('\x0c');
+    const auto closing = sent.find("\xAE Closing Door and Returning you to MY BBS \xAF");
+    ASSERT_NE(clear, std::string::npos) << sent;
+    ASSERT_NE(closing, std::string::npos) << sent;
+    EXPECT_LT(clear, closing);
+    EXPECT_FALSE(LockLeft());
+    EXPECT_FALSE(Run.HoldsLock);
+    EXPECT_FALSE(fake::PortOpenNow());
+    EXPECT_TRUE(fake::GetFile("C:\\GAME\\_TANGLO.DAT").has_value());
+}
+
+TEST_F(DoorExitsTest, CloseDoorReleasesLockAndPort)
+{
+    EXPECT_EQ(EndStatus([&] { CloseDoor(Run); }), 0);
+    EXPECT_FALSE(LockLeft());
+    EXPECT_FALSE(fake::PortOpenNow());
+    EXPECT_EQ(LocalScreen().WindowBottom, 25);
+}
+
+TEST_F(DoorExitsTest, CarrierLostShowsItsNoticeLocallyOnTheFifthLine)
+{
+    const struct
+    {
+        const char* BbsName;
+        int Column;
+    } Cases[] = {{"MY BBS", 22}, {"DOS", 24}, {"THE LONGEST BBS NAME THERE IS!", 10}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.BbsName);
+        SetUp();
+        Run.Visit.BbsName = c.BbsName;
+        fake::DropCarrier();
+        EXPECT_EQ(EndStatus([&] { CarrierLost(Run); }), 0);
+        const std::string notice = std::string("Carrier Dropped - Returning to ") + c.BbsName;
+        EXPECT_EQ(RowFrom(5, c.Column, notice.size()), notice) << Row(5);
+        EXPECT_EQ(CellAt(5, c.Column).Fore, 12);
+        EXPECT_EQ(CellAt(5, c.Column).Back, 0);
+        EXPECT_FALSE(LockLeft());
+        EXPECT_FALSE(fake::PortOpenNow());
+        EXPECT_TRUE(Run.EndingVisit);
+    }
+}
+
+TEST_F(DoorExitsTest, ForceOffSendsTheCallerBack)
+{
+    EXPECT_EQ(EndStatus([&] { ForceOff(Run); }), 0);
+    const std::string sent = WithoutSequences(Sent());
+    const auto request = sent.find("Sysop has requested that you return to MY BBS");
+    const auto closing =
+        sent.find("\xAE Closing TANGLO Door and Returning to BBS -- Please Wait \xAF");
+    ASSERT_NE(request, std::string::npos) << sent;
+    ASSERT_NE(closing, std::string::npos) << sent;
+    EXPECT_LT(request, closing);
+    EXPECT_NE(ScreenText().find("Sysop has requested that you return to MY BBS"),
+              std::string::npos);
+    EXPECT_FALSE(LockLeft());
+    EXPECT_FALSE(fake::PortOpenNow());
+    EXPECT_FALSE(fake::GetFile("C:\\GAME\\_TANGLO.DAT").has_value());
+    EXPECT_TRUE(Run.EndingVisit);
+}
+
+TEST_F(DoorExitsTest, ForceOffInLocalModeSendsNothing)
+{
+    UseLocalMode();
+    EXPECT_EQ(EndStatus([&] { ForceOff(Run); }), 0);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_NE(ScreenText().find("Sysop has requested that you return to MY BBS"),
+              std::string::npos);
+    EXPECT_FALSE(LockLeft());
+}
+
+TEST_F(DoorExitsTest, FatalErrorNamesTheErrorAndEndsWithStatusOne)
+{
+    const std::string message = "Fatal Error: 53 in TANGLO - Please notify SYSOP ";
+    EXPECT_EQ(EndStatus([&] { FatalError(Run, 53); }), 1);
+    EXPECT_NE(WithoutSequences(Sent()).find(message), std::string::npos);
+    EXPECT_NE(ScreenText().find(message), std::string::npos);
+    EXPECT_FALSE(LockLeft());
+    EXPECT_FALSE(fake::PortOpenNow());
+    EXPECT_TRUE(Run.EndingVisit);
+}
+
+TEST_F(DoorExitsTest, FatalErrorBeforeTheColourSetIsLegible)
+{
+    Run.Output = CallerOutput{};
+    EXPECT_EQ(EndStatus([&] { FatalError(Run, 62); }), 1);
+    const std::string sent = Sent();
+    EXPECT_NE(sent.find("Fatal Error: 62 in TANGLO - Please notify SYSOP "), std::string::npos);
+    EXPECT_EQ(sent.find('\x1b'), std::string::npos);
+    const std::string screen = ScreenText();
+    const auto at = screen.find("Fatal Error: 62");
+    ASSERT_NE(at, std::string::npos);
+    const Cell& first = CellAt(static_cast<int>(at / 81) + 1, static_cast<int>(at % 81) + 1);
+    EXPECT_EQ(first.Fore, 7);
+    EXPECT_EQ(first.Back, 0);
+}
+
+TEST_F(DoorExitsTest, NoWayOutFreesAnotherNodesLock)
+{
+    Run.HoldsLock = false;
+    fake::PutFile(LockPath, "ANN\r\n1\r\n");
+    EXPECT_EQ(EndStatus([&] { FatalError(Run, 53); }), 1);
+    EXPECT_EQ(EndStatus([&] { ForceOff(Run); }), 0);
+    EXPECT_EQ(EndStatus([&] { CarrierLost(Run); }), 0);
+    EXPECT_EQ(fake::GetFile(LockPath), "ANN\r\n1\r\n");
+}
+
+// A node visit ready to start: hand-over files, node 2's configuration and its drop file.
+void PutNodeVisitFiles()
+{
+    fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+    NodeConfig config;
+    config.BbsName = "MY BBS";
+    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
+    config.LockedBaud = "NO";
+    config.BbsTypeCode = 1;
+    fake::PutFile("C:\\GAME\\_TANGLO.C02", EncodeNodeConfig(config));
+    std::string drop = "COM1:\r\n2400\r\n8\r\n2\r\n";
+    for (int n = 5; n <= 21; ++n) {
+        drop += n == 10 ? "JOHN DOE\r\n" : n == 18 ? "3600\r\n" : n == 19 ? "60\r\n" : "\r\n";
+    }
+    fake::PutFile("C:\\BBS\\DOOR.SYS", drop);
+}
+
+int RunProgram(void (*continueVisit)(DoorRun& run))
+{
+    std::vector<std::string> arguments = {"TANGLO-M.OVL", "0", "_TANGLO.C02"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), continueVisit);
+}
+
+TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
+{
+    const struct
+    {
+        const char* Name;
+        void (*ContinueVisit)(DoorRun& run);
+        int Status;
+        const char* Screen;
+    } Cases[] = {
+        {"returns", [](DoorRun&) {}, 0, ""},
+        {"program end", [](DoorRun&) { throw ProgramEnd{0}; }, 0, ""},
+        {"run-time error",
+         [](DoorRun&) {
+             throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
+         },
+         1, "Fatal Error: 53 in TANGLO - Please notify SYSOP"},
+        {"carrier lost", [](DoorRun&) { throw CarrierDropped{}; }, 0,
+         "Carrier Dropped - Returning to MY BBS"},
+        {"carrier lost during the fatal error",
+         [](DoorRun&) {
+             fake::DropCarrier();
+             throw RunTimeError{61, "C:\\GAME\\_TANGLO.LV1", "disk full"};
+         },
+         1, "Carrier Dropped - Returning to MY BBS"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ResetPlatform();
+        PutNodeVisitFiles();
+        fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+        EXPECT_EQ(RunProgram(c.ContinueVisit), c.Status);
+        EXPECT_NE(ScreenText().find(c.Screen), std::string::npos) << ScreenText();
+        EXPECT_FALSE(fake::PortOpenNow());
+    }
+}
+
+TEST_F(DoorExitsTest, EntryFreesTheLockItTook)
+{
+    fake::ResetPlatform();
+    PutNodeVisitFiles();
+    EXPECT_EQ(RunProgram([](DoorRun& run) {
+                  CheckGameLock(run);
+                  throw CarrierDropped{};
+              }),
+              0);
+    EXPECT_FALSE(LockLeft());
+}
+
+} // namespace
