@@ -1,0 +1,82 @@
+// The sysop's keys and the hang-up signal, acted on at the safe points of the main flow.
+#include "door/DoorEvents.h"
+
+#include <string>
+
+#include "door/CallerInput.h"
+#include "door/CallerOutput.h"
+#include "door/DoorFixture.h"
+#include "door/StatusLine.h"
+#include "platform/Failures.h"
+
+namespace {
+
+class DoorEventsTest : public DoorFixture
+{};
+
+TEST_F(DoorEventsTest, MinuteKeysMoveTheLimit)
+{
+    const double end = Run.Visit.VisitEndTime;
+    fake::PressSysopKey(SysopKey::AddMinute);
+    fake::PressSysopKey(SysopKey::AddMinute);
+    fake::PressSysopKey(SysopKey::SubtractMinute);
+    HandlePendingEvents(Run);
+    EXPECT_EQ(Run.Visit.VisitEndTime, end + 60);
+    EXPECT_EQ(RowFrom(24, 66, 3), " 61");
+}
+
+TEST_F(DoorEventsTest, ForceOffEndsTheVisitUnlessOneIsEnding)
+{
+    fake::PressSysopKey(SysopKey::ForceOff);
+    EXPECT_THROW(HandlePendingEvents(Run), ProgramEnd);
+    EXPECT_NE(Sent().find("Sysop has requested that you return to "), std::string::npos);
+
+    SetUp();
+    Run.EndingVisit = true;
+    fake::PressSysopKey(SysopKey::ForceOff);
+    fake::PressSysopKey(SysopKey::AddMinute);
+    const double end = Run.Visit.VisitEndTime;
+    EXPECT_NO_THROW(HandlePendingEvents(Run));
+    EXPECT_EQ(Run.Visit.VisitEndTime, end + 60);
+}
+
+TEST_F(DoorEventsTest, HangupIsACarrierLoss)
+{
+    const struct
+    {
+        const char* name;
+        void (*step)(DoorRun&);
+    } Cases[] = {
+        {"between steps", [](DoorRun& run) { HandlePendingEvents(run); }},
+        {"at a line", [](DoorRun& run) { WriteLine(run, "X"); }},
+        {"at a key wait", [](DoorRun& run) { ReadKey(run, ""); }},
+        {"in a wait", [](DoorRun& run) { WaitSeconds(run, 5); }},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake::RaiseHangupSignal();
+        EXPECT_THROW(c.step(Run), CarrierDropped);
+    }
+}
+
+TEST_F(DoorEventsTest, SysopKeyAtAPromptIsHandledAndTheWaitGoesOn)
+{
+    fake::PressSysopKey(SysopKey::AddMinute);
+    fake::TypeCallerBytes("Y");
+    const double end = Run.Visit.VisitEndTime;
+    EXPECT_EQ(ReadKey(Run, ""), "Y");
+    EXPECT_EQ(Run.Visit.VisitEndTime, end + 60);
+}
+
+TEST_F(DoorEventsTest, WaitSecondsSleepsThenActsOnKeys)
+{
+    const double slept = fake::SecondsSlept();
+    fake::PressSysopKey(SysopKey::SubtractMinute);
+    const double end = Run.Visit.VisitEndTime;
+    WaitSeconds(Run, 3);
+    EXPECT_EQ(fake::SecondsSlept() - slept, 3);
+    EXPECT_EQ(Run.Visit.VisitEndTime, end - 60);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The sysop's status bar, the minutes left, the minute keys and the time limit.
+#include "door/StatusLine.h"
+
+#include <string>
+
+#include "door/CallerOutput.h"
+#include "door/DoorEvents.h"
+#include "door/DoorFixture.h"
+#include "platform/Failures.h"
+
+namespace {
+
+class StatusLineTest : public DoorFixture
+{
+  protected:
+    void SecondsLeft(double seconds)
+    {
+        Run.Visit.VisitEndTime = VisitNow(Run.Visit) + seconds;
+    }
+};
+
+TEST_F(StatusLineTest, BarShowsTheVisit)
+{
+    SecondsLeft(2599);
+    DrawStatusLine(Run);
+
+    EXPECT_EQ(RowFrom(24, 2, 8), "JOHN DOE");
+    // "TANGLO v8.20" has 12 characters: INT((79 - 12) / 2) = 33.
+    EXPECT_EQ(RowFrom(24, 32, 14), " TANGLO v8.20 ");
+    EXPECT_EQ(RowFrom(24, 57, 5), "38400");
+    EXPECT_EQ(RowFrom(24, 66, 15), " 43  Minutes   ");
+    EXPECT_EQ(RowFrom(25, 1, 17), " [F10]=Force Off ");
+    EXPECT_EQ(RowFrom(25, 60, 21), "Time: [F7]=\x18  [F8]=\x19 ");
+    const std::string noticeField = RowFrom(25, 20, 38);
+    ASSERT_NE(noticeField, std::string(38, ' '));
+    const int noticeEnd = 20 + static_cast<int>(noticeField.find_last_not_of(' '));
+    for (int row = 24; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+            const bool notice = row == 25 && column >= 20 && column <= noticeEnd;
+            EXPECT_EQ(CellAt(row, column).Fore, notice ? 14 : 15);
+            EXPECT_EQ(CellAt(row, column).Back, 1);
+        }
+    }
+    // The notice ends by column 57 and leaves blanks before the time keys.
+    EXPECT_EQ(RowFrom(25, 58, 2), "  ");
+
+    // The caller gets one line of blanks and nothing of the bar.
+    EXPECT_EQ(Sent(), Esc("[1;37;40m") + std::string(79, ' ') + "\r\n");
+    EXPECT_EQ(LocalCursorRow(), 1);
+    EXPECT_EQ(LocalCursorColumn(), 1);
+    EXPECT_TRUE(LocalScreen().CursorVisible);
+    EXPECT_EQ(LocalScreen().WindowBottom, 23);
+}
+
+TEST_F(StatusLineTest, LongNamePushesTheCentreText)
+{
+    Run.Visit.CallerName = std::string(40, 'N');
+    DrawStatusLine(Run);
+    // The name ends at column 41, the cursor after it is at 42: the centre starts at 43.
+    EXPECT_EQ(RowFrom(24, 41, 3), "N T");
+    EXPECT_EQ(RowFrom(24, 43, 12), "TANGLO v8.20");
+}
+
+TEST_F(StatusLineTest, OverlongNameStaysOnItsRow)
+{
+    Run.Visit.CallerName = std::string(100, 'N');
+    DrawStatusLine(Run);
+    EXPECT_EQ(RowFrom(24, 57, 5), "38400");
+    EXPECT_EQ(RowFrom(24, 66, 13), " 60  Minutes ");
+    EXPECT_EQ(RowFrom(25, 2, 15), "[F10]=Force Off");
+}
+
+TEST_F(StatusLineTest, MinutesLeftRoundDown)
+{
+    const struct
+    {
+        double seconds;
+        long minutes;
+        const char* shown;
+    } Cases[] = {{2599, 43, " 43"}, {59, 0, " 0"}, {60, 1, " 1"}, {-1, -1, "-1"}, {-61, -2, "-2"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.seconds);
+        SecondsLeft(c.seconds);
+        EXPECT_EQ(MinutesLeft(Run.Visit), c.minutes);
+        ShowMinutesLeft(Run);
+        EXPECT_EQ(RowFrom(24, 64, 7), ("  " + std::string(c.shown) + "     ").substr(0, 7));
+    }
+}
+
+TEST_F(StatusLineTest, MinutesKeysHaveNoLimits)
+{
+    SecondsLeft(2599);
+    DrawStatusLine(Run);
+    for (int i = 0; i < 44; ++i) {
+        fake::PressSysopKey(SysopKey::SubtractMinute);
+    }
+    HandlePendingEvents(Run);
+    EXPECT_EQ(RowFrom(24, 64, 15), "  -1   Minutes ");
+    // 41 seconds past the limit: the next line ends the visit.
+    Sent();
+    EXPECT_THROW(WriteLine(Run, "NEXT"), ProgramEnd);
+    EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
+
+    SetUp();
+    SecondsLeft(9600);
+    DrawStatusLine(Run);
+    EXPECT_EQ(RowFrom(24, 66, 4), " 160");
+    fake::PressSysopKey(SysopKey::AddMinute);
+    HandlePendingEvents(Run);
+    EXPECT_EQ(RowFrom(24, 66, 4), " 161");
+}
+
+TEST_F(StatusLineTest, MinutesRewriteKeepsTheCursorAndWindow)
+{
+    MoveLocalCursor(7, 12);
+    SetLocalColour(14, 1);
+    ShowMinutesLeft(Run);
+    EXPECT_EQ(LocalCursorRow(), 7);
+    EXPECT_EQ(LocalCursorColumn(), 12);
+    EXPECT_EQ(LocalScreen().WindowTop, 1);
+    EXPECT_EQ(LocalScreen().WindowBottom, 23);
+    EXPECT_EQ(LocalScreen().Fore, 15);
+    EXPECT_EQ(LocalScreen().Back, 0);
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(StatusLineTest, TimeLimitEndsALongPageOnce)
+{
+    SecondsLeft(30);
+    Run.ListingMode = Listing::Nonstop;
+    const double before = fake::SecondsSlept();
+    int written = 0;
+    try {
+        for (; written < 100; ++written) {
+            WriteLine(Run, "LINE");
+            fake::AdvanceClock(1);
+        }
+    } catch (const ProgramEnd&) {
+    }
+    const std::string sent = Sent();
+    EXPECT_EQ(written, 31);
+    EXPECT_EQ(CountOf(sent, "TIME LIMIT EXCEEDED!"), 1);
+    EXPECT_NE(sent.find(Esc("[1;31;40m") + "TIME LIMIT EXCEEDED!\r\n"), std::string::npos);
+    EXPECT_NE(sent.find("Closing Door and Returning you to "), std::string::npos);
+    EXPECT_GE(fake::SecondsSlept() - before, 4);
+}
+
+TEST_F(StatusLineTest, TimeIsKeptAcrossMidnight)
+{
+    fake::SetClock("01-15-1995", 86400 - 60);
+    Run.Visit.VisitClockDay = TodayDayNumber();
+    Run.Visit.VisitEndTime = TimeOfDay() + 600;
+    fake::AdvanceClock(120);
+    EXPECT_EQ(TimeOfDay(), 60);
+    EXPECT_EQ(MinutesLeft(Run.Visit), 8);
+    fake::AdvanceClock(481);
+    EXPECT_THROW(WriteLine(Run, "LATE"), ProgramEnd);
+    EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
+}
+
+} // namespace
