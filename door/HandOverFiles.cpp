@@ -10,6 +10,7 @@
 #include "door/DoorRun.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/PlayerFile.h"
+#include "platform/Clock.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
@@ -17,6 +18,8 @@
 #include "platform/SerialPortKit.h"
 
 namespace {
+
+constexpr double StaleLockSettleSeconds = 1;
 
 struct LockHolder
 {
@@ -53,10 +56,12 @@ bool NamesThisVisit(const LockHolder& holder, const VisitState& visit)
     return holder.Name == visit.DropLine[10] && holder.Node == visit.DropLine[4];
 }
 
-// A lock file under 2 bytes holds no caller and counts as no lock. Its length is looked at
-// again right before the delete, so that a lock another node has written meanwhile stays.
+// A lock file under 2 bytes holds no caller and counts as no lock. It is given a moment, in
+// case another node is just writing it, and its length is looked at again right before the
+// delete, so that a lock another node has written meanwhile stays.
 void RemoveStaleLock(const std::string& path)
 {
+    SleepSeconds(StaleLockSettleSeconds);
     if (FileExists(path) && FileLength(path) < 2) {
         DeleteFile(path);
     }
