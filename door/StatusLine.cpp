@@ -136,8 +136,10 @@ void SubtractMinute(DoorRun& run)
 
 void CheckTimeLimit(DoorRun& run)
 {
+    // A way out already under way (F10, a lost carrier, a fatal error) is not turned into a
+    // time-limit exit by its own closing lines.
     const double now = VisitNow(run.Visit);
-    if (now <= run.Visit.VisitEndTime) {
+    if (now <= run.Visit.VisitEndTime || run.EndingVisit) {
         return;
     }
     // The message and the closing lines written from here on pass the test above.

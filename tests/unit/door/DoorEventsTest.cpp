@@ -40,6 +40,17 @@ TEST_F(DoorEventsTest, ForceOffEndsTheVisitUnlessOneIsEnding)
     EXPECT_EQ(Run.Visit.VisitEndTime, end + 60);
 }
 
+TEST_F(DoorEventsTest, ForceOffAfterTheTimeIsUpIsNoTimeLimitExit)
+{
+    Run.Visit.VisitEndTime = VisitNow(Run.Visit) - 100;
+    fake::PressSysopKey(SysopKey::ForceOff);
+    EXPECT_THROW(HandlePendingEvents(Run), ProgramEnd);
+    const std::string sent = Sent();
+    EXPECT_NE(sent.find("Sysop has requested that you return to "), std::string::npos);
+    EXPECT_EQ(sent.find("TIME LIMIT EXCEEDED!"), std::string::npos);
+    EXPECT_FALSE(fake::GetFile("C:\\GAME\\_TANGLO.DAT").has_value());
+}
+
 TEST_F(DoorEventsTest, HangupIsACarrierLoss)
 {
     const struct
