@@ -1,0 +1,176 @@
+// A remote visit on the fake caller's line for the game's unit tests: plain colours, so that
+// what the caller is sent reads as text, no page pauses, the game directory C:\GAME\, and
+// helpers to lay out and read back the game's files.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "door/CallerOutput.h"
+#include "door/DoorRun.h"
+#include "gamedata/GameRecords.h"
+#include "gamedata/PlayerFile.h"
+#include "platform/Clock.h"
+#include "platform/SerialPortKit.h"
+#include "platform/fake/FakePlatform.h"
+
+class GameFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        fake::ResetPlatform();
+        Run = DoorRun{};
+        int status = 1;
+        OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+        ASSERT_EQ(status, 0);
+
+        VisitState& visit = Run.Visit;
+        visit.GameDir = "C:\\GAME\\";
+        visit.VersionText = "v8.20";
+        visit.CallerName = "JOHN DOE";
+        visit.BbsName = "MY BBS";
+        visit.SysopName = "SAM SYSOP";
+        visit.NodeNumber = 1;
+        visit.LocalMode = 0;
+        visit.ConnectText = "38400";
+        visit.GraphicsMode = "NG";
+        visit.DropLine[1] = "COM1:";
+        visit.DropLine[2] = "38400";
+        visit.DropLine[20] = "NG";
+        // A screen length the page pause never reaches.
+        visit.DropLine[21] = "0";
+        visit.ComPort = 1;
+        visit.RuleLine = std::string(79, '-');
+        visit.CrText = "\r";
+        visit.LfText = "\n";
+        visit.CrLfText = "\r\n";
+        visit.BellText = "\x07";
+        visit.LocalBackspaceText = "\x1d \x1d";
+        visit.RemoteBackspaceText = "\x08 \x08";
+        visit.VisitClockDay = TodayDayNumber();
+        visit.VisitEndTime = TimeOfDay() + 36000;
+        Run.Game.Dates.LastSaveDate = TodayDate();
+        UsePlainColours(Run.Output);
+        fake::TakeSentBytes();
+    }
+
+    static std::string Path(std::string_view name)
+    {
+        return "C:\\GAME\\" + std::string(name);
+    }
+
+    static std::optional<std::string> File(std::string_view name)
+    {
+        return fake::GetFile(Path(name));
+    }
+
+    // The lines of a text file, split at CR LF.
+    static std::vector<std::string> Lines(std::string_view name)
+    {
+        std::vector<std::string> lines;
+        const std::string bytes = File(name).value_or("");
+        std::size_t start = 0;
+        for (auto end = bytes.find("\r\n"); end != std::string::npos;
+             end = bytes.find("\r\n", start)) {
+            lines.push_back(bytes.substr(start, end - start));
+            start = end + 2;
+        }
+        EXPECT_EQ(start, bytes.size()) << name << " does not end with CR LF";
+        return lines;
+    }
+
+    static void PutLines(std::string_view name, const std::vector<std::string>& lines)
+    {
+        std::string bytes;
+        for (const std::string& line : lines) {
+            bytes += line + "\r\n";
+        }
+        fake::PutFile(Path(name), bytes);
+    }
+
+    // A player file of 300 records: the given ones from record 1 on, free records after them.
+    static void PutPlayers(const std::vector<PlayerRecord>& first)
+    {
+        std::string bytes;
+        for (int r = 1; r <= PlayerRecordCount; ++r) {
+            const auto index = static_cast<std::size_t>(r - 1);
+            bytes +=
+                EncodePlayerRecord(index < first.size() ? first[index] : PlayerRecord{"EMPTY", 0});
+        }
+        fake::PutFile(Path("_TANGLO.PLA"), bytes);
+    }
+
+    static PlayerRecord Player(int recordNumber)
+    {
+        const std::string bytes = File("_TANGLO.PLA").value_or("");
+        const auto offset = static_cast<std::size_t>((recordNumber - 1) * PlayerRecordLength);
+        EXPECT_LE(offset + PlayerRecordLength, bytes.size());
+        return DecodePlayerRecord(std::string_view(bytes).substr(std::min(offset, bytes.size())));
+    }
+
+    // A board of fifteen words "WORDA".."WORDO" level-wide, champions "NO ONE".
+    static LevelBoard SampleBoard()
+    {
+        LevelBoard board;
+        for (std::size_t k = 0; k < board.Words.size(); ++k) {
+            WordEntry& word = board.Words[k];
+            const char letter = static_cast<char>('A' + k);
+            word.Answer = std::string("WORD") + letter;
+            word.Scrambled = std::string(1, letter) + "DROW";
+            word.Champion = "NO ONE";
+            word.PreviousWord = "NONE";
+            word.LastGuesser = "NO ONE";
+            word.LastGuessDate = "01-01-1995";
+        }
+        return board;
+    }
+
+    // The level file of a board, as the game writes it.
+    static std::vector<std::string> LevelLines(const LevelBoard& board)
+    {
+        std::vector<std::string> lines = {board.HeaderLine, "\xFF"};
+        for (const WordEntry& word : board.Words) {
+            for (const std::string* field :
+                 {&word.Answer, &word.Scrambled, &word.Champion, &word.PreviousWord,
+                  &word.LastGuesser, &word.LastGuessDate}) {
+                lines.push_back(*field);
+            }
+        }
+        return lines;
+    }
+
+    static std::string Sent()
+    {
+        return fake::TakeSentBytes();
+    }
+
+    static void Type(std::string_view bytes)
+    {
+        fake::TypeCallerBytes(bytes);
+    }
+
+    DoorRun Run;
+};
+
+// How often a text occurs in another.
+inline int CountOf(std::string_view haystack, std::string_view needle)
+{
+    int count = 0;
+    for (auto at = haystack.find(needle); at != std::string_view::npos;
+         at = haystack.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
+inline std::string Sorted(std::string text)
+{
+    std::sort(text.begin(), text.end());
+    return text;
+}

@@ -1,0 +1,94 @@
+// The turn of the month: when the callers' records are freed and what the top score keeps.
+#include "gamedata/MonthlyReset.h"
+
+#include <string>
+
+#include "gamedata/DateFile.h"
+#include "gamedata/GameFixture.h"
+
+namespace {
+
+using MonthlyResetTest = GameFixture;
+
+TEST_F(MonthlyResetTest, ResetWhenTheMonthOrTheYearChanged)
+{
+    const struct
+    {
+        const char* lastSave;
+        const char* today;
+        bool reset;
+    } Cases[] = {{"05-31-1995", "06-01-1995", true}, {"06-01-1995", "06-30-1995", false},
+                 {"03-10-1995", "03-02-1996", true}, {"12-31-1995", "01-01-1996", true},
+                 {"", "06-01-1995", true},           {"06-15-1995", "06-15-1995", false}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(std::string(c.lastSave) + " to " + c.today);
+        SetUp();
+        fake::SetClock(c.today, 43200);
+        PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", -4}});
+        Run.Game.Dates = {c.lastSave, "JANE ROE"};
+        WriteDateFile(Run);
+
+        EXPECT_EQ(*File("_TANGLO.DAT"), std::string(c.today) + "\r\nJANE ROE\r\n");
+        EXPECT_EQ(File("_TANGLO.PLA")->size(), 8700u);
+        if (c.reset) {
+            EXPECT_EQ(Player(1).Name, EncodePlayerRecord({"JANE ROE", 0}).substr(0, 25));
+            EXPECT_EQ(Player(1).Score, 25);
+            for (int r = 2; r <= 300; ++r) {
+                ASSERT_EQ(Player(r).Name, "EMPTY" + std::string(20, ' ')) << r;
+                ASSERT_EQ(Player(r).Score, 0) << r;
+            }
+        } else {
+            EXPECT_EQ(Player(1).Score, 10);
+            EXPECT_EQ(Player(2).Score, 25);
+            EXPECT_EQ(Player(3).Score, -4);
+        }
+    }
+}
+
+TEST_F(MonthlyResetTest, TopScoreKeepsTheFirstOfEqualBestScores)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<PlayerRecord> records;
+        std::string topName;
+        std::int32_t topScore;
+    } Cases[] = {
+        {"lower record of two equal", {{"OLD", 10}, {"FIRST", 30}, {"SECOND", 30}}, "FIRST", 30},
+        {"record 1 above all", {{"OLD", 40}, {"FIRST", 30}}, "OLD", 40},
+        {"record 1 equal to the best", {{"OLD", 30}, {"FIRST", 30}}, "OLD", 30}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake::SetClock("06-01-1995", 43200);
+        PutPlayers(c.records);
+        Run.Game.Dates.LastSaveDate = "05-31-1995";
+        MonthlyReset(Run);
+        EXPECT_EQ(Player(1).Name, EncodePlayerRecord({c.topName, 0}).substr(0, 25));
+        EXPECT_EQ(Player(1).Score, c.topScore);
+    }
+}
+
+TEST_F(MonthlyResetTest, ASecondSaveInTheSameRunFindsNoMonthChange)
+{
+    fake::SetClock("06-01-1995", 43200);
+    PutPlayers({{"OLD", 10}});
+    Run.Game.Dates.LastSaveDate = "05-31-1995";
+    WriteDateFile(Run);
+    PutPlayers({{"OLD", 10}, {"JOHN DOE", 5}});
+    WriteDateFile(Run);
+    EXPECT_EQ(Player(2).Score, 5);
+}
+
+TEST_F(MonthlyResetTest, DateFileReadsBothLines)
+{
+    PutLines("_TANGLO.DAT", {"05-31-1995", "JANE ROE"});
+    ReadDateFile(Run);
+    EXPECT_EQ(Run.Game.Dates.LastSaveDate, "05-31-1995");
+    EXPECT_EQ(Run.Game.Dates.DoorSysop, "JANE ROE");
+    PutLines("_TANGLO.DAT", {"05-31-1995", ""});
+    ReadDateFile(Run);
+    EXPECT_EQ(Run.Game.Dates.DoorSysop, "");
+}
+
+} // namespace

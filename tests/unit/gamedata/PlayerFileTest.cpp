@@ -1,0 +1,157 @@
+// The player file: record encoding, finding the caller, saving the score and the top score.
+#include "gamedata/PlayerFile.h"
+
+#include <string>
+#include <vector>
+
+#include "gamedata/GameFixture.h"
+#include "platform/Failures.h"
+
+namespace {
+
+using PlayerFileTest = GameFixture;
+
+TEST(PlayerRecordTest, NameIsBlankFilledOrCutAndScoreLowByteFirst)
+{
+    EXPECT_EQ(EncodePlayerRecord({"JO", 258}),
+              "JO" + std::string(23, ' ') + "\x02\x01" + std::string(2, '\0'));
+    EXPECT_EQ(EncodePlayerRecord({std::string(30, 'N'), -3}),
+              std::string(25, 'N') + "\xFD\xFF\xFF\xFF");
+    const PlayerRecord decoded =
+        DecodePlayerRecord("JANE ROE" + std::string(17, ' ') + "\xFD\xFF\xFF\xFF");
+    EXPECT_EQ(decoded.Name, "JANE ROE" + std::string(17, ' '));
+    EXPECT_EQ(decoded.Score, -3);
+}
+
+TEST_F(PlayerFileTest, CallerFindsOnlyTheRecordOfTheWholeName)
+{
+    const std::string longName = "BARTHOLOMEW MONTGOMERY SMYTHE"; // 29 characters
+    const struct
+    {
+        const char* name;
+        std::vector<PlayerRecord> records;
+        std::string caller;
+        int recordNumber;
+        std::int32_t score;
+        std::string storedName;
+    } Cases[] = {
+        {"own record",
+         {{"TOP", 50}, {"JANE ROE", 7}, {"JOHN SMITH", 12}},
+         "JOHN SMITH",
+         3,
+         12,
+         "JOHN SMITH"},
+        {"shorter name gets a free record", {{"TOP", 50}, {"JOHN SMITH", 12}}, "JO", 3, 0, "JO"},
+        {"longer name gets a free record",
+         {{"TOP", 50}, {"JO", 4}},
+         "JOHN SMITH",
+         3,
+         0,
+         "JOHN SMITH"},
+        {"name over 25 characters",
+         {{"TOP", 50}, {longName, 9}},
+         longName,
+         2,
+         9,
+         longName.substr(0, 25)},
+        {"highest matching record wins",
+         {{"TOP", 50}, {"JO", 1}, {"EMPTY", 0}, {"JO", 2}},
+         "JO",
+         4,
+         2,
+         "JO"},
+        {"first free record taken",
+         {{"TOP", 50}, {"JANE ROE", 7}, {"EMPTY", 0}, {"MAX", 3}},
+         "NEWCOMER",
+         3,
+         0,
+         "NEWCOMER"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutPlayers(c.records);
+        Run.Visit.CallerName = c.caller;
+        FindPlayer(Run);
+        const PlayerValues& player = Run.Game.CurrentPlayer;
+        EXPECT_EQ(player.RecordNumber, c.recordNumber);
+        EXPECT_EQ(player.Score, c.score);
+        EXPECT_EQ(player.Name, c.storedName);
+        EXPECT_EQ(Player(c.recordNumber).Name, EncodePlayerRecord({c.storedName, 0}).substr(0, 25));
+        EXPECT_EQ(Player(c.recordNumber).Score, c.score);
+    }
+}
+
+TEST_F(PlayerFileTest, NewCallerIsFoundAgainOnTheNextVisit)
+{
+    PutPlayers({{"TOP", 50}});
+    Run.Visit.CallerName = "BARTHOLOMEW MONTGOMERY SMYTHE";
+    FindPlayer(Run);
+    EXPECT_EQ(Run.Game.CurrentPlayer.FoundRecord, 0);
+    EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 2);
+    Run.Game.CurrentPlayer.Score = 5;
+    SavePlayer(Run);
+
+    Run.Game.CurrentPlayer = PlayerValues{};
+    FindPlayer(Run);
+    EXPECT_EQ(Run.Game.CurrentPlayer.FoundRecord, 2);
+    EXPECT_EQ(Run.Game.CurrentPlayer.Score, 5);
+    EXPECT_EQ(Player(3).Name.substr(0, 5), "EMPTY");
+}
+
+TEST_F(PlayerFileTest, TopScoreIsTakenOverOnlyByAGreaterScore)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t score;
+        std::string topName;
+        std::int32_t topScore;
+    } Cases[] = {{"equal", 20, "OLD CHAMP", 20},
+                 {"one more", 21, "JOHN DOE", 21},
+                 {"below", -3, "OLD CHAMP", 20}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutPlayers({{"OLD CHAMP", 20}, {"OLD CHAMP", 20}, {"JOHN DOE", 0}});
+        FindPlayer(Run);
+        ASSERT_EQ(Run.Game.CurrentPlayer.RecordNumber, 3);
+        Run.Game.CurrentPlayer.Score = c.score;
+        SavePlayer(Run);
+        EXPECT_EQ(Player(3).Score, c.score);
+        EXPECT_EQ(Player(1).Name, EncodePlayerRecord({c.topName, 0}).substr(0, 25));
+        EXPECT_EQ(Player(1).Score, c.topScore);
+        EXPECT_EQ(File("_TANGLO.PLA")->size(), 8700u);
+    }
+}
+
+TEST_F(PlayerFileTest, FullGameTurnsANewCallerAwayAndWritesNothing)
+{
+    std::vector<PlayerRecord> records = {{"TOP", 9}};
+    for (int r = 2; r <= 300; ++r) {
+        records.push_back({"CALLER " + std::to_string(r), r});
+    }
+    PutPlayers(records);
+    const std::string before = *File("_TANGLO.PLA");
+    EXPECT_THROW(FindPlayer(Run), ProgramEnd);
+    EXPECT_NE(Sent().find(CenterText("Sorry, Game Full!..Please Check Back Next Month!")),
+              std::string::npos);
+    EXPECT_EQ(*File("_TANGLO.PLA"), before);
+    EXPECT_FALSE(fake::PortOpenNow());
+
+    SetUp();
+    PutPlayers(records);
+    Run.Visit.CallerName = "CALLER 300";
+    FindPlayer(Run);
+    EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 300);
+}
+
+TEST(ScoreTextTest, BlankOrMinusBeforeTheDigits)
+{
+    EXPECT_EQ(ScoreText(0), " 0");
+    EXPECT_EQ(ScoreText(15), " 15");
+    EXPECT_EQ(ScoreText(-3), "-3");
+    EXPECT_EQ(ScoreText(123456789), " 123456789");
+}
+
+} // namespace
