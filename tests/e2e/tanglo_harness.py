@@ -1,0 +1,736 @@
+"""Drives the installed Tanglo programs through whole visits.
+
+A test builds a game directory (`GameDir`: the installed programs and data files, plus the
+hand-over, node and drop files it writes), then starts a program in it as one `Visit`: the
+program runs with the game directory as its current directory and a clean environment, the
+sysop's console on a pseudo-terminal whose screen the test reads through pyte, and the caller's
+line on one of the endpoints of the serial-port kit:
+
+    "pty"     TANGLO_COM1=/dev/pts/N          the test holds the master
+    "stdio"   TANGLO_COM1=stdio               stdin/stdout are the slave of a pty
+    "fd"      TANGLO_COM1=fd:3                one end of a socketpair as descriptor 3
+    "telnet"  TANGLO_COM1=telnet:3            a connected TCP socket on 127.0.0.1 as descriptor 3
+    None      no caller's line (local visits)
+
+A reader thread collects everything the program sends (console, caller's line, stdout and
+stderr) and notices its exit, so the test never sleeps: `expect`, `expect_console` and `wait`
+block on that collection with a timeout.
+
+Dates and waits are controlled with libfaketime: `Visit(..., faketime="2026-06-01 10:00:00",
+speed=60)` runs the program with FAKETIME="@2026-06-01 10:00:00 x60". A speed-up makes the
+program's clock run that many times faster and shortens its sleeps and the timeouts of its
+poll/select calls by the same factor (a 3-minute inactivity wait takes 3 real seconds at x60,
+a 5-second notice 0.5 s at x10). FAKETIME_DONT_RESET=1 is always set, so the clock runs on
+across the program starts of one visit (TANGLO -> TANGLO-M -> TANGLO-S) instead of starting
+over. The test's own timeouts are real seconds.
+
+Rows and columns in this API are 1-based, as on the DOS screen; colours are DOS colour numbers
+(0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white, 8-15 the bright ones).
+"""
+
+from __future__ import annotations
+
+import codecs
+import fcntl
+import glob
+import os
+import re
+import select
+import shutil
+import signal as signals
+import socket
+import subprocess
+import termios
+import threading
+import time
+import tty
+from dataclasses import dataclass
+from pathlib import Path
+
+import pyte
+from pyte import control as ctrl
+from pyte import graphics
+
+BUILD_DIR = Path(os.environ.get("TANGLO_BUILD_DIR", "/work/main/build"))
+PROGRAMS = ("TANGLO", "TANGLO-M.OVL", "TANGLO-S.OVL", "TANGLOSU.OVL")
+DATA_FILES = ("TANGLO.HLP", "TANGLO-S.HLP", "TANGLO.TGR", "TANGLO.TNG", "TANGLO.MGR",
+              "TANGLO.MNG")
+VERSION = "v8.20"
+DRIVE = "G"
+LINE_KINDS = ("pty", "stdio", "fd", "telnet")
+
+# Keys of the sysop's keyboard as the console terminal sends them.
+F7 = b"\x1b[18~"
+F8 = b"\x1b[19~"
+F10 = b"\x1b[21~"
+PAGE_UP = b"\x1b[5~"
+PAGE_DOWN = b"\x1b[6~"
+
+# Telnet bytes, for scripted peers.
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+OPT_BINARY, OPT_ECHO, OPT_SGA, OPT_TTYPE, OPT_NAWS = 0, 1, 3, 24, 31
+
+
+def install(prefix: Path, build_dir: Path = BUILD_DIR) -> Path:
+    """Installs the build into prefix with `cmake --install`; returns prefix."""
+    missing = [p for p in PROGRAMS if not (build_dir / "programs" / p).exists()]
+    if missing:
+        raise RuntimeError(f"{build_dir} holds no built {', '.join(missing)}: build it first "
+                           f"or set TANGLO_BUILD_DIR")
+    subprocess.run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)], check=True,
+                   stdout=subprocess.DEVNULL)
+    return prefix
+
+
+def faketime_library() -> str | None:
+    """The libfaketime preload library, or None when the faketime package is not installed."""
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1") +
+                   glob.glob("/usr/lib/faketime/libfaketime.so.1") +
+                   glob.glob("/usr/local/lib/faketime/libfaketime.so.1"))
+    return found[0] if found else None
+
+
+def require_faketime() -> str:
+    """The libfaketime library; skips the calling test when it is missing."""
+    library = faketime_library()
+    if library is None:
+        import pytest
+        pytest.skip("libfaketime is not installed (Debian package faketime)")
+    return library
+
+
+def field(text: str, width: int) -> bytes:
+    """A blank-padded fixed-width text field in code page 437, cut at its width."""
+    return text.encode("cp437")[:width].ljust(width, b" ")
+
+
+def node_record(bbs_name="TANGLO TEST BBS", sysop_first="JANE", sysop_last="SYSOP",
+                drop_path="G:\\NODE1\\DOOR.SYS", game_dir_path="G:", locked_baud="NO",
+                bbs_type=1, fossil=False, max_baud="19200") -> bytes:
+    """The 392-byte node configuration record. sysop_last None means no last name (176)."""
+    last = "\xb0" if sysop_last is None else sysop_last
+    record = (field(bbs_name, 30) + field(sysop_first, 20) +
+              (b"\xb0".ljust(20, b" ") if last == "\xb0" else field(last, 20)) +
+              field(drop_path, 75) + field(game_dir_path, 75) + field(locked_baud, 10) +
+              field("Option Not Selected", 75) * 2 +
+              (bbs_type + (100 if fossil else 0)).to_bytes(2, "little", signed=True) +
+              field(max_baud, 10))
+    assert len(record) == 392
+    return record
+
+
+def door_sys_lines(port="COM1:", rate="19200", data_bits="8", node="1", name="JOHN DOE",
+                   seconds="3600", minutes="60", graphics_mode="GR", screen_length="24",
+                   lines: dict[int, str] | None = None) -> list[str]:
+    """The 52 lines of a DOOR.SYS as a BBS writes it; `lines` overrides lines by number."""
+    text = [port, rate, data_bits, node, "19200", "Y", "Y", "Y", "Y", name, "SPRINGFIELD, IL",
+            "555-555-0100", "555-555-0199", "SECRET", "30", "12", "05-30-2026", seconds,
+            minutes, graphics_mode, screen_length, "Y", "1,2,3", "1", "12-31-2099", "42", "Z",
+            "0", "0", "0", "9999", "01-01-1970", "C:\\BBS\\MAIN\\", "C:\\BBS\\GEN\\",
+            "JANE SYSOP", "JOHNNY", "00:00", "Y", "Y", "Y", "7", "0", "05-30-2026", "10:00",
+            "09:00", "9999", "0", "0", "0", "NONE", "0", "0"]
+    for number, value in (lines or {}).items():
+        while len(text) < number:
+            text.append("")
+        text[number - 1] = value
+    return text
+
+
+class GameDir:
+    """A game directory: the installed files copied into `path`, which is drive G:."""
+
+    def __init__(self, path: Path, installed: Path | None = None):
+        self.path = Path(path)
+        self.path.mkdir(parents=True, exist_ok=True)
+        if installed is not None:
+            for name in PROGRAMS + DATA_FILES:
+                shutil.copy2(Path(installed) / name, self.path / name)
+
+    @property
+    def env(self) -> dict[str, str]:
+        """The environment that maps drive G: to this directory."""
+        return {f"TANGLO_DRIVE_{DRIVE}": str(self.path)}
+
+    def host(self, name: str) -> Path:
+        """The host path of a file name: "G:\\A\\B.SYS", "A\\B.SYS" or "B.SYS"."""
+        if re.match(r"^[A-Za-z]:", name):
+            assert name[0].upper() == DRIVE, f"{name} is not on drive {DRIVE}:"
+            name = name[2:]
+        parts = [p for p in re.split(r"[\\/]", name) if p]
+        return self.path.joinpath(*parts) if parts else self.path
+
+    def write(self, name: str, data: bytes | str | list[str]) -> Path:
+        """Writes a file: bytes as they are, a text or a list of lines with CR LF line ends."""
+        if isinstance(data, list):
+            data = "".join(line + "\r\n" for line in data)
+        if isinstance(data, str):
+            data = data.encode("cp437")
+        target = self.host(name)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+        return target
+
+    def read(self, name: str) -> bytes:
+        return self.host(name).read_bytes()
+
+    def read_lines(self, name: str) -> list[str]:
+        """The lines of a text file (CR LF or LF ends), decoded from code page 437."""
+        text = self.read(name).decode("cp437")
+        return text.replace("\r\n", "\n").split("\n")[:-1] if text.endswith("\n") else \
+            text.replace("\r\n", "\n").split("\n")
+
+    def exists(self, name: str) -> bool:
+        return self.host(name).exists()
+
+    def remove(self, name: str) -> None:
+        self.host(name).unlink(missing_ok=True)
+
+    def write_pat(self, text: str = f"{DRIVE}:\\") -> None:
+        """_TANGLO.PAT: the game directory, "G:\\" by default."""
+        self.write("_TANGLO.PAT", [text])
+
+    def write_ver(self, text: str = VERSION) -> None:
+        self.write("_TANGLO.VER", [text])
+
+    def write_pos(self, start_param: str, is_returning: int = 0) -> None:
+        self.write("_TANGLO.POS", [str(is_returning), start_param])
+
+    @staticmethod
+    def node_file(n: int) -> str:
+        return f"_TANGLO.C{n:02d}"
+
+    @staticmethod
+    def drop_path(n: int) -> str:
+        """The DOS path of node n's drop file as write_node stores it by default."""
+        return f"{DRIVE}:\\NODE{n}\\DOOR.SYS"
+
+    def write_node(self, n: int = 1, bbs_name="TANGLO TEST BBS", sysop_first="JANE",
+                   sysop_last="SYSOP", drop_path: str | None = None, bbs_type=1, fossil=False,
+                   locked_baud="NO", max_baud="19200") -> None:
+        """Writes node n's configuration file, the record the installer writes."""
+        self.write(self.node_file(n), node_record(
+            bbs_name=bbs_name, sysop_first=sysop_first, sysop_last=sysop_last,
+            drop_path=drop_path or self.drop_path(n), game_dir_path=f"{DRIVE}:",
+            locked_baud=locked_baud, bbs_type=bbs_type, fossil=fossil, max_baud=max_baud))
+
+    def write_door_sys(self, path: str | None = None, port="COM1:", rate="19200",
+                       data_bits="8", node="1", name="JOHN DOE", seconds="3600",
+                       minutes="60", graphics="GR", screen_length="24",
+                       lines: dict[int, str] | None = None, line_end="\r\n") -> Path:
+        """Writes a DOOR.SYS (by default node's drop file of write_node)."""
+        text = door_sys_lines(port, rate, data_bits, node, name, seconds, minutes, graphics,
+                              screen_length, lines)
+        target = path or self.drop_path(int(node))
+        return self.write(target, "".join(line + line_end for line in text).encode("cp437"))
+
+    def lock(self) -> list[str] | None:
+        """The game lock's lines (holder's name, node text), or None when there is no lock."""
+        if not self.exists("_TANGLO.XYZ") or len(self.read("_TANGLO.XYZ")) < 2:
+            return None
+        return self.read_lines("_TANGLO.XYZ")
+
+    def write_lock(self, name: str, node: str) -> None:
+        self.write("_TANGLO.XYZ", [name, node])
+
+
+@dataclass(frozen=True)
+class Cell:
+    """One character cell of a screen, with DOS colour numbers."""
+    char: str
+    fore: int
+    back: int
+
+
+_COLOUR_NAMES = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
+
+
+class DosScreen(pyte.Screen):
+    """A pyte screen that keeps the bright foregrounds (SGR 90-97, or bold) apart, and clears
+    on a form feed as a BBS caller's ANSI terminal does."""
+
+    def select_graphic_rendition(self, *attrs, **kwargs):
+        fg, bg, bold = self.cursor.attrs.fg, self.cursor.attrs.bg, self.cursor.attrs.bold
+        for attr in attrs or (0,):
+            if attr == 0:
+                fg, bg, bold = "default", "default", False
+            elif attr == 1:
+                bold = True
+            elif attr == 22:
+                bold = False
+            elif attr in graphics.FG_ANSI:
+                fg = graphics.FG_ANSI[attr]
+            elif attr in graphics.BG_ANSI:
+                bg = graphics.BG_ANSI[attr]
+            elif 90 <= attr <= 97:
+                fg = "bright" + graphics.FG_AIXTERM[attr]
+            elif 100 <= attr <= 107:
+                bg = graphics.BG_AIXTERM[attr]
+        self.cursor.attrs = self.cursor.attrs._replace(fg=fg, bg=bg, bold=bold)
+
+    def form_feed(self):
+        self.erase_in_display(2)
+        self.cursor_position(1, 1)
+
+    def cell(self, row: int, column: int) -> Cell:
+        char = self.buffer[row - 1][column - 1]
+        name = char.fg[6:] if char.fg.startswith("bright") else char.fg
+        fore = _COLOUR_NAMES.index(name) if name in _COLOUR_NAMES else 7
+        if char.fg.startswith("bright") or char.bold:
+            fore |= 8
+        back = _COLOUR_NAMES.index(char.bg) if char.bg in _COLOUR_NAMES else 0
+        return Cell(char.data, fore, back)
+
+    def text(self, row: int) -> str:
+        return self.display[row - 1]
+
+
+class _DosStream(pyte.Stream):
+    basic = dict(pyte.Stream.basic, **{ctrl.FF: "form_feed"})
+
+
+class _DosByteStream(pyte.ByteStream):
+    basic = dict(pyte.ByteStream.basic, **{ctrl.FF: "form_feed"})
+
+
+class TelnetDecoder:
+    """Splits what a telnet endpoint sends into data bytes and commands."""
+
+    def __init__(self):
+        self.state = "data"
+        self.commands: list[tuple[int, ...]] = []
+        self._sub = bytearray()
+
+    def feed(self, data: bytes) -> bytes:
+        out = bytearray()
+        for b in data:
+            if self.state == "data":
+                if b == IAC:
+                    self.state = "iac"
+                else:
+                    out.append(b)
+            elif self.state == "iac":
+                if b == IAC:
+                    out.append(IAC)
+                    self.state = "data"
+                elif b in (WILL, WONT, DO, DONT):
+                    self._sub = bytearray([b])
+                    self.state = "option"
+                elif b == SB:
+                    self._sub = bytearray([SB])
+                    self.state = "sub"
+                else:
+                    self.commands.append((b,))
+                    self.state = "data"
+            elif self.state == "option":
+                self.commands.append((self._sub[0], b))
+                self.state = "data"
+            elif self.state == "sub":
+                if b == IAC:
+                    self.state = "sub-iac"
+                else:
+                    self._sub.append(b)
+            elif self.state == "sub-iac":
+                if b == SE:
+                    self.commands.append(tuple(self._sub))
+                    self.state = "data"
+                else:
+                    self._sub.append(b)
+                    self.state = "sub"
+        return bytes(out)
+
+
+def _open_pty(rows=25, columns=80) -> tuple[int, int, str]:
+    """A raw pseudo-terminal: master, slave and the slave's device path."""
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    termios.tcsetwinsize(slave, (rows, columns))
+    return master, slave, os.ttyname(slave)
+
+
+class Visit:
+    """One run of a program in a game directory (see the module's notes).
+
+    program: the program file; TANGLO-M.OVL (the default) and TANGLO-S.OVL are started with
+    the arguments "0" and start_param after _TANGLO.VER ("v8.20", when missing) and _TANGLO.POS
+    ("0", start_param) are written (hand_over=False writes neither); any other program (such
+    as "TANGLO") gets `args`, its command line.
+    line: "pty", "stdio", "fd", "telnet" or None; port: the n of TANGLO_COM<n>.
+    console: True for a console pseudo-terminal, or a value for TANGLO_CONSOLE ("none").
+    env: further variables (TANGLO_*); faketime/speed: see the module's notes.
+    """
+
+    def __init__(self, game: GameDir, start_param: str = "/L", line: str | None = None,
+                 program: str = "TANGLO-M.OVL", args: list[str] | None = None, port: int = 1,
+                 console: bool | str = True, env: dict[str, str] | None = None,
+                 faketime: str | None = None, speed: float | None = None,
+                 hand_over: bool = True):
+        assert line in LINE_KINDS + (None,), line
+        self.game = game
+        self.line = line
+        self._lock = threading.Condition()
+        self._fds: dict[int, str] = {}   # descriptor -> what it carries, for the reader
+        self.console_raw = bytearray()
+        self.caller_raw = bytearray()    # every byte from the line, telnet commands included
+        self.caller_data = bytearray()   # the data bytes (telnet commands taken out)
+        self.output = bytearray()        # the program's stdout (when not the line) and stderr
+        self.telnet = TelnetDecoder() if line == "telnet" else None
+        self._console_screen = DosScreen(80, 25)
+        self._console_stream = _DosByteStream(self._console_screen)
+        self._caller_screen = DosScreen(80, 25)
+        self._caller_stream = _DosStream(self._caller_screen)
+        self._caller_decoder = codecs.getincrementaldecoder("cp437")()
+        self._expect_pos = 0
+        self.status: int | None = None
+        self.exited_at: float | None = None
+        self._caller: int | socket.socket | None = None
+        self._closed = False
+        self._hangup = None
+
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                       "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
+                       "TERM": "xterm"}
+        environment.update(game.env)
+        self._own_fds: list[int] = []    # the test's descriptors, closed by close()
+        child: dict[int, int] = {}       # the program's descriptor number -> ours
+        keep_open: list[int] = []        # slaves the test keeps open while the program runs
+
+        self._console_master = None
+        if console is True:
+            self._console_master, slave, name = _open_pty()
+            self._own_fds += [self._console_master, slave]
+            self._fds[self._console_master] = "console"
+            environment["TANGLO_CONSOLE"] = name
+        else:
+            environment["TANGLO_CONSOLE"] = str(console)
+
+        devnull = os.open(os.devnull, os.O_RDONLY | os.O_CLOEXEC)
+        out_read, out_write = os.pipe()
+        self._own_fds.append(out_read)
+        self._fds[out_read] = "output"
+        child[0], child[1], child[2] = devnull, out_write, out_write
+        passed = [devnull, out_write]
+
+        com = f"TANGLO_COM{port}"
+        if line in ("pty", "stdio"):
+            master, slave, name = _open_pty()
+            self._caller = master
+            self._own_fds.append(master)
+            self._fds[master] = "caller"
+            if line == "pty":
+                # The test keeps the slave open too, so that reading the master does not fail
+                # before the program has opened the device.
+                keep_open.append(slave)
+                environment[com] = name
+            else:
+                child[0] = child[1] = slave
+                passed.append(slave)
+                environment[com] = "stdio"
+        elif line in ("fd", "telnet"):
+            if line == "fd":
+                mine, theirs = socket.socketpair()
+            else:
+                listener = socket.create_server(("127.0.0.1", 0))
+                mine = socket.create_connection(listener.getsockname())
+                theirs, _ = listener.accept()
+                listener.close()
+                mine.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self._caller = mine
+            self._fds[mine.fileno()] = "caller"
+            child[3] = theirs.detach()
+            passed.append(child[3])
+            environment[com] = f"{line}:3"
+
+        if faketime is not None or speed is not None:
+            environment["LD_PRELOAD"] = require_faketime()
+            spec = f"@{faketime}" if faketime is not None else "+0"
+            if speed is not None:
+                spec += f" x{speed:g}"
+            environment["FAKETIME"] = spec
+            environment["FAKETIME_DONT_RESET"] = "1"
+        environment.update(env or {})
+        self.env = environment
+
+        if program.upper() in ("TANGLO-M.OVL", "TANGLO-S.OVL") and args is None:
+            if hand_over:
+                if not game.exists("_TANGLO.VER"):
+                    game.write_ver()
+                game.write_pos(start_param)
+            args = ["0", start_param]
+        self.program = program
+        self.args = list(args or [])
+
+        # Each descriptor is first copied above 9, so that no copy lands on its own target.
+        high = {fd: fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in set(child.values())}
+        actions = [(os.POSIX_SPAWN_DUP2, high[fd], target) for target, fd in child.items()]
+        for fd in self._fds:
+            os.set_blocking(fd, False)
+        # posix_spawn has no working-directory action before Python 3.13: the program file is
+        # named by its full path and inherits the directory set here for the moment.
+        with _CWD_LOCK:
+            old_cwd = os.getcwd()
+            os.chdir(game.path)
+            try:
+                self.started_at = time.monotonic()
+                self.pid = os.posix_spawn(str(game.path / program), [program] + self.args,
+                                          environment, file_actions=actions, setsid=True)
+            finally:
+                os.chdir(old_cwd)
+        for fd in list(high.values()) + passed:
+            os.close(fd)
+        self._own_fds += keep_open
+        self._pidfd = os.pidfd_open(self.pid)
+        self._wake_read, self._wake_write = os.pipe()
+        self._own_fds += [self._pidfd, self._wake_read, self._wake_write]
+        self._reader = threading.Thread(target=self._read_loop, daemon=True)
+        self._reader.start()
+
+    # -- collecting ---------------------------------------------------------------------------
+
+    def _read_loop(self):
+        while True:
+            with self._lock:
+                if self._hangup is not None:
+                    self._close_caller(self._hangup)
+                    self._hangup = None
+                    self._lock.notify_all()
+                fds = list(self._fds)
+            wanted = fds + [self._wake_read] + ([self._pidfd] if self.status is None else [])
+            ready, _, _ = select.select(wanted, [], [])
+            if self._wake_read in ready:
+                os.read(self._wake_read, 512)
+                if self._closed:
+                    return
+            for fd in fds:
+                if fd in ready:
+                    self._read_from(fd)
+            if self._pidfd in ready and self.status is None:
+                _, status = os.waitpid(self.pid, 0)
+                for fd in fds:
+                    while self._read_from(fd):
+                        pass
+                with self._lock:
+                    self.status = os.waitstatus_to_exitcode(status)
+                    self.exited_at = time.monotonic()
+                    self._lock.notify_all()
+
+    def _read_from(self, fd: int) -> bool:
+        """Reads what waits on fd; False when nothing more is there."""
+        try:
+            data = os.read(fd, 65536)
+        except BlockingIOError:
+            return False
+        except OSError:  # EIO: the other side of a pseudo-terminal is gone
+            data = b""
+        with self._lock:
+            kind = self._fds.get(fd)
+            if kind is None:
+                return False
+            if not data:
+                if kind != "console":
+                    del self._fds[fd]
+                    self._lock.notify_all()
+                return False
+            if kind == "console":
+                self.console_raw += data
+                self._console_stream.feed(data)
+            elif kind == "caller":
+                self.caller_raw += data
+                payload = self.telnet.feed(data) if self.telnet else data
+                self.caller_data += payload
+                self._caller_stream.feed(self._caller_decoder.decode(payload))
+            else:
+                self.output += data
+            self._lock.notify_all()
+        return True
+
+    def _wait_for(self, predicate, timeout: float, what: str):
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while True:
+                result = predicate()
+                if result is not None and result is not False:
+                    return result
+                if self.status is not None:
+                    raise AssertionError(f"program ended (status {self.status}) before {what}"
+                                         f"\n{self.describe()}")
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise AssertionError(f"timed out after {timeout} s waiting for {what}"
+                                         f"\n{self.describe()}")
+                self._lock.wait(left)
+
+    # -- the caller's side --------------------------------------------------------------------
+
+    def caller_text(self) -> str:
+        """Everything the caller has received, decoded from code page 437."""
+        with self._lock:
+            return bytes(self.caller_data).decode("cp437")
+
+    def expect(self, pattern: str | re.Pattern, timeout: float = 5) -> re.Match:
+        """Waits until what the caller received (after the last match) holds the text or
+        regular expression; returns the match and moves past it."""
+        regex = pattern if isinstance(pattern, re.Pattern) else re.compile(re.escape(pattern))
+
+        def search():
+            match = regex.search(bytes(self.caller_data).decode("cp437"), self._expect_pos)
+            if match:
+                self._expect_pos = match.end()
+            return match
+        return self._wait_for(search, timeout, f"the caller to receive {regex.pattern!r}")
+
+    def send(self, data: bytes | str) -> None:
+        """Types as the caller (bytes go out as they are, also on a telnet line)."""
+        if isinstance(data, str):
+            data = data.encode("cp437")
+        if isinstance(self._caller, socket.socket):
+            self._caller.sendall(data)
+        else:
+            assert self._caller is not None, "this visit has no caller's line"
+            os.write(self._caller, data)
+
+    def hangup(self) -> None:
+        """The caller hangs up: closes the test's end of the line."""
+        caller, self._caller = self._caller, None
+        if caller is None:
+            return
+        # The reader thread closes it, so that its select never meets a closed descriptor.
+        with self._lock:
+            self._hangup = caller
+            self._wake()
+            while self._hangup is not None and self._reader.is_alive():
+                self._lock.wait(1)
+        self.hung_up_at = time.monotonic()
+
+    def _close_caller(self, caller):
+        fd = caller.fileno() if isinstance(caller, socket.socket) else caller
+        self._fds.pop(fd, None)
+        if isinstance(caller, socket.socket):
+            try:
+                caller.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            caller.close()
+        else:
+            self._own_fds.remove(caller)
+            os.close(caller)
+
+    def caller_screen(self) -> list[str]:
+        """The caller's ANSI terminal (80 by 25), one text per row."""
+        with self._lock:
+            return list(self._caller_screen.display)
+
+    def caller_cell(self, row: int, column: int) -> Cell:
+        with self._lock:
+            return self._caller_screen.cell(row, column)
+
+    # -- the sysop's side ---------------------------------------------------------------------
+
+    def console_screen(self) -> list[str]:
+        """The local screen as the sysop sees it, 25 rows of 80 characters."""
+        with self._lock:
+            return list(self._console_screen.display)
+
+    def console_text(self, row: int) -> str:
+        with self._lock:
+            return self._console_screen.text(row)
+
+    def console_cell(self, row: int, column: int) -> Cell:
+        with self._lock:
+            return self._console_screen.cell(row, column)
+
+    def console_cursor(self) -> tuple[int, int, bool]:
+        """Row, column and visibility of the console's cursor."""
+        with self._lock:
+            cursor = self._console_screen.cursor
+            return cursor.y + 1, cursor.x + 1, not cursor.hidden
+
+    def expect_console(self, pattern: str | re.Pattern, timeout: float = 5) -> int:
+        """Waits until the console screen shows the text (or regular expression) on one row;
+        returns that row."""
+        regex = pattern if isinstance(pattern, re.Pattern) else re.compile(re.escape(pattern))
+
+        def find():
+            for number, text in enumerate(self._console_screen.display, 1):
+                if regex.search(text):
+                    return number
+            return None
+        return self._wait_for(find, timeout, f"the console to show {regex.pattern!r}")
+
+    def wait_console(self, predicate, timeout: float = 5, what: str = "the console"):
+        """Waits until predicate(console rows) gives a true value; returns it."""
+        return self._wait_for(lambda: predicate(list(self._console_screen.display)) or None,
+                              timeout, what)
+
+    def press_local(self, keys: bytes | str) -> None:
+        """Types on the sysop's keyboard (F7 is b"\\x1b[18~", see the constants)."""
+        assert self._console_master is not None, "this visit has no console terminal"
+        os.write(self._console_master, keys.encode() if isinstance(keys, str) else keys)
+
+    # -- the process --------------------------------------------------------------------------
+
+    def signal(self, sig: int = signals.SIGHUP) -> None:
+        os.kill(self.pid, sig)
+        self.signalled_at = time.monotonic()
+
+    def running(self) -> bool:
+        with self._lock:
+            return self.status is None
+
+    def wait(self, timeout: float = 10) -> int:
+        """Waits for the program's end; returns its exit status (-N for signal N)."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while self.status is None:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise AssertionError(f"program still running after {timeout} s\n"
+                                         f"{self.describe()}")
+                self._lock.wait(left)
+            return self.status
+
+    def describe(self) -> str:
+        """What the program showed so far, for failure messages."""
+        console = "\n".join(r.rstrip() for r in self._console_screen.display)
+        caller = bytes(self.caller_data[-1500:]).decode("cp437")
+        return (f"--- console ---\n{console}\n--- caller (last bytes) ---\n{caller!r}\n"
+                f"--- stdout/stderr ---\n{bytes(self.output[-1500:]).decode(errors='replace')}")
+
+    def _wake(self):
+        try:
+            os.write(self._wake_write, b"!")
+        except OSError:
+            pass
+
+    def close(self) -> None:
+        """Kills the program if still running and releases everything."""
+        if self._closed:
+            return
+        self._closed = True
+        if self.running():
+            try:
+                os.kill(self.pid, signals.SIGKILL)
+            except ProcessLookupError:
+                pass
+            try:
+                self.wait(5)
+            except AssertionError:
+                pass
+        self._wake()
+        self._reader.join(5)
+        if self._caller is not None:
+            self._close_caller(self._caller)
+            self._caller = None
+        for fd in self._own_fds:
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+_CWD_LOCK = threading.Lock()
