@@ -48,11 +48,8 @@ std::string TakeText(std::string_view record, FieldPlace place)
 
 std::string NodeConfigFileName(int node)
 {
-    std::string digits = std::to_string(node);
-    if (digits.size() < 2) {
-        digits.insert(0, "0");
-    }
-    return "_TANGLO.C" + digits;
+    const std::string digits = std::to_string(node);
+    return (digits.size() < 2 ? "_TANGLO.C0" : "_TANGLO.C") + digits;
 }
 
 std::string EncodeNodeConfig(const NodeConfig& config)
