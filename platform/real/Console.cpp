@@ -1,68 +1,309 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The local console on Linux: the screen model drawn lazily on the terminal that
+// TANGLO_CONSOLE names (or standard I/O, or nothing), and the keys read from it.
 #include "platform/Console.h"
 
-#include "platform/Failures.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/KeyDecoder.h"
+#include "platform/real/Terminals.h"
+
+namespace {
+
+using MonotonicClock = std::chrono::steady_clock;
+
+// How long an ESC may wait for the rest of a key sequence.
+constexpr double EscapeWait = 0.05;
+// Written when the terminal is given back: plain colours, the cursor shown, below the screen.
+constexpr const char* RestoreText = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+
+struct ConsoleState
+{
+    bool Opened = false;
+    int InFd = -1;  // the keyboard; -1 when there is none
+    int OutFd = -1; // the terminal drawn on; -1 when the screen is in memory only
+    int RawFd = -1; // the terminal put in raw mode
+    bool OwnsFd = false;
+    bool Drawn = false; // the terminal shows `Shown`
+    ScreenModel Screen;
+    ScreenModel Shown;
+    std::string Pending; // keyboard bytes not yet decoded
+    MonotonicClock::time_point PendingSince;
+    std::deque<std::string> Keys;
+    std::deque<SysopKey> SysopKeys;
+};
+
+ConsoleState Console;
+
+bool LineTakesStdio();
+void AttachTerminal(int inFd, int outFd, bool owns);
+void CloseConsoleAtExit();
+void ReadKeyboardBytes(bool gone);
+void DecodePendingKeys();
+void QueueKey(const std::string& key);
+double PendingSeconds();
+
+// Whether one of the ports is configured to be standard I/O.
+bool LineTakesStdio()
+{
+    for (int port = 1; port <= 4; ++port) {
+        const char* value = std::getenv(("TANGLO_COM" + std::to_string(port)).c_str());
+        if (value != nullptr && std::string(value) == "stdio") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AttachTerminal(int inFd, int outFd, bool owns)
+{
+    Console.InFd = inFd;
+    Console.OutFd = outFd;
+    Console.RawFd = inFd;
+    Console.OwnsFd = owns;
+    Console.Drawn = false;
+    MakeTerminalRaw(inFd, outFd, RestoreText);
+    static bool exitArmed = false;
+    if (!exitArmed) {
+        exitArmed = true;
+        std::atexit(CloseConsoleAtExit);
+    }
+}
+
+void CloseConsoleAtExit()
+{
+    CloseConsole();
+}
+
+void ReadKeyboardBytes(bool gone)
+{
+    char buffer[256];
+    for (;;) {
+        pollfd ready{Console.InFd, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) {
+            break;
+        }
+        const ssize_t count =
+            (ready.revents & POLLIN) != 0 ? read(Console.InFd, buffer, sizeof buffer) : 0;
+        if (count <= 0) {
+            gone = true;
+            break;
+        }
+        if (Console.Pending.empty()) {
+            Console.PendingSince = MonotonicClock::now();
+        }
+        Console.Pending.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (gone) {
+        Console.InFd = -1; // a hung-up keyboard must not wake every wait
+    }
+}
+
+void DecodePendingKeys()
+{
+    while (!Console.Pending.empty()) {
+        const bool timedOut = PendingSeconds() >= EscapeWait;
+        const DecodedKey key = DecodeKey(Console.Pending, timedOut || Console.InFd < 0);
+        if (key.Used == 0) {
+            return;
+        }
+        Console.Pending.erase(0, key.Used);
+        Console.PendingSince = MonotonicClock::now();
+        QueueKey(key.Key);
+    }
+}
+
+void QueueKey(const std::string& key)
+{
+    if (key.empty()) {
+        return;
+    }
+    const bool scan = key.size() == 2 && key[0] == '\0';
+    const auto code = static_cast<unsigned char>(key.back());
+    if (scan && code == ScanF7) {
+        Console.SysopKeys.push_back(SysopKey::AddMinute);
+    } else if (scan && code == ScanF8) {
+        Console.SysopKeys.push_back(SysopKey::SubtractMinute);
+    } else if (scan && code == ScanF10) {
+        Console.SysopKeys.push_back(SysopKey::ForceOff);
+    } else {
+        Console.Keys.push_back(key);
+    }
+}
+
+double PendingSeconds()
+{
+    return std::chrono::duration<double>(MonotonicClock::now() - Console.PendingSince).count();
+}
+
+} // namespace
+
+bool ConsoleOnStdio()
+{
+    return Console.InFd == STDIN_FILENO || Console.OutFd == STDOUT_FILENO;
+}
+
+void DetachConsoleFromStdio()
+{
+    if (ConsoleOnStdio() && !Console.OwnsFd) {
+        RestoreTerminal(Console.RawFd);
+        Console.InFd = -1;
+        Console.OutFd = -1;
+        Console.RawFd = -1;
+    }
+}
+
+void PumpLocalKeyboard(bool gone)
+{
+    if (Console.InFd >= 0) {
+        ReadKeyboardBytes(gone);
+    }
+    DecodePendingKeys();
+}
+
+bool LocalKeysWaiting()
+{
+    return !Console.Keys.empty() || !Console.SysopKeys.empty();
+}
 
 void OpenConsole()
-{}
+{
+    if (Console.Opened) {
+        return;
+    }
+    Console.Opened = true;
+    const char* chosen = std::getenv("TANGLO_CONSOLE");
+    if (chosen != nullptr && std::string(chosen) == "none") {
+        return;
+    }
+    if (chosen != nullptr && *chosen != '\0') {
+        const int fd = open(chosen, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && isatty(fd)) {
+            AttachTerminal(fd, fd, true);
+        } else if (fd >= 0) {
+            close(fd);
+        }
+        return;
+    }
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !LineTakesStdio()) {
+        AttachTerminal(STDIN_FILENO, STDOUT_FILENO, false);
+    }
+}
 
 void CloseConsole()
-{}
+{
+    if (!Console.Opened) {
+        return;
+    }
+    PresentScreen();
+    RestoreTerminal(Console.RawFd);
+    if (Console.OwnsFd) {
+        close(Console.RawFd);
+    }
+    Console.InFd = -1;
+    Console.OutFd = -1;
+    Console.RawFd = -1;
+    Console.OwnsFd = false;
+    Console.Opened = false;
+}
 
 void SetTextWindow(int top, int bottom)
-{}
+{
+    SetScreenWindow(Console.Screen, top, bottom);
+}
 
 void ClearTextWindow()
-{}
+{
+    ClearScreenWindow(Console.Screen);
+}
 
 void SetLocalColour(int fore, int back)
-{}
+{
+    Console.Screen.Fore = fore & 15;
+    Console.Screen.Back = back & 7;
+}
 
 void MoveLocalCursor(int row, int column)
-{}
+{
+    MoveScreenCursor(Console.Screen, row, column);
+}
 
 int LocalCursorRow()
 {
-    return {};
+    return Console.Screen.CursorRow;
 }
 
 int LocalCursorColumn()
 {
-    return {};
+    return Console.Screen.CursorColumn;
 }
 
 void SetLocalCursorVisible(bool visible)
-{}
+{
+    Console.Screen.CursorVisible = visible;
+}
 
 void WriteLocal(std::string_view text)
-{}
+{
+    WriteToScreen(Console.Screen, text);
+}
 
 void PresentScreen()
-{}
+{
+    if (Console.OutFd < 0) {
+        return;
+    }
+    const std::string out = RenderScreenChanges(Console.Shown, Console.Screen, !Console.Drawn);
+    if (!out.empty() && !WriteAllBytes(Console.OutFd, out.data(), out.size())) {
+        Console.OutFd = -1; // the terminal went away: keep the screen in memory only
+    }
+    Console.Shown = Console.Screen;
+    Console.Drawn = true;
+}
 
 const ScreenModel& LocalScreen()
 {
-    static ScreenModel screen;
-    return screen;
+    return Console.Screen;
 }
 
 std::string ReadLocalKey()
 {
-    return {};
+    PumpLocalKeyboard(false);
+    if (Console.Keys.empty()) {
+        return "";
+    }
+    std::string key = Console.Keys.front();
+    Console.Keys.pop_front();
+    return key;
 }
 
 SysopKey TakeSysopKey()
 {
-    return {};
+    PumpLocalKeyboard(false);
+    if (Console.SysopKeys.empty()) {
+        return SysopKey::None;
+    }
+    const SysopKey key = Console.SysopKeys.front();
+    Console.SysopKeys.pop_front();
+    return key;
 }
 
 int LocalKeyboardDescriptor()
 {
-    return {};
+    return Console.InFd;
 }
 
 double LocalKeyTimeout()
 {
-    return {};
+    if (Console.Pending.empty()) {
+        return -1;
+    }
+    return std::max(0.0, EscapeWait - PendingSeconds());
 }

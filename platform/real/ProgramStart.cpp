@@ -1,11 +1,67 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// Starting another program in place of the running one: execv of the program file found in
+// the current directory, with the line handed over and the terminals restored.
 #include "platform/ProgramStart.h"
 
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/SerialPortKit.h"
+#include "platform/real/Terminals.h"
+
+namespace {
+
+std::string ProgramFileName(std::string_view programFile);
+
+// The directory entry that matches the name without regard to case (an exact match first);
+// empty when there is none.
+std::string ProgramFileName(std::string_view programFile)
+{
+    const std::string wanted(programFile);
+    if (access(wanted.c_str(), F_OK) == 0) {
+        return wanted;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
+    if (!directory) {
+        return "";
+    }
+    while (const dirent* entry = readdir(directory.get())) {
+        if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+            return entry->d_name;
+        }
+    }
+    return "";
+}
+
+} // namespace
 
 [[noreturn]] void StartProgram(std::string_view programFile,
                                const std::vector<std::string>& arguments)
 {
-    throw ProgramEnd{};
+    const std::string name = ProgramFileName(programFile);
+    if (name.empty()) {
+        RaiseRunTimeError(53, programFile, "No such file or directory");
+    }
+    const std::string path = "./" + name;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    // A device line is closed by the exec itself (close-on-exec, HUPCL off); an inherited
+    // line stays open for the next program.
+    PresentScreen();
+    FlushPort();
+    RestoreAllTerminals(false);
+    execv(path.c_str(), argv.data());
+    const int failure = errno;
+    ReapplyRawModes();
+    RaiseFileError(failure, name);
 }

@@ -1,52 +1,473 @@
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Placeholder bodies until the module is written.
+// The caller's line on Linux: a serial device, standard I/O, an inherited descriptor or a
+// telnet socket, with output gathered into few writes and one poll for every wait.
 #include "platform/SerialPortKit.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/Telnet.h"
+#include "platform/real/Terminals.h"
+
+namespace {
+
+enum class Endpoint
+{
+    Device,
+    Stdio,
+    Inherited,
+    Telnet
+};
+
+// Past this much gathered output, it is sent without waiting for the next wait.
+constexpr std::size_t OutputBufferLimit = 8192;
+
+struct PortState
+{
+    bool Open = false;
+    Endpoint Kind = Endpoint::Device;
+    int InFd = -1;
+    int OutFd = -1;
+    bool RawTerminal = false; // InFd was put in raw mode by OpenPort
+    bool ModemLines = false;  // a device whose DCD can be read
+    bool IsSocket = false;
+    bool CarrierGone = false;
+    int Watch = 0;
+    std::string Output;
+    std::string Input;
+    TelnetDecoder Telnet;
+};
+
+PortState Port;
+volatile std::sig_atomic_t HangupFlag = 0;
+int SignalPipe[2] = {-1, -1};
+
+bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
+                  int flowCode);
+bool OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLength);
+bool OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
+                std::int32_t rate, int flowCode);
+void SetLineSettings(termios& settings, int dataBits, int parityCode, int stopBits,
+                     std::int32_t rate, int flowCode);
+speed_t SpeedAtOrBelow(std::int32_t rate);
+void FlushAtExit();
+void NoteHangup(int signalNumber);
+bool CarrierLost();
+void CheckCarrier();
+void FillInput();
+void ForgetPort();
+bool WriteOutput(const char* bytes, std::size_t count);
+int PollTimeout(double seconds);
+void WaitOnce(int timeoutMs, bool watchLine);
+
+bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
+                  int flowCode)
+{
+    const char* configured = std::getenv(("TANGLO_COM" + std::to_string(port)).c_str());
+    const std::string value = configured != nullptr && *configured != '\0'
+                                  ? std::string(configured)
+                                  : "/dev/ttyS" + std::to_string(port - 1);
+    if (value == "stdio") {
+        return OpenInherited("0", Endpoint::Stdio, 0);
+    }
+    if (value.rfind("fd:", 0) == 0) {
+        return OpenInherited(value, Endpoint::Inherited, 3);
+    }
+    if (value.rfind("telnet:", 0) == 0) {
+        return OpenInherited(value, Endpoint::Telnet, 7);
+    }
+    return OpenDevice(value, dataBits, parityCode, stopBits, rate, flowCode);
+}
+
+// Standard I/O or a descriptor inherited from the BBS; it stays open for the next program.
+bool OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLength)
+{
+    char* end = nullptr;
+    const long fd = std::strtol(value.c_str() + prefixLength, &end, 10);
+    if (end == value.c_str() + prefixLength || *end != '\0' || fd < 0 || fd > 65535 ||
+        fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+        return false;
+    }
+    Port.Kind = kind;
+    Port.InFd = static_cast<int>(fd);
+    Port.OutFd = kind == Endpoint::Stdio ? STDOUT_FILENO : Port.InFd;
+    if (Port.InFd <= STDOUT_FILENO || Port.OutFd <= STDOUT_FILENO) {
+        DetachConsoleFromStdio();
+    }
+    fcntl(Port.InFd, F_SETFD, 0); // inherited by the next program of the visit
+    struct stat info
+    {};
+    Port.IsSocket = fstat(Port.OutFd, &info) == 0 && S_ISSOCK(info.st_mode);
+    if (isatty(Port.InFd)) {
+        MakeTerminalRaw(Port.InFd, -1, nullptr);
+        Port.RawTerminal = true;
+    }
+    return true;
+}
+
+bool OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
+                std::int32_t rate, int flowCode)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    termios settings{};
+    if (tcgetattr(fd, &settings) == 0) {
+        SetLineSettings(settings, dataBits, parityCode, stopBits, rate, flowCode);
+        tcsetattr(fd, TCSANOW, &settings);
+    }
+    int lines = 0;
+    Port.ModemLines = ioctl(fd, TIOCMGET, &lines) == 0;
+    Port.Kind = Endpoint::Device;
+    Port.InFd = fd;
+    Port.OutFd = fd;
+    return true;
+}
+
+// Raw, the rate at or below the one asked for, the character format and the flow control.
+// HUPCL off, so that closing never hangs up; CLOCAL on, the carrier is read from DCD instead.
+void SetLineSettings(termios& settings, int dataBits, int parityCode, int stopBits,
+                     std::int32_t rate, int flowCode)
+{
+    cfmakeraw(&settings);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+    settings.c_cflag |= (dataBits == 7 ? CS7 : CS8) | CREAD | CLOCAL;
+    if (parityCode == 1 || parityCode == 2) {
+        settings.c_cflag |= PARENB | (parityCode == 1 ? PARODD : 0);
+    }
+    if (stopBits == 2) {
+        settings.c_cflag |= CSTOPB;
+    }
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (flowCode == 1 || flowCode == 3) {
+        settings.c_iflag |= IXON | IXOFF;
+    }
+    if (flowCode == 2 || flowCode == 3) {
+        settings.c_cflag |= CRTSCTS;
+    }
+    const speed_t speed = SpeedAtOrBelow(rate);
+    cfsetispeed(&settings, speed);
+    cfsetospeed(&settings, speed);
+}
+
+speed_t SpeedAtOrBelow(std::int32_t rate)
+{
+    const struct
+    {
+        std::int32_t Rate;
+        speed_t Speed;
+    } Speeds[] = {{460800, B460800}, {230400, B230400}, {115200, B115200}, {57600, B57600},
+                  {38400, B38400},   {19200, B19200},   {9600, B9600},     {4800, B4800},
+                  {2400, B2400},     {1200, B1200},     {600, B600},       {300, B300},
+                  {150, B150},       {110, B110},       {75, B75}};
+    for (const auto& speed : Speeds) {
+        if (rate >= speed.Rate) {
+            return speed.Speed;
+        }
+    }
+    return B50;
+}
+
+void FlushAtExit()
+{
+    FlushPort();
+}
+
+// Only sets the flag and wakes the wait; the main flow acts on it at its next step.
+void NoteHangup(int)
+{
+    const int savedErrno = errno;
+    HangupFlag = 1;
+    if (SignalPipe[1] >= 0) {
+        const char byte = 1;
+        const ssize_t written = write(SignalPipe[1], &byte, 1);
+        static_cast<void>(written);
+    }
+    errno = savedErrno;
+}
+
+bool CarrierLost()
+{
+    if (!Port.Open || Port.CarrierGone) {
+        return Port.CarrierGone;
+    }
+    pollfd line{Port.InFd, 0, 0};
+    if (poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        Port.CarrierGone = true;
+    }
+    int lines = 0;
+    if (Port.ModemLines && ioctl(Port.InFd, TIOCMGET, &lines) == 0 && (lines & TIOCM_CD) == 0) {
+        Port.CarrierGone = true;
+    }
+    return Port.CarrierGone;
+}
+
+void CheckCarrier()
+{
+    if (Port.Watch == 2 && (HangupFlag != 0 || CarrierLost())) {
+        throw CarrierDropped{};
+    }
+}
+
+// Reads what has arrived without waiting; end of file, a reset or a hang-up is carrier loss.
+void FillInput()
+{
+    char buffer[4096];
+    while (Port.Open && !Port.CarrierGone) {
+        pollfd line{Port.InFd, POLLIN, 0};
+        if (poll(&line, 1, 0) <= 0) {
+            return;
+        }
+        if ((line.revents & POLLIN) == 0) {
+            Port.CarrierGone = true;
+            return;
+        }
+        const ssize_t count = read(Port.InFd, buffer, sizeof buffer);
+        if (count > 0) {
+            const std::string_view bytes(buffer, static_cast<std::size_t>(count));
+            Port.Input += Port.Kind == Endpoint::Telnet ? DecodeTelnet(Port.Telnet, bytes)
+                                                        : std::string(bytes);
+        } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+            Port.CarrierGone = true;
+        } else if (errno == EAGAIN) {
+            return;
+        }
+    }
+}
+
+// Back to no port open; the carrier watch stays as it was set.
+void ForgetPort()
+{
+    const int watch = Port.Watch;
+    Port = PortState{};
+    Port.Watch = watch;
+}
+
+bool WriteOutput(const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = Port.IsSocket
+                                    ? send(Port.OutFd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                    : write(Port.OutFd, bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd wanted[2] = {{Port.OutFd, POLLOUT, 0}, {SignalPipe[0], POLLIN, 0}};
+            poll(wanted, SignalPipe[0] >= 0 ? 2 : 1, -1);
+            if (HangupFlag != 0 && (wanted[0].revents & POLLOUT) == 0) {
+                return true; // the caller is going; what was left is dropped
+            }
+        } else if (written < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int PollTimeout(double seconds)
+{
+    if (seconds < 0) {
+        return -1;
+    }
+    return static_cast<int>(std::min(std::ceil(seconds * 1000), 86400000.0));
+}
+
+// One poll on the line, the keyboard and the signal pipe, until one is ready or the timeout.
+void WaitOnce(int timeoutMs, bool watchLine)
+{
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (watchLine && Port.Open && !Port.CarrierGone) {
+        fds[count++] = {Port.InFd, POLLIN, 0};
+    }
+    const int keyboard = LocalKeyboardDescriptor();
+    const nfds_t keyboardAt = count;
+    if (keyboard >= 0) {
+        fds[count++] = {keyboard, POLLIN, 0};
+    }
+    if (SignalPipe[0] >= 0) {
+        fds[count++] = {SignalPipe[0], POLLIN, 0};
+    }
+    if (poll(fds, count, timeoutMs) > 0 && keyboard >= 0) {
+        const short events = fds[keyboardAt].revents;
+        PumpLocalKeyboard((events & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (events & POLLIN) == 0);
+    }
+}
+
+} // namespace
 
 void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits, std::int32_t rate,
               int flowCode, int fossil)
-{}
+{
+    static_cast<void>(fossil); // the same endpoints serve a FOSSIL port and a direct one
+    if (Port.Open) {
+        ClosePort();
+    }
+    ForgetPort();
+    status = 1;
+    if (port < 1 || port > 4 ||
+        !OpenEndpoint(port, dataBits, parityCode, stopBits, rate, flowCode)) {
+        return;
+    }
+    static bool exitArmed = false;
+    if (!exitArmed) {
+        exitArmed = true;
+        std::atexit(FlushAtExit);
+    }
+    Port.Open = true;
+    status = 0;
+    if (Port.Kind == Endpoint::Telnet) {
+        Port.Output += TelnetOffer();
+        FlushPort();
+    }
+}
 
 void ClosePort()
-{}
+{
+    if (!Port.Open) {
+        return;
+    }
+    FlushPort();
+    if (Port.RawTerminal) {
+        RestoreTerminal(Port.InFd);
+    }
+    if (Port.Kind == Endpoint::Device) {
+        close(Port.InFd); // HUPCL is off: DTR stays up and the caller stays on
+    }
+    ForgetPort();
+}
 
 bool PortIsOpen()
 {
-    return {};
+    return Port.Open;
 }
 
 void PurgeInput()
-{}
+{
+    FillInput();
+    Port.Input.clear();
+}
 
 int BytesWaiting()
 {
-    return {};
+    FillInput();
+    CheckCarrier();
+    return Port.Input.empty() ? 0 : 1;
 }
 
 int ReadByte()
 {
-    return {};
+    if (Port.Input.empty()) {
+        FillInput();
+    }
+    if (Port.Input.empty()) {
+        return 0;
+    }
+    const auto byte = static_cast<unsigned char>(Port.Input.front());
+    Port.Input.erase(0, 1);
+    return byte;
 }
 
 void SendText(std::string_view text)
-{}
+{
+    CheckCarrier();
+    if (!Port.Open) {
+        return;
+    }
+    Port.Output += Port.Kind == Endpoint::Telnet ? EncodeTelnet(text) : std::string(text);
+    if (Port.Output.size() > OutputBufferLimit) {
+        FlushPort();
+    }
+}
 
 void FlushPort()
-{}
+{
+    if (!Port.Open || Port.Output.empty()) {
+        return;
+    }
+    if (!Port.CarrierGone && !WriteOutput(Port.Output.data(), Port.Output.size())) {
+        Port.CarrierGone = true; // the line refuses bytes: broken pipe, reset, I/O error
+    }
+    Port.Output.clear();
+}
 
 void SetCarrierWatch(int watch)
-{}
+{
+    Port.Watch = watch;
+}
 
 void InstallHangupSignals()
-{}
+{
+    if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        SignalPipe[0] = SignalPipe[1] = -1;
+    }
+    struct sigaction action
+    {};
+    action.sa_handler = NoteHangup;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
 
 bool HangupSignalled()
 {
-    return {};
+    return HangupFlag != 0;
+}
+
+int HangupSignalDescriptor()
+{
+    return SignalPipe[0];
 }
 
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
-    return {};
+    PresentScreen();
+    FlushPort();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+    for (;;) {
+        if (HangupFlag != 0) {
+            return WaitResult::Signalled;
+        }
+        PumpLocalKeyboard(false);
+        if (watchLine) {
+            FillInput();
+        }
+        if (LocalKeysWaiting() || (watchLine && (!Port.Input.empty() || Port.CarrierGone))) {
+            return WaitResult::Ready;
+        }
+        const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (timeoutSeconds >= 0 && left <= 0) {
+            return WaitResult::TimedOut;
+        }
+        double wait = timeoutSeconds < 0 ? -1 : left;
+        const double keyWait = LocalKeyTimeout();
+        if (keyWait >= 0 && (wait < 0 || keyWait < wait)) {
+            wait = keyWait;
+        }
+        WaitOnce(PollTimeout(wait), watchLine);
+    }
 }

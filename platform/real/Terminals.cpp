@@ -1,0 +1,153 @@
+// Raw mode of the host terminals, and its restoring on every way out, signals included.
+#include "platform/real/Terminals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct RawTerminal
+{
+    int Fd = -1;
+    termios Saved{};
+    int TextFd = -1;
+    const char* RestoreText = nullptr;
+};
+
+constexpr int MostTerminals = 4;
+constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+RawTerminal Terminals[MostTerminals];
+bool ExitsArmed = false;
+
+void ArmExits();
+void RestoreOnExit();
+void RestoreOnFatalSignal(int signalNumber);
+void RestoreOne(const RawTerminal& terminal, bool withText);
+void SetRaw(int fd, const termios& saved);
+
+void ArmExits()
+{
+    if (ExitsArmed) {
+        return;
+    }
+    ExitsArmed = true;
+    std::atexit(RestoreOnExit);
+    for (const int signalNumber : FatalSignals) {
+        struct sigaction action
+        {};
+        action.sa_handler = RestoreOnFatalSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+void RestoreOnExit()
+{
+    RestoreAllTerminals(true);
+}
+
+// Only async-signal-safe calls: tcsetattr and write.
+void RestoreOnFatalSignal(int signalNumber)
+{
+    RestoreAllTerminals(true);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+void RestoreOne(const RawTerminal& terminal, bool withText)
+{
+    if (withText && terminal.RestoreText != nullptr && terminal.TextFd >= 0) {
+        const ssize_t written =
+            write(terminal.TextFd, terminal.RestoreText, std::strlen(terminal.RestoreText));
+        static_cast<void>(written);
+    }
+    tcsetattr(terminal.Fd, TCSANOW, &terminal.Saved);
+}
+
+// cfmakeraw, with output processing off: the layer sends its own CR LF.
+void SetRaw(int fd, const termios& saved)
+{
+    termios raw = saved;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+}
+
+} // namespace
+
+void MakeTerminalRaw(int fd, int textFd, const char* restoreText)
+{
+    termios saved{};
+    if (fd < 0 || tcgetattr(fd, &saved) != 0) {
+        return;
+    }
+    RawTerminal* free = nullptr;
+    for (RawTerminal& terminal : Terminals) {
+        if (terminal.Fd == fd) {
+            return; // already raw; its first attributes are the ones to restore
+        }
+        if (terminal.Fd < 0 && free == nullptr) {
+            free = &terminal;
+        }
+    }
+    if (free == nullptr) {
+        return;
+    }
+    ArmExits();
+    *free = RawTerminal{fd, saved, textFd, restoreText};
+    SetRaw(fd, saved);
+}
+
+void RestoreTerminal(int fd)
+{
+    for (RawTerminal& terminal : Terminals) {
+        if (terminal.Fd == fd && fd >= 0) {
+            RestoreOne(terminal, true);
+            terminal = RawTerminal{};
+        }
+    }
+}
+
+void RestoreAllTerminals(bool withText)
+{
+    for (const RawTerminal& terminal : Terminals) {
+        if (terminal.Fd >= 0) {
+            RestoreOne(terminal, withText);
+        }
+    }
+}
+
+void ReapplyRawModes()
+{
+    for (const RawTerminal& terminal : Terminals) {
+        if (terminal.Fd >= 0) {
+            SetRaw(terminal.Fd, terminal.Saved);
+        }
+    }
+}
+
+bool WriteAllBytes(int fd, const char* bytes, unsigned long count)
+{
+    while (count > 0) {
+        const ssize_t written = write(fd, bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<unsigned long>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd wanted{fd, POLLOUT, 0};
+            poll(&wanted, 1, -1);
+        } else if (written < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+// What the Linux services share among themselves: raw mode of the host terminals and its
+// restoring on every way out, the console's hold on standard I/O, and the line's hand-over.
+#pragma once
+
+// Puts the terminal on fd in raw mode, keeping its attributes to restore on every way out
+// (CloseConsole, ClosePort, exit, fatal signals); restoreText is then written to textFd.
+void MakeTerminalRaw(int fd, int textFd, const char* restoreText);
+
+// Restores the terminal on fd and forgets it.
+void RestoreTerminal(int fd);
+
+// Restores every terminal put in raw mode, keeping them on record; withText also writes each
+// one's restoreText (not before starting a program, which draws the screen anew).
+void RestoreAllTerminals(bool withText);
+
+// Puts the recorded terminals back in raw mode (when a program could not be started).
+void ReapplyRawModes();
+
+// Writes all of the bytes to fd, waiting in poll while it cannot take more; false on failure.
+bool WriteAllBytes(int fd, const char* bytes, unsigned long count);
+
+// Whether the console draws on (and reads keys from) standard input and output.
+bool ConsoleOnStdio();
+
+// Leaves standard input and output to the caller's line: the console keeps its screen in
+// memory only.
+void DetachConsoleFromStdio();
+
+// Reads what the local keyboard has sent without waiting; gone when poll reported a hang-up.
+void PumpLocalKeyboard(bool gone);
+
+// Whether a key (or a sysop key) from the local keyboard waits.
+bool LocalKeysWaiting();
+
+// The read end of the pipe that a hang-up signal writes to; -1 before InstallHangupSignals.
+int HangupSignalDescriptor();
