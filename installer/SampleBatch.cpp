@@ -1,0 +1,132 @@
+// The sample batch file, its shell-script twin and the game-directory file.
+#include "installer/SampleBatch.h"
+
+#include <sys/stat.h>
+
+#include "installer/InstallerScreen.h"
+#include "platform/DosFiles.h"
+#include "platform/RunTimeText.h"
+
+namespace {
+
+void ExplainSampleBatch(const InstallerRun& run);
+void ShowSampleBatch(const InstallerRun& run, const std::vector<std::string>& lines);
+void MakeExecutable(std::string_view dosPath);
+
+void ExplainSampleBatch(const InstallerRun& run)
+{
+    DrawInstallerFrame(run);
+    WriteAt(8, 21, PlainColour, "The following is a Sample Batch (.BAT)");
+    WriteAt(9, 21, PlainColour,
+            "file that will be created as SAMPLE" + NumberText(run.CurrentNode) + ".BAT");
+    WriteAt(10, 21, PlainColour, "and will need to be renamed and moved");
+    WriteAt(11, 21, PlainColour, "to the directory that you specified for");
+    WriteAt(12, 21, PlainColour, "DOORS in your BBS Configuration. The");
+    WriteAt(13, 21, PlainColour, "name of this file depends on which BBS");
+    WriteAt(14, 21, PlainColour, "Software you are curently running on.");
+    WriteAt(15, 28, PromptColour, "Press ENTER to continue");
+    AskLine();
+}
+
+void ShowSampleBatch(const InstallerRun& run, const std::vector<std::string>& lines)
+{
+    DrawInstallerFrame(run);
+    int row = 9;
+    for (const std::string& line : lines) {
+        WriteAt(row++, 25, PlainColour, line);
+    }
+    WriteAt(16, 28, PromptColour, "Press ENTER to continue");
+    AskLine();
+}
+
+// Sets the execute bits wherever the read bits are, as chmod +x does. The platform has no
+// call for it, so this goes to the host file directly; where that fails the script still
+// runs as "sh SAMPLE<n>.SH".
+void MakeExecutable(std::string_view dosPath)
+{
+    const std::string hostPath = HostPath(dosPath);
+    struct stat status
+    {};
+    if (stat(hostPath.c_str(), &status) == 0) {
+        const mode_t readable = status.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+        chmod(hostPath.c_str(), (status.st_mode & 07777) | (readable >> 2));
+    }
+}
+
+} // namespace
+
+std::string SampleFileName(int node, std::string_view extension)
+{
+    return "SAMPLE" + DigitsText(node) + std::string(extension);
+}
+
+std::string LaunchArgument(int bbsType, int node)
+{
+    std::string argument = NodeConfigFileName(node);
+    if (bbsType == DorinfoBbsType) {
+        argument[0] = '^';
+    }
+    return argument;
+}
+
+std::vector<std::string> SampleBatchLines(const InstallerRun& run)
+{
+    const std::string& gameDir = run.Answers.GameDirPath;
+    std::vector<std::string> lines{"@ECHO OFF", gameDir.substr(0, 2),
+                                   "CD " + (gameDir.size() > 2 ? gameDir.substr(2) : "")};
+    if (run.DigiLevel == 2) {
+        lines.emplace_back("DF ON");
+    }
+    lines.push_back("TANGLO " + LaunchArgument(run.Answers.BbsType, run.CurrentNode));
+    if (run.DigiLevel == 2) {
+        lines.emplace_back("DF OFF");
+    }
+    return lines;
+}
+
+std::string ShellQuoted(std::string_view text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string SampleScriptText(int node, std::string_view gameHostPath, std::string_view argument)
+{
+    std::string text = "#!/bin/sh\n";
+    text += "# Tanglo on node " + DigitsText(node) + ". The door reaches the caller through\n";
+    text += "# TANGLO_COM1 (DOOR.SYS names COM1 for every remote caller):\n";
+    text += "#   TANGLO_COM1=stdio     the BBS connects the caller to the door's standard\n";
+    text += "#                         input and output\n";
+    text += "#   TANGLO_COM1=fd:N      the caller's socket is inherited as descriptor N\n";
+    text += "#   TANGLO_COM1=telnet:N  the same, for a socket that speaks telnet\n";
+    text += "# Set it here or in the BBS's door set-up, for example:\n";
+    text += "# export TANGLO_COM1=stdio\n";
+    text += "cd " + ShellQuoted(gameHostPath) + " || exit 1\n";
+    text += "exec ./TANGLO " + ShellQuoted(argument) + "\n";
+    return text;
+}
+
+void WriteSampleBatch(const InstallerRun& run)
+{
+    ExplainSampleBatch(run);
+    const std::vector<std::string> lines = SampleBatchLines(run);
+    WriteTextFile(SampleFileName(run.CurrentNode, ".BAT"), lines);
+    const std::string scriptName = SampleFileName(run.CurrentNode, ".SH");
+    WriteFileBytes(scriptName,
+                   SampleScriptText(run.CurrentNode, HostPath(run.Answers.GameDirPath + "\\"),
+                                    LaunchArgument(run.Answers.BbsType, run.CurrentNode)));
+    MakeExecutable(scriptName);
+    ShowSampleBatch(run, lines);
+}
+
+void WriteGameDirFile(const std::string& gameDirWithSlash)
+{
+    WriteTextFile(gameDirWithSlash + "_TANGLO.PAT", {gameDirWithSlash});
+}

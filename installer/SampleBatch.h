@@ -1,0 +1,34 @@
+// The node's sample batch file SAMPLE<n>.BAT (with a shell-script twin SAMPLE<n>.SH for Linux
+// boards) and the game-directory file _TANGLO.PAT.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/InstallerRun.h"
+
+// "SAMPLE" + the node number without leading zero or blank + the extension (".BAT", ".SH").
+std::string SampleFileName(int node, std::string_view extension);
+
+// The launcher's argument for the node: its configuration file name, with "^" in place of the
+// leading "_" for DORINFO boards.
+std::string LaunchArgument(int bbsType, int node);
+
+// The batch file's lines: @ECHO OFF, the drive, CD to the game directory, DF ON / DF OFF around
+// the TANGLO command when the sysop asked for the DigiBoard commands.
+std::vector<std::string> SampleBatchLines(const InstallerRun& run);
+
+// The text in single quotes for the shell, every ' inside written as '\''.
+std::string ShellQuoted(std::string_view text);
+
+// The shell script: a note on handing the caller's line to the door, cd to the game directory
+// (a host path), then exec the launcher with the node's argument.
+std::string SampleScriptText(int node, std::string_view gameHostPath, std::string_view argument);
+
+// Explains the batch file, writes SAMPLE<n>.BAT and SAMPLE<n>.SH in the current directory and
+// shows the batch file's lines.
+void WriteSampleBatch(const InstallerRun& run);
+
+// Writes _TANGLO.PAT into the game directory, holding the directory itself.
+void WriteGameDirFile(const std::string& gameDirWithSlash);
