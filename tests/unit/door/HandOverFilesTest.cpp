@@ -94,6 +94,15 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
     }
 }
 
+TEST_F(HandOverFilesTest, LocalSysopLocksWithAnEmptyNodeLine)
+{
+    UseLocalMode();
+    Run.Visit.DropLine[4] = "";
+    Run.Visit.DropLine[10] = "SYSOP";
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_EQ(fake::GetFile(LockPath), "SYSOP\r\n\r\n");
+}
+
 TEST_F(HandOverFilesTest, SameCallerBackOnTheSameNodeEntersWithoutRewriting)
 {
     fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");

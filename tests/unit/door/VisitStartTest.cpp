@@ -2,6 +2,7 @@
 // graphics mode, in the local modes and on a node.
 #include "door/VisitStart.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,32 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
         EXPECT_EQ(Run.Visit.GraphicsMode, "NG");
         EXPECT_FALSE(Run.Output.AnsiOn);
         EXPECT_TRUE(Run.HoldsLock);
+    }
+}
+
+TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
+{
+    const struct
+    {
+        const char* Name;
+        std::optional<std::string> Lock;
+        bool Holds;
+    } Cases[] = {
+        {"own lock", "JOHN DOE\r\n2\r\n", true},
+        {"another node's lock", "ANN\r\n1\r\n", false},
+        {"no lock", std::nullopt, false},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Run = DoorRun{};
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
+                                               "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
+        if (c.Lock) {
+            fake::PutFile("C:\\GAME\\_TANGLO.XYZ", *c.Lock);
+        }
+        Start({"1", "_TANGLO.C01"});
+        EXPECT_EQ(Run.HoldsLock, c.Holds);
     }
 }
 
