@@ -3,6 +3,7 @@
 #include <string>
 
 #include "launcher/Launcher.h"
+#include "platform/Console.h"
 #include "platform/Failures.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     } catch (const ProgramEnd& end) {
         return end.ExitStatus;
     } catch (const RunTimeError& error) {
+        // The terminal is given back before the report, so that the report stays readable.
+        CloseConsole();
         std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", error.File.c_str(),
                      error.Reason.c_str(), error.Number);
         return 2;
