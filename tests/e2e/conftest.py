@@ -2,7 +2,8 @@
 
 import pytest
 
-from tanglo_harness import BUILD_DIR, GameDir, Visit, install
+from tanglo_harness import (BUILD_DIR, GAME_DATA_FILES, GameDir, Visit, faketime_library,
+                            install, wait_main_menu)
 
 
 @pytest.fixture(scope="session")
@@ -16,11 +17,38 @@ def installed(tmp_path_factory):
 
 @pytest.fixture
 def game_dir(tmp_path, installed):
-    """A fresh game directory on drive G: with _TANGLO.PAT and node 1 written."""
+    """A fresh game directory on drive G: with _TANGLO.PAT and node 1 written (no game yet: the
+    first visit makes a new game, which takes some seconds)."""
     game = GameDir(tmp_path / "game", installed)
     game.write_pat()
     game.write_node(1)
     return game
+
+
+@pytest.fixture(scope="session")
+def seeded_game_data(tmp_path_factory, installed):
+    """The data files of a new game, made once by a local visit that quits at the main menu."""
+    game = GameDir(tmp_path_factory.mktemp("seed"), installed)
+    game.write_pat()
+    game.write_node(1)
+    speed = 20 if faketime_library() else None
+    with Visit(game, "/L", speed=speed) as visit:
+        wait_main_menu(visit, 60)
+        visit.press_local("Q")
+        if visit.wait(30) != 0:
+            pytest.fail("the local visit that makes the seed game failed\n" + visit.describe())
+    missing = [name for name in GAME_DATA_FILES if not game.exists(name)]
+    if missing:
+        pytest.fail(f"the seed game has no {', '.join(missing)}", pytrace=False)
+    return game.path
+
+
+@pytest.fixture
+def seeded_game_dir(game_dir, seeded_game_data):
+    """Like game_dir, with the data files of a new game already there, so that a visit goes
+    straight to the main menu."""
+    game_dir.copy_files(seeded_game_data)
+    return game_dir
 
 
 @pytest.fixture

@@ -55,6 +55,7 @@ BUILD_DIR = Path(os.environ.get("TANGLO_BUILD_DIR", "/work/main/build"))
 PROGRAMS = ("TANGLO", "TANGLO-M.OVL", "TANGLO-S.OVL", "TANGLOSU.OVL")
 DATA_FILES = ("TANGLO.HLP", "TANGLO-S.HLP", "TANGLO.TGR", "TANGLO.TNG", "TANGLO.MGR",
               "TANGLO.MNG")
+GAME_DATA_FILES = ("_TANGLO.LV1", "_TANGLO.LV2", "_TANGLO.LV3", "_TANGLO.PLA", "_TANGLO.DAT")
 VERSION = "v8.20"
 DRIVE = "G"
 LINE_KINDS = ("pty", "stdio", "fd", "telnet")
@@ -145,6 +146,12 @@ class GameDir:
         if installed is not None:
             for name in PROGRAMS + DATA_FILES:
                 shutil.copy2(Path(installed) / name, self.path / name)
+
+    def copy_files(self, source: Path, names=GAME_DATA_FILES) -> None:
+        """Copies the named files that exist in source (by default a game's data files)."""
+        for name in names:
+            if (Path(source) / name).exists():
+                shutil.copy2(Path(source) / name, self.path / name)
 
     @property
     def env(self) -> dict[str, str]:
@@ -734,3 +741,14 @@ class Visit:
 
 
 _CWD_LOCK = threading.Lock()
+
+# The main menu's prompt row on the console: ten blanks, the sysop entry for a sysop, "> ".
+MENU_PROMPT_ROW = re.compile(r"^ {10}(  \[S\] Sysop Maint)?> ")
+
+
+def wait_main_menu(visit: Visit, timeout: float = 30) -> int:
+    """Waits until the main menu asks for a key (on the caller's line too, when there is one);
+    returns the console row of the prompt."""
+    if visit.line is not None:
+        visit.expect("> ", timeout)
+    return visit.expect_console(MENU_PROMPT_ROW, timeout)
