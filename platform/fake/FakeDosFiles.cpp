@@ -28,6 +28,7 @@ std::string JoinComponents(char drive, std::string_view path);
 const std::string& ExistingFile(const std::string& key);
 std::string& WritableFile(const std::string& key);
 void CheckWritesAllowed(const std::string& key);
+void CheckRecordNumber(long recordLength, long recordNumber, const std::string& key);
 
 std::string AbsoluteKey(std::string_view dosPath)
 {
@@ -91,6 +92,13 @@ std::string& WritableFile(const std::string& key)
         CheckWritesAllowed(key);
     }
     return Files.Files[key];
+}
+
+void CheckRecordNumber(long recordLength, long recordNumber, const std::string& key)
+{
+    if (recordNumber < 1 || recordLength < 1) {
+        RaiseRunTimeError(63, key, "Bad record number");
+    }
 }
 
 void CheckWritesAllowed(const std::string& key)
@@ -206,7 +214,9 @@ std::string ReadFileBytes(std::string_view dosPath)
 
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber)
 {
-    const std::string& bytes = WritableFile(AbsoluteKey(dosPath));
+    const std::string key = AbsoluteKey(dosPath);
+    CheckRecordNumber(recordLength, recordNumber, key);
+    const std::string& bytes = WritableFile(key);
     std::string record(static_cast<std::size_t>(recordLength), '\0');
     const std::size_t start = static_cast<std::size_t>((recordNumber - 1) * recordLength);
     if (start < bytes.size()) {
@@ -220,6 +230,7 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
                  std::string_view record)
 {
     const std::string key = AbsoluteKey(dosPath);
+    CheckRecordNumber(recordLength, recordNumber, key);
     CheckWritesAllowed(key);
     std::string& bytes = Files.Files[key];
     std::string whole(record.substr(0, static_cast<std::size_t>(recordLength)));

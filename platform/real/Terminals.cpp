@@ -22,6 +22,8 @@ struct RawTerminal
 
 constexpr int MostTerminals = 4;
 constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Also fatal while nobody has taken them over (InstallHangupSignals does, in the door).
+constexpr int EndingSignals[] = {SIGHUP, SIGTERM};
 
 RawTerminal Terminals[MostTerminals];
 bool ExitsArmed = false;
@@ -46,6 +48,19 @@ void ArmExits()
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;
         sigaction(signalNumber, &action, nullptr);
+    }
+    for (const int signalNumber : EndingSignals) {
+        struct sigaction current
+        {};
+        sigaction(signalNumber, nullptr, &current);
+        if (current.sa_handler == SIG_DFL) {
+            struct sigaction action
+            {};
+            action.sa_handler = RestoreOnFatalSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            sigaction(signalNumber, &action, nullptr);
+        }
     }
 }
 

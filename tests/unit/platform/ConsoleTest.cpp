@@ -1,0 +1,117 @@
+#include "platform/Console.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include "platform/KeyDecoder.h"
+#include "platform/SerialPortKit.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// The console drawn on a pseudo-terminal, as on a sysop's terminal.
+class ConsoleTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        int slave = -1;
+        ASSERT_EQ(openpty(&Terminal, &slave, nullptr, nullptr, nullptr), 0);
+        setenv("TANGLO_CONSOLE", ttyname(slave), 1);
+        close(slave);
+        OpenConsole();
+        SetLocalColour(7, 0);
+        SetTextWindow(1, 25);
+        ClearTextWindow();
+        PresentScreen();
+        Shown();
+    }
+
+    void TearDown() override
+    {
+        CloseConsole();
+        close(Terminal);
+        unsetenv("TANGLO_CONSOLE");
+    }
+
+    std::string Shown() const
+    {
+        std::string bytes;
+        pollfd ready{Terminal, POLLIN, 0};
+        while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
+            char buffer[4096];
+            const ssize_t count = read(Terminal, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+
+    void Type(const std::string& bytes) const
+    {
+        ASSERT_EQ(write(Terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    int Terminal = -1;
+};
+
+} // namespace
+
+TEST_F(ConsoleTest, DrawsOnlyWhenPresentedAndOnlyTheChanges)
+{
+    MoveLocalCursor(3, 5);
+    WriteLocal("Hi");
+    EXPECT_EQ(Shown(), "");
+    PresentScreen();
+    EXPECT_EQ(Shown(), "\x1b[3;5H\x1b[0;37;40mHi\x1b[3;7H");
+    PresentScreen();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(LocalScreen().Cells[2][4].Character, 'H');
+}
+
+TEST_F(ConsoleTest, FunctionKeysAreSysopKeysAndOtherKeysStayQueued)
+{
+    Type("a\x1b[18~\x1b[A\x1b[21~b");
+    ASSERT_EQ(WaitForInput(2, false), WaitResult::Ready);
+    EXPECT_EQ(TakeSysopKey(), SysopKey::AddMinute);
+    EXPECT_EQ(TakeSysopKey(), SysopKey::ForceOff);
+    EXPECT_EQ(TakeSysopKey(), SysopKey::None);
+    EXPECT_EQ(ReadLocalKey(), "a");
+    EXPECT_EQ(ReadLocalKey(), "\0"s + static_cast<char>(ScanUp));
+    EXPECT_EQ(ReadLocalKey(), "b");
+    EXPECT_EQ(ReadLocalKey(), "");
+}
+
+TEST_F(ConsoleTest, LoneEscapeBecomesAKeyAfterAShortWait)
+{
+    Type("\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(WaitForInput(2, false), WaitResult::Ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(ReadLocalKey(), "\x1b");
+    EXPECT_LT(LocalKeyTimeout(), 0);
+}
+
+TEST(ConsoleWithoutTerminal, KeepsTheScreenInMemoryOnly)
+{
+    setenv("TANGLO_CONSOLE", "none", 1);
+    OpenConsole();
+    EXPECT_EQ(LocalKeyboardDescriptor(), -1);
+    MoveLocalCursor(1, 1);
+    WriteLocal("memory");
+    PresentScreen();
+    EXPECT_EQ(ScreenRowText(LocalScreen(), 1).substr(0, 6), "memory");
+    EXPECT_EQ(ReadLocalKey(), "");
+    EXPECT_EQ(WaitForInput(0.05, false), WaitResult::TimedOut);
+    CloseConsole();
+    unsetenv("TANGLO_CONSOLE");
+}

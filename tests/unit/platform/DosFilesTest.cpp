@@ -1,0 +1,193 @@
+#include "platform/DosFiles.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/Failures.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class DosFilesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tanglo-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Root = pattern;
+        setenv("TANGLO_DRIVE_X", Root.c_str(), 1);
+        fs::create_directory(Root + "/Game");
+        Put("Game/Door.Sys", "COM1:\r\n");
+        Previous = fs::current_path();
+        fs::current_path(Root + "/Game");
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(Previous);
+        unsetenv("TANGLO_DRIVE_X");
+        fs::remove_all(Root);
+    }
+
+    void Put(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Root + "/" + name, std::ios::binary) << bytes;
+    }
+
+    std::string Get(const std::string& name) const
+    {
+        std::ifstream in(Root + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Names in the game directory that are not the files a test made.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Root + "/Game")) {
+            const std::string name = entry.path().filename();
+            if (name.find("tanglo") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    int ErrorNumberOf(void (*operation)(const std::string&), const std::string& path) const
+    {
+        try {
+            operation(path);
+        } catch (const RunTimeError& error) {
+            return error.Number;
+        }
+        return 0;
+    }
+
+    std::string Root;
+    fs::path Previous;
+};
+
+} // namespace
+
+TEST_F(DosFilesTest, DrivesAndComponentsMapOntoHostPaths)
+{
+    fs::create_directory(Root + "/data");
+    fs::create_directory(Root + "/DATA");
+    const struct
+    {
+        std::string DosPath;
+        std::string Host;
+    } Cases[] = {
+        {"X:\\GAME\\DOOR.SYS", Root + "/Game/Door.Sys"},
+        {"x:/game/door.sys", Root + "/Game/Door.Sys"},
+        {"X:\\GAME\\NEW\\_TANGLO.PAT", Root + "/Game/NEW/_TANGLO.PAT"},
+        {"X:\\DATA", Root + "/DATA"},
+        {"X:\\data", Root + "/data"},
+        {"X:\\Data", Root + "/data"},
+        {"DOOR.SYS", Root + "/Game/Door.Sys"},
+        {"_TANGLO.XYZ", Root + "/Game/_TANGLO.XYZ"},
+        {"..\\GAME\\.\\door.sys", Root + "/Game/Door.Sys"},
+        {Root + "/GAME/DOOR.SYS", Root + "/Game/Door.Sys"},
+        {"Q:\\TMP", "/tmp"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.DosPath);
+        EXPECT_EQ(HostPath(c.DosPath), c.Host);
+    }
+}
+
+TEST_F(DosFilesTest, TextFilesAreWrittenWithCrLfAndReadWithEitherLineEnd)
+{
+    WriteTextFile("X:\\GAME\\_TANGLO.POS", {"0", "_TANGLO.C01"});
+    EXPECT_EQ(Get("Game/_TANGLO.POS"), "0\r\n_TANGLO.C01\r\n");
+    EXPECT_EQ(ReadTextLines("_tanglo.pos"), (Lines{"0", "_TANGLO.C01"}));
+    Put("Game/UNIX.SYS", "COM1:\n38400\nlast");
+    EXPECT_EQ(ReadTextLines("UNIX.SYS"), (Lines{"COM1:", "38400", "last"}));
+    Put("Game/CP437.TXT", "\xc9\xcd\xbb\r\n");
+    EXPECT_EQ(ReadFileBytes("CP437.TXT"), "\xc9\xcd\xbb\r\n");
+}
+
+TEST_F(DosFilesTest, ReplacingAFileLeavesNoTemporaryFile)
+{
+    Put("Game/_TANGLO.DAT", "old contents that are longer\r\n");
+    WriteTextFile("_TANGLO.DAT", {"01-15-1995"});
+    EXPECT_EQ(Get("Game/_TANGLO.DAT"), "01-15-1995\r\n");
+    WriteFileBytes("_TANGLO.LV1", std::string("\0\1\2", 3));
+    EXPECT_EQ(FileLength("_TANGLO.LV1"), 3);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(DosFilesTest, WritingIntoAMissingDirectoryIsPathNotFound)
+{
+    try {
+        WriteTextFile("X:\\NOWHERE\\FILE.TXT", {"x"});
+        FAIL() << "no error";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.Number, 76);
+    }
+}
+
+TEST_F(DosFilesTest, ExclusiveCreateTakesAFreeNameOnly)
+{
+    EXPECT_TRUE(CreateTextFileExclusive("_TANGLO.XYZ", {"JOHN DOE", " 3 "}));
+    EXPECT_FALSE(CreateTextFileExclusive("_tanglo.xyz", {"JANE ROE"}));
+    EXPECT_EQ(Get("Game/_TANGLO.XYZ"), "JOHN DOE\r\n 3 \r\n");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(DosFilesTest, RecordsAreReadAndWrittenInPlace)
+{
+    WriteRecord("_TANGLO.PLA", 4, 3, "CCCC");
+    EXPECT_EQ(Get("Game/_TANGLO.PLA"), std::string(8, '\0') + "CCCC");
+    WriteRecord("_TANGLO.PLA", 4, 1, "AB");
+    EXPECT_EQ(ReadRecord("_TANGLO.PLA", 4, 1), std::string("AB\0\0", 4));
+    EXPECT_EQ(ReadRecord("_TANGLO.PLA", 4, 3), "CCCC");
+    EXPECT_EQ(ReadRecord("_TANGLO.PLA", 4, 9), std::string(4, '\0'));
+    EXPECT_EQ(FileLength("_TANGLO.PLA"), 12);
+    EXPECT_EQ(ReadRecord("NEW.PLA", 4, 1), std::string(4, '\0'));
+    EXPECT_TRUE(FileExists("NEW.PLA"));
+    try {
+        ReadRecord("_TANGLO.PLA", 4, 0);
+        FAIL() << "no error";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.Number, 63);
+    }
+}
+
+TEST_F(DosFilesTest, ByteAccessCreatesAMissingFile)
+{
+    EXPECT_EQ(OpenForByteAccess("_TANGLO.VER"), 0);
+    EXPECT_TRUE(FileExists("_TANGLO.VER"));
+    EXPECT_EQ(OpenForByteAccess("door.sys"), 7);
+}
+
+TEST_F(DosFilesTest, FailuresCarryTheirRunTimeNumbers)
+{
+    const auto read = [](const std::string& path) { ReadFileBytes(path); };
+    const auto length = [](const std::string& path) { FileLength(path); };
+    const auto remove = [](const std::string& path) { DeleteFile(path); };
+    EXPECT_EQ(ErrorNumberOf(read, "MISSING.TXT"), 53);
+    EXPECT_EQ(ErrorNumberOf(read, "X:\\NODIR\\MISSING.TXT"), 76);
+    EXPECT_EQ(ErrorNumberOf(length, "MISSING.TXT"), 53);
+    EXPECT_EQ(ErrorNumberOf(remove, "MISSING.TXT"), 53);
+    EXPECT_EQ(ErrorNumberOf(read, "X:\\GAME"), 75);
+    EXPECT_FALSE(FileExists("MISSING.TXT"));
+    EXPECT_FALSE(FileExists("X:\\GAME"));
+    DeleteFile("door.sys");
+    EXPECT_FALSE(FileExists("DOOR.SYS"));
+    if (geteuid() != 0) {
+        Put("Game/LOCKED.TXT", "x");
+        fs::permissions(Root + "/Game/LOCKED.TXT", fs::perms::none);
+        EXPECT_EQ(ErrorNumberOf(read, "LOCKED.TXT"), 70);
+    }
+}

@@ -1,0 +1,298 @@
+#include "platform/SerialPortKit.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/Clock.h"
+#include "platform/Failures.h"
+#include "platform/Telnet.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// The far end of the caller's line, as the caller's side of a pseudo-terminal or socket.
+struct FarEnd
+{
+    int Fd = -1;
+
+    void Send(const std::string& bytes) const
+    {
+        ASSERT_EQ(write(Fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // What arrived within a short time.
+    std::string Received() const
+    {
+        std::string bytes;
+        pollfd ready{Fd, POLLIN, 0};
+        while (poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
+            char buffer[512];
+            const ssize_t count = read(Fd, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+
+    void Close()
+    {
+        close(Fd);
+        Fd = -1;
+    }
+};
+
+// The line over each kind of endpoint: a pseudo-terminal device, an inherited socket, telnet.
+class LineTest : public ::testing::TestWithParam<std::string>
+{
+  protected:
+    void SetUp() override
+    {
+        SetCarrierWatch(0);
+        if (GetParam() == "device") {
+            int slave = -1;
+            ASSERT_EQ(openpty(&Caller.Fd, &slave, nullptr, nullptr, nullptr), 0);
+            setenv("TANGLO_COM1", ttyname(slave), 1);
+            close(slave);
+        } else {
+            int pair[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+            Caller.Fd = pair[0];
+            DoorSide = pair[1];
+            setenv("TANGLO_COM1", (GetParam() + ":" + std::to_string(DoorSide)).c_str(), 1);
+        }
+        int status = 0;
+        OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(PortIsOpen());
+        if (GetParam() == "telnet") {
+            ASSERT_EQ(Caller.Received(), TelnetOffer());
+        }
+    }
+
+    void TearDown() override
+    {
+        ClosePort();
+        SetCarrierWatch(0);
+        if (Caller.Fd >= 0) {
+            Caller.Close();
+        }
+        if (DoorSide >= 0) {
+            close(DoorSide);
+        }
+        unsetenv("TANGLO_COM1");
+    }
+
+    std::string ReadAll()
+    {
+        std::string bytes;
+        while (BytesWaiting() != 0) {
+            bytes += static_cast<char>(ReadByte());
+        }
+        return bytes;
+    }
+
+    FarEnd Caller;
+    int DoorSide = -1;
+};
+
+} // namespace
+
+TEST_P(LineTest, BytesGoBothWays)
+{
+    SendText("Hello, ");
+    SendText("caller\r\n");
+    FlushPort();
+    EXPECT_EQ(Caller.Received(), "Hello, caller\r\n");
+    Caller.Send("S7\r");
+    ASSERT_EQ(WaitForInput(2, true), WaitResult::Ready);
+    std::string typed;
+    for (int tries = 0; tries < 50 && typed.size() < 3; ++tries) {
+        typed += ReadAll();
+        WaitForInput(0.05, true);
+    }
+    EXPECT_EQ(typed, "S7\r");
+    EXPECT_EQ(ReadByte(), 0);
+}
+
+TEST_P(LineTest, GatheredOutputGoesOutAtTheWait)
+{
+    SendText("prompt: ");
+    EXPECT_EQ(WaitForInput(0.05, true), WaitResult::TimedOut);
+    EXPECT_EQ(Caller.Received(), "prompt: ");
+}
+
+TEST_P(LineTest, WaitWakesOnAByteAndTimesOutOtherwise)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForInput(0.2, true), WaitResult::TimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Caller.Send("x");
+    });
+    EXPECT_EQ(WaitForInput(5, true), WaitResult::Ready);
+    typist.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(BytesWaiting(), 1);
+    EXPECT_EQ(ReadByte(), 'x');
+}
+
+TEST_P(LineTest, PurgeDiscardsWhatWasReceived)
+{
+    Caller.Send("junk");
+    ASSERT_EQ(WaitForInput(2, true), WaitResult::Ready);
+    PurgeInput();
+    EXPECT_EQ(BytesWaiting(), 0);
+}
+
+TEST_P(LineTest, HangUpIsCarrierLossUnderWatch2)
+{
+    Caller.Close();
+    EXPECT_EQ(WaitForInput(2, true), WaitResult::Ready);
+    EXPECT_EQ(BytesWaiting(), 0); // the carrier is ignored under watch 0
+    SetCarrierWatch(2);
+    EXPECT_THROW(BytesWaiting(), CarrierDropped);
+    EXPECT_THROW(SendText("anyone?"), CarrierDropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endpoints, LineTest, ::testing::Values("device", "fd", "telnet"));
+
+TEST(Telnet, NegotiationNeverReachesTheDoorAndByte255IsDoubled)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    setenv("TANGLO_COM2", ("telnet:" + std::to_string(pair[1])).c_str(), 1);
+    int status = 0;
+    OpenPort(2, status, 8, 0, 1, 38400, 3, 0);
+    FarEnd caller{pair[0]};
+    EXPECT_EQ(caller.Received(), TelnetOffer());
+    caller.Send("\xff\xfd\x01\xff\xfa\x18\x00xterm\xff\xf0hi\r\n"s);
+    std::string typed;
+    for (int tries = 0; tries < 50 && typed.size() < 3; ++tries) {
+        WaitForInput(0.05, true);
+        while (BytesWaiting() != 0) {
+            typed += static_cast<char>(ReadByte());
+        }
+    }
+    EXPECT_EQ(typed, "hi\r");
+    SendText("\xff"s);
+    FlushPort();
+    EXPECT_EQ(caller.Received(), "\xff\xff"s);
+    ClosePort();
+    // The inherited socket stays open for the next program of the visit.
+    caller.Send("z");
+    char byte = 0;
+    EXPECT_EQ(read(pair[1], &byte, 1), 1);
+    close(pair[0]);
+    close(pair[1]);
+    unsetenv("TANGLO_COM2");
+}
+
+TEST(SerialPortKit, APortThatCannotOpenSendsNothing)
+{
+    setenv("TANGLO_COM3", "/nonexistent/ttyX", 1);
+    int status = 0;
+    OpenPort(3, status, 8, 0, 1, 38400, 3, 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(PortIsOpen());
+    SendText("nobody");
+    EXPECT_EQ(BytesWaiting(), 0);
+    OpenPort(5, status, 8, 0, 1, 38400, 3, 0);
+    EXPECT_EQ(status, 1);
+    unsetenv("TANGLO_COM3");
+}
+
+namespace {
+
+void SendHangupSoon()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(getpid(), SIGHUP);
+    }).detach();
+}
+
+} // namespace
+
+// The hang-up flag cannot be taken back, so these run in a child process of their own.
+TEST(HangupSignal, EndsAWaitAndRaisesCarrierLoss)
+{
+    EXPECT_EXIT(
+        {
+            InstallHangupSignals();
+            SendHangupSoon();
+            const bool signalled = WaitForInput(-1, false) == WaitResult::Signalled;
+            SetCarrierWatch(2);
+            bool dropped = false;
+            try {
+                SendText("x");
+            } catch (const CarrierDropped&) {
+                dropped = true;
+            }
+            std::exit(signalled && dropped && HangupSignalled() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HangupSignal, CutsASleepShort)
+{
+    EXPECT_EXIT(
+        {
+            InstallHangupSignals();
+            SendHangupSoon();
+            const auto start = std::chrono::steady_clock::now();
+            SleepSeconds(20);
+            const bool early = std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
+            std::exit(early && HangupSignalled() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Standard I/O as the line: the BBS connects the caller to the door's descriptors 0 and 1.
+TEST(StdioLine, BytesGoBothWaysAndEndOfInputIsCarrierLoss)
+{
+    EXPECT_EXIT(
+        {
+            int pair[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+                std::exit(2);
+            }
+            dup2(pair[1], STDIN_FILENO);
+            dup2(pair[1], STDOUT_FILENO);
+            close(pair[1]);
+            setenv("TANGLO_COM1", "stdio", 1);
+            int status = 1;
+            OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+            SendText("menu");
+            FlushPort();
+            FarEnd caller{pair[0]};
+            const bool sent = caller.Received() == "menu";
+            caller.Send("Q");
+            const bool ready = WaitForInput(2, true) == WaitResult::Ready && ReadByte() == 'Q';
+            shutdown(pair[0], SHUT_WR);
+            SetCarrierWatch(2);
+            bool dropped = false;
+            try {
+                for (int tries = 0; tries < 100; ++tries) {
+                    WaitForInput(0.02, true);
+                    BytesWaiting();
+                }
+            } catch (const CarrierDropped&) {
+                dropped = true;
+            }
+            std::exit(status == 0 && sent && ready && dropped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
