@@ -381,7 +381,9 @@ class Visit:
         self.caller_data = bytearray()   # the data bytes (telnet commands taken out)
         self.output = bytearray()        # the program's stdout (when not the line) and stderr
         self.telnet = TelnetDecoder() if line == "telnet" else None
-        self._console_screen = DosScreen(80, 25)
+        # One row more than the local screen: the program leaves the cursor below the 25 rows
+        # when it gives the terminal back, and that line end must not scroll the screen.
+        self._console_screen = DosScreen(80, 26)
         self._console_stream = _DosByteStream(self._console_screen)
         self._caller_screen = DosScreen(80, 25)
         self._caller_stream = _DosStream(self._caller_screen)
@@ -635,7 +637,7 @@ class Visit:
     def console_screen(self) -> list[str]:
         """The local screen as the sysop sees it, 25 rows of 80 characters."""
         with self._lock:
-            return list(self._console_screen.display)
+            return list(self._console_screen.display[:25])
 
     def console_text(self, row: int) -> str:
         with self._lock:
@@ -657,7 +659,7 @@ class Visit:
         regex = pattern if isinstance(pattern, re.Pattern) else re.compile(re.escape(pattern))
 
         def find():
-            for number, text in enumerate(self._console_screen.display, 1):
+            for number, text in enumerate(self._console_screen.display[:25], 1):
                 if regex.search(text):
                     return number
             return None
@@ -665,7 +667,7 @@ class Visit:
 
     def wait_console(self, predicate, timeout: float = 5, what: str = "the console"):
         """Waits until predicate(console rows) gives a true value; returns it."""
-        return self._wait_for(lambda: predicate(list(self._console_screen.display)) or None,
+        return self._wait_for(lambda: predicate(list(self._console_screen.display[:25])) or None,
                               timeout, what)
 
     def press_local(self, keys: bytes | str) -> None:
@@ -697,7 +699,7 @@ class Visit:
 
     def describe(self) -> str:
         """What the program showed so far, for failure messages."""
-        console = "\n".join(r.rstrip() for r in self._console_screen.display)
+        console = "\n".join(r.rstrip() for r in self._console_screen.display[:25])
         caller = bytes(self.caller_data[-1500:]).decode("cp437")
         return (f"--- console ---\n{console}\n--- caller (last bytes) ---\n{caller!r}\n"
                 f"--- stdout/stderr ---\n{bytes(self.output[-1500:]).decode(errors='replace')}")

@@ -1,0 +1,77 @@
+"""The ways out of a visit that the caller does not choose: carrier loss (hang-up signals and a
+caller who hangs up), the sysop's F10, and a run-time error."""
+
+import signal
+
+import pytest
+
+from tanglo_harness import F10, LINE_KINDS, wait_main_menu
+
+BBS = "TANGLO TEST BBS"
+CARRIER_LOST = "Carrier Dropped - Returning to " + BBS
+
+
+def start_node_visit(game, start_visit, line="pty"):
+    game.write_door_sys()
+    visit = start_visit(game, "_TANGLO.C01", line=line)
+    wait_main_menu(visit)
+    assert game.lock() == ["JOHN DOE", "1"]
+    return visit
+
+
+def assert_carrier_lost(visit, game):
+    assert visit.wait(2) == 0
+    row = visit.expect_console(CARRIER_LOST, 0)
+    assert row == 5
+    column = (51 - len(BBS)) // 2
+    assert visit.console_text(5)[column - 1:].startswith(CARRIER_LOST)
+    assert visit.console_cell(5, column).fore == 12
+    assert game.lock() is None
+
+
+@pytest.mark.parametrize("sig", [signal.SIGHUP, signal.SIGTERM], ids=["SIGHUP", "SIGTERM"])
+def test_hang_up_signal_ends_visit_as_carrier_loss(seeded_game_dir, start_visit, sig):
+    visit = start_node_visit(seeded_game_dir, start_visit)
+    visit.signal(sig)
+    assert_carrier_lost(visit, seeded_game_dir)
+    assert visit.exited_at - visit.signalled_at < 1.5
+
+
+@pytest.mark.parametrize("line", LINE_KINDS)
+def test_caller_hanging_up_at_a_prompt(seeded_game_dir, start_visit, line):
+    visit = start_node_visit(seeded_game_dir, start_visit, line)
+    visit.hangup()
+    assert_carrier_lost(visit, seeded_game_dir)
+    assert visit.exited_at - visit.hung_up_at < 1.5
+
+
+def test_sysop_forces_caller_off(seeded_game_dir, start_visit):
+    visit = start_node_visit(seeded_game_dir, start_visit)
+    visit.press_local(F10)
+    visit.expect("Sysop has requested that you return to ")
+    visit.expect(BBS)
+    visit.expect("« Closing TANGLO Door and Returning to BBS -- Please Wait »")
+    assert visit.wait(5) == 0
+    assert seeded_game_dir.lock() is None
+
+
+@pytest.mark.parametrize("make_directory, number", [(True, 53), (False, 76)],
+                         ids=["file-not-found", "path-not-found"])
+def test_missing_drop_file_is_a_fatal_error(game_dir, start_visit, make_directory, number):
+    if make_directory:
+        game_dir.host("G:\\NODE1").mkdir()
+    visit = start_visit(game_dir, "_TANGLO.C01", line="pty")
+    assert visit.wait(10) == 1
+    visit.expect_console(f"Fatal Error: {number} in TANGLO - Please notify SYSOP", 0)
+    assert game_dir.lock() is None
+
+
+def test_fatal_error_after_entering_releases_the_lock(seeded_game_dir, start_visit):
+    # The menu screen is missing: the error comes after the lock was taken.
+    seeded_game_dir.remove("TANGLO.MGR")
+    seeded_game_dir.write_door_sys()
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit.expect("Fatal Error: 53 in TANGLO - Please notify SYSOP ", 10)
+    assert visit.wait(5) == 1
+    visit.expect_console("Fatal Error: 53 in TANGLO - Please notify SYSOP", 0)
+    assert seeded_game_dir.lock() is None
