@@ -1,9 +1,149 @@
-// Placeholder until the maintenance menu is written.
+// The maintenance program's menu: the new game, the cleared scores, the door sysop, the word
+// editor and the maintenance help.
 #include "maintenance/MaintenanceMenu.h"
 
+#include <string>
+#include <string_view>
+
+#include "door/CallerInput.h"
+#include "door/CallerOutput.h"
+#include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
+#include "door/HelpViewer.h"
+#include "door/Pauses.h"
+#include "door/StatusLine.h"
+#include "gamedata/DateFile.h"
+#include "gamedata/NewGame.h"
+#include "maintenance/WordEditor.h"
+#include "platform/SerialPortKit.h"
+
+namespace {
+
+const std::string_view HelpFile = "TANGLO-S.HLP";
+const std::string_view HelpTopic = "Sysop";
+constexpr int HelpPauseIndent = 26;
+
+void LoadMaintHelp(DoorRun& run);
+void DrawMaintMenu(DoorRun& run);
+void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item);
+bool Confirm(DoorRun& run, std::string_view question);
+void ClearScores(DoorRun& run);
+void ResetGame(DoorRun& run);
+void ResetTopTen(DoorRun& run);
+void EditDoorSysop(DoorRun& run);
+void ShowMaintHelp(DoorRun& run);
+
+void LoadMaintHelp(DoorRun& run)
+{
+    LoadHelpText(run, HelpFile);
+    PrepareHelpText(run.Help);
+}
+
+void DrawMaintMenu(DoorRun& run)
+{
+    ClearScreen(run);
+    LoadMaintHelp(run);
+    DrawStatusLine(run);
+    WriteColoured(run, " SYSTEM MAINTENANCE ", Colour::BrightWhite);
+    WriteLine(run);
+    WriteColoured(run, run.Visit.RuleLine.substr(0, 20), Colour::BrightBlue);
+    WriteLine(run);
+    WriteMenuItem(run, "1 - ", "Reset Game");
+    WriteMenuItem(run, "2 - ", "Reset Top 10 File");
+    WriteMenuItem(run, "3 - ", "Edit Door Sysop");
+    WriteMenuItem(run, "4 - ", "List/Edit Words");
+    WriteMenuItem(run, "H - ", "Help on Maintenance");
+    WriteMenuItem(run, "Q - ", "Quit Maintenance");
+    WriteLine(run);
+    WriteColoured(run, "Enter Command: ", Colour::BrightWhite);
+}
+
+void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item)
+{
+    WriteColoured(run, key, Colour::BrightWhite);
+    WriteColoured(run, item, Colour::Yellow);
+    WriteLine(run);
+}
+
+// Only "Y" confirms; every other key leaves the files as they are.
+bool Confirm(DoorRun& run, std::string_view question)
+{
+    WriteLine(run);
+    WriteColoured(run, question, Colour::BrightRed);
+    SwitchColour(run, Colour::BrightWhite);
+    return ReadKey(run, "") == "Y";
+}
+
+// The fresh player file, and the sysop's own score gone with everybody else's: the hand-over
+// back to the game saves the sysop's player values, which would bring the old score back.
+void ClearScores(DoorRun& run)
+{
+    CreatePlayerFile(run);
+    run.Game.CurrentPlayer.Score = 0;
+}
+
+void ResetGame(DoorRun& run)
+{
+    ClearScores(run);
+    SeedLevels(run);
+}
+
+void ResetTopTen(DoorRun& run)
+{
+    ClearScores(run);
+}
+
+void EditDoorSysop(DoorRun& run)
+{
+    ClearScreen(run);
+    WriteLine(run);
+    WriteColoured(run, "Current Door SysOp is: ", Colour::BrightCyan);
+    WriteColoured(run, run.Game.Dates.DoorSysop, Colour::BrightWhite);
+    WriteLineAndBlank(run);
+    WriteColoured(run, "Enter NEW SysOp (ENTER = NONE): ", Colour::Yellow);
+    const std::string answer = ReadLine(run, "");
+    if (!answer.empty()) {
+        run.Game.Dates.DoorSysop = answer;
+        WriteDateFile(run);
+    }
+}
+
+void ShowMaintHelp(DoorRun& run)
+{
+    if (run.Visit.GraphicsMode == "GR") {
+        ShowHelpViewer(run, HelpTopic);
+    } else {
+        ListHelpFile(run, HelpTopic, HelpFile);
+        PressEnter(run, HelpPauseIndent);
+    }
+    run.ListingMode = Listing::Nonstop;
+}
+
+} // namespace
 
 void RunMaintenance(DoorRun& run)
 {
-    HandOver(run, "TANGLO-M.OVL");
+    LoadMaintHelp(run);
+    if (run.Visit.LocalMode == 0) {
+        PurgeInput();
+    }
+    ReadDateFile(run);
+    for (;;) {
+        DrawMaintMenu(run);
+        const std::string command = ReadKey(run, "");
+        if (command == "Q") {
+            HandOver(run, "TANGLO-M.OVL");
+        }
+        if (command == "1" && Confirm(run, "Reset Game: Are You Sure? (Y/N): ")) {
+            ResetGame(run);
+        } else if (command == "2" && Confirm(run, "Reset Top 10 List: Are You Sure? (Y/N): ")) {
+            ResetTopTen(run);
+        } else if (command == "3") {
+            EditDoorSysop(run);
+        } else if (command == "4") {
+            RunWordEditor(run);
+        } else if (command == "H") {
+            ShowMaintHelp(run);
+        }
+    }
 }

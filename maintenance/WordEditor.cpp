@@ -1,0 +1,207 @@
+// The maintenance program's word editor: the level menu, the list of a level's words with
+// their answers and champions, and the replacement of one word.
+#include "maintenance/WordEditor.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "door/CallerInput.h"
+#include "door/CallerOutput.h"
+#include "door/DoorEvents.h"
+#include "door/DoorRun.h"
+#include "gamedata/LevelFiles.h"
+#include "gamedata/Scrambler.h"
+#include "platform/Clock.h"
+#include "platform/RunTimeText.h"
+
+namespace {
+
+constexpr int WordsPerLevel = 15;
+constexpr std::size_t AnswerWidth = 19;
+constexpr double RefusalSeconds = 2;
+
+// The lengths of a level's words and how the screens name them.
+struct LengthBand
+{
+    std::size_t Shortest = 0;
+    std::size_t Longest = 0;
+    std::string_view Shown;
+    std::string_view Refusal;
+};
+
+const LengthBand& BandOf(int level);
+std::string RuleStart(const DoorRun& run, std::size_t length);
+void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item);
+void WriteWordRow(DoorRun& run, int n);
+int ChosenWordNumber(std::string_view answer);
+bool ReadNewWord(DoorRun& run, int n, std::string& newWord);
+void StoreNewWord(DoorRun& run, int n, const std::string& newWord);
+
+const LengthBand& BandOf(int level)
+{
+    static const LengthBand Bands[] = {
+        {5, 7, "5-7", "WORD MUST BE BETWEEN 5 and 7 CHARACTERS!"},
+        {8, 11, "8-11", "WORD MUST BE BETWEEN 8 and 11 CHARACTERS!"},
+        {12, 15, "12-15", "WORD MUST BE BETWEEN 12 and 15 CHARACTERS!"}};
+    return Bands[level >= 1 && level <= 3 ? level - 1 : 0];
+}
+
+// The first characters of the rule line.
+std::string RuleStart(const DoorRun& run, std::size_t length)
+{
+    return run.Visit.RuleLine.substr(0, length);
+}
+
+void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item)
+{
+    WriteColoured(run, key, Colour::BrightWhite);
+    WriteColoured(run, item, Colour::BrightCyan);
+    WriteLine(run);
+}
+
+// The number right-aligned in columns 1 to 3, the answer from column 8 padded to 19 columns,
+// the champion from column 27.
+void WriteWordRow(DoorRun& run, int n)
+{
+    const WordEntry& word = run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
+    const std::string number = NumberText(n);
+    WriteColoured(run, std::string(number.size() < 3 ? 3 - number.size() : 0, ' '),
+                  Colour::BrightWhite);
+    WriteColoured(run, number + ". ", Colour::Yellow);
+    std::string answer = "  " + word.Answer;
+    if (word.Answer.size() < AnswerWidth) {
+        answer.append(AnswerWidth - word.Answer.size(), ' ');
+    }
+    WriteColoured(run, answer, Colour::BrightWhite);
+    WriteColoured(run, word.Champion, Colour::BrightCyan);
+    WriteLine(run);
+}
+
+// The word number typed, 0 when it names no word: only the whole numbers 1 to 15 do.
+int ChosenWordNumber(std::string_view answer)
+{
+    const double value = Val(answer);
+    if (value < 1 || value > WordsPerLevel || value != std::floor(value)) {
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+// The entry screen, repeated until the sysop has a word of the level's length that is spelled
+// correctly; false when the sysop quits.
+bool ReadNewWord(DoorRun& run, int n, std::string& newWord)
+{
+    const LengthBand& band = BandOf(run.Game.CurrentLevel);
+    const std::string& answer = run.Game.Board.Words[static_cast<std::size_t>(n - 1)].Answer;
+    for (;;) {
+        ClearScreen(run);
+        WriteColoured(run, " EDIT: ", Colour::BrightWhite);
+        WriteColoured(run, answer, Colour::BrightRed);
+        WriteLine(run);
+        WriteColoured(run, RuleStart(run, answer.size() + 8), Colour::BrightBlue);
+        WriteLineAndBlank(run);
+        WriteColoured(run, "Enter Your Word. " + std::string(band.Shown) + " Letters!",
+                      Colour::BrightCyan);
+        WriteColoured(run, " (Q=Quit)", Colour::BrightWhite);
+        WriteLine(run);
+        WriteColoured(run, "> ", Colour::BrightBlue);
+        SwitchColour(run, Colour::BrightWhite);
+        newWord = ReadLine(run, "");
+        if (newWord == "Q") {
+            return false;
+        }
+        if (newWord.find(' ') != std::string::npos) {
+            WriteColoured(run, "SINGLE WORDS ONLY...NO SPACES!", Colour::BrightRed);
+            WaitSeconds(run, RefusalSeconds);
+            continue;
+        }
+        if (newWord.size() < band.Shortest || newWord.size() > band.Longest) {
+            WriteColoured(run, band.Refusal, Colour::BrightRed);
+            WaitSeconds(run, RefusalSeconds);
+            continue;
+        }
+        WriteLine(run);
+        WriteColoured(run, "Is " + newWord + " Spelled Correctly? [Y/N] ", Colour::Yellow);
+        if (ReadKey(run, "") == "Y") {
+            return true;
+        }
+    }
+}
+
+// The sysop becomes the word's champion as of today; the word is scrambled until the sysop
+// likes it and the level file is written at once.
+void StoreNewWord(DoorRun& run, int n, const std::string& newWord)
+{
+    WordEntry& word = run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
+    word.Answer = newWord;
+    word.Champion = run.Visit.CallerName;
+    word.LastGuessDate = TodayDate();
+    RescrambleWord(run, n);
+    OfferRescramble(run, n);
+    WriteLevelFile(run, run.Game.CurrentLevel);
+}
+
+} // namespace
+
+void RunWordEditor(DoorRun& run)
+{
+    for (;;) {
+        ClearScreen(run);
+        WriteColoured(run, " VIEW/EDIT WORDS ", Colour::BrightWhite);
+        WriteLine(run);
+        WriteColoured(run, RuleStart(run, 17), Colour::BrightBlue);
+        WriteLine(run);
+        WriteMenuItem(run, "1 - ", "Level 1 Words");
+        WriteMenuItem(run, "2 - ", "Level 2 Words");
+        WriteMenuItem(run, "3 - ", "Level 3 Words");
+        WriteLine(run);
+        WriteColoured(run, "Enter Level to Edit ", Colour::Yellow);
+        WriteColoured(run, "(Q=Quit): ", Colour::BrightWhite);
+        const std::string key = ReadKey(run, "");
+        if (key == "Q") {
+            return;
+        }
+        if (key == "1" || key == "2" || key == "3") {
+            ListWords(run, key[0] - '0');
+            EditOneWord(run);
+        }
+    }
+}
+
+void ListWords(DoorRun& run, int level)
+{
+    ClearScreen(run);
+    WriteColoured(run, RuleStart(run, 46), Colour::BrightBlue);
+    WriteLine(run);
+    WriteColoured(run, "  #    Current Word       Current Champ", Colour::BrightRed);
+    WriteLine(run);
+    WriteColoured(run, RuleStart(run, 46), Colour::BrightBlue);
+    WriteLine(run);
+    SaveLevelIfChanged(run);
+    run.Game.CurrentLevel = level;
+    ReadLevelFile(run, level);
+    for (int n = 1; n <= WordsPerLevel; ++n) {
+        WriteWordRow(run, n);
+    }
+    WriteColoured(run, RuleStart(run, 46), Colour::BrightBlue);
+    WriteLine(run);
+}
+
+void EditOneWord(DoorRun& run)
+{
+    WriteColoured(run, "Enter Word# to Edit ", Colour::Yellow);
+    WriteColoured(run, "(Q=Quit): ", Colour::BrightWhite);
+    const std::string answer = ReadLine(run, "");
+    if (answer == "Q") {
+        return;
+    }
+    const int n = ChosenWordNumber(answer);
+    if (n == 0) {
+        return;
+    }
+    std::string newWord;
+    if (ReadNewWord(run, n, newWord)) {
+        StoreNewWord(run, n, newWord);
+    }
+}
