@@ -1,5 +1,6 @@
 // The local console: the sysop's 80 by 25 screen, drawn on a host terminal chosen by
-// TANGLO_CONSOLE (or kept in memory only), and the local keyboard.
+// TANGLO_CONSOLE (or kept in memory only), and the local keyboard. As on the DOS console, a
+// program started in place of another finds the screen's characters and cursor as they were.
 #pragma once
 
 #include <string>

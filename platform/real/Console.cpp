@@ -40,8 +40,15 @@ struct ConsoleState
     std::deque<SysopKey> SysopKeys;
 };
 
-ConsoleState Console;
+// The environment variable that carries the screen across the start of a program.
+constexpr const char* HandedScreen = "TANGLO_SCREEN";
 
+ConsoleState StartingConsole();
+
+ConsoleState Console = StartingConsole();
+
+ScreenModel ScreenFromText(const char* text);
+std::string ScreenText(const ScreenModel& screen);
 bool LineTakesStdio();
 void AttachTerminal(int inFd, int outFd, bool owns);
 void CloseConsoleAtExit();
@@ -49,6 +56,62 @@ void ReadKeyboardBytes(bool gone);
 void DecodePendingKeys();
 void QueueKey(const std::string& key);
 double PendingSeconds();
+
+// The screen left by the program that started this one, if any; colours and the text window
+// start afresh, as the run-time sets them at every program start.
+ConsoleState StartingConsole()
+{
+    ConsoleState console;
+    const char* handed = std::getenv(HandedScreen);
+    if (handed != nullptr) {
+        console.Screen = ScreenFromText(handed);
+        unsetenv(HandedScreen);
+    }
+    return console;
+}
+
+ScreenModel ScreenFromText(const char* text)
+{
+    ScreenModel screen;
+    const std::string hex(text);
+    const std::size_t cells = static_cast<std::size_t>(ScreenRows) * ScreenColumns;
+    if (hex.size() != cells * 4 + 6) {
+        return screen;
+    }
+    const auto value = [&hex](std::size_t at, std::size_t length) {
+        return static_cast<int>(std::strtol(hex.substr(at, length).c_str(), nullptr, 16));
+    };
+    for (std::size_t index = 0; index < cells; ++index) {
+        Cell& cell = screen.Cells[index / ScreenColumns][index % ScreenColumns];
+        cell.Character = static_cast<unsigned char>(value(index * 4, 2));
+        cell.Fore = static_cast<unsigned char>(value(index * 4 + 2, 1));
+        cell.Back = static_cast<unsigned char>(value(index * 4 + 3, 1) & 7);
+    }
+    MoveScreenCursor(screen, value(cells * 4, 2), value(cells * 4 + 2, 2));
+    screen.CursorVisible = value(cells * 4 + 4, 2) != 0;
+    return screen;
+}
+
+// Each cell as two hex digits of character and one each of colour, then the cursor.
+std::string ScreenText(const ScreenModel& screen)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const auto& row : screen.Cells) {
+        for (const Cell& cell : row) {
+            text += Digits[cell.Character >> 4];
+            text += Digits[cell.Character & 15];
+            text += Digits[cell.Fore & 15];
+            text += Digits[cell.Back & 7];
+        }
+    }
+    const int numbers[] = {screen.CursorRow, screen.CursorColumn, screen.CursorVisible ? 1 : 0};
+    for (const int number : numbers) {
+        text += Digits[(number >> 4) & 15];
+        text += Digits[number & 15];
+    }
+    return text;
+}
 
 // Whether one of the ports is configured to be standard I/O.
 bool LineTakesStdio()
@@ -158,6 +221,11 @@ void DetachConsoleFromStdio()
         Console.OutFd = -1;
         Console.RawFd = -1;
     }
+}
+
+void HandScreenToNextProgram()
+{
+    setenv(HandedScreen, ScreenText(Console.Screen).c_str(), 1);
 }
 
 void PumpLocalKeyboard(bool gone)

@@ -59,9 +59,11 @@ std::string ProgramFileName(std::string_view programFile)
     // line stays open for the next program.
     PresentScreen();
     FlushPort();
+    HandScreenToNextProgram();
     RestoreAllTerminals(false);
     execv(path.c_str(), argv.data());
     const int failure = errno;
     ReapplyRawModes();
+    unsetenv("TANGLO_SCREEN");
     RaiseFileError(failure, name);
 }

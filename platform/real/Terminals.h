@@ -19,6 +19,10 @@ void ReapplyRawModes();
 // Writes all of the bytes to fd, waiting in poll while it cannot take more; false on failure.
 bool WriteAllBytes(int fd, const char* bytes, unsigned long count);
 
+// Leaves the local screen's characters and cursor to the program started next, which finds
+// them as the DOS console would still show them.
+void HandScreenToNextProgram();
+
 // Whether the console draws on (and reads keys from) standard input and output.
 bool ConsoleOnStdio();
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/SerialPortKit.h"
 
@@ -74,4 +75,30 @@ TEST_F(ProgramStartTest, AMissingProgramIsRunTimeError53)
         return;
     }
     FAIL() << "no error";
+}
+
+// Run by the next test in the program it starts: the local screen is still there.
+TEST(ScreenHandOver, DISABLED_ShowsTheScreenOfTheProgramBefore)
+{
+    EXPECT_EQ(ScreenRowText(LocalScreen(), 2).substr(0, 6), "HANDED");
+    EXPECT_EQ(LocalCursorRow(), 2);
+    EXPECT_EQ(LocalCursorColumn(), 7);
+    EXPECT_EQ(LocalScreen().Cells[1][0].Fore, 14);
+    EXPECT_EQ(std::getenv("TANGLO_SCREEN"), nullptr);
+}
+
+TEST_F(ProgramStartTest, TheStartedProgramFindsTheLocalScreen)
+{
+    fs::create_symlink(fs::read_symlink("/proc/self/exe"), Directory + "/NEXT.OVL");
+    EXPECT_EXIT(
+        {
+            setenv("TANGLO_CONSOLE", "none", 1);
+            OpenConsole();
+            SetLocalColour(14, 1);
+            MoveLocalCursor(2, 1);
+            WriteLocal("HANDED");
+            StartProgram("next.ovl",
+                         {"--gtest_filter=ScreenHandOver.*", "--gtest_also_run_disabled_tests"});
+        },
+        ::testing::ExitedWithCode(0), "");
 }
