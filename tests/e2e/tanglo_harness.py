@@ -587,6 +587,12 @@ class Visit:
             return match
         return self._wait_for(search, timeout, f"the caller to receive {regex.pattern!r}")
 
+    def expect_shown(self, text: str, timeout: float = 5) -> re.Match:
+        """Like expect for a plain text that may have colour and cursor sequences between its
+        characters, as texts written in several colours have."""
+        between = r"(?:\x1b\[[0-9;?]*[A-Za-z])*"
+        return self.expect(re.compile(between.join(re.escape(c) for c in text)), timeout)
+
     def send(self, data: bytes | str) -> None:
         """Types as the caller (bytes go out as they are, also on a telnet line)."""
         if isinstance(data, str):

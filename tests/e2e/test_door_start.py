@@ -80,7 +80,7 @@ def test_node_visit_through_the_launcher(seeded_game_dir, start_visit):
     assert seeded_game_dir.read_lines("_TANGLO.POS") == ["0", "_TANGLO.C01"]
     assert seeded_game_dir.lock() == ["JOHN DOE", "1"]
     visit.send("Q")
-    visit.expect("Closing Door and Returning you to ")
+    visit.expect_shown("Closing Door and Returning you to ")
     assert visit.wait(10) == 0
 
 
