@@ -72,8 +72,10 @@ std::string LaunchArgument(int bbsType, int node)
 std::vector<std::string> SampleBatchLines(const InstallerRun& run)
 {
     const std::string& gameDir = run.Answers.GameDirPath;
-    std::vector<std::string> lines{"@ECHO OFF", gameDir.substr(0, 2),
-                                   "CD " + (gameDir.size() > 2 ? gameDir.substr(2) : "")};
+    // A game directory at the root of its drive is stored as the drive alone; "CD " with
+    // nothing after it would stay in the drive's current directory instead of going to its root.
+    const std::string directory = gameDir.size() > 2 ? gameDir.substr(2) : "\\";
+    std::vector<std::string> lines{"@ECHO OFF", gameDir.substr(0, 2), "CD " + directory};
     if (run.DigiLevel == 2) {
         lines.emplace_back("DF ON");
     }

@@ -271,7 +271,7 @@ TEST_F(InstallerDialogueTest, GameDirWithoutDriveIsAskedAgain)
     EXPECT_EQ(RunToEnd(), 0);
     EXPECT_EQ(StoredNode("C:\\GAME\\_TANGLO.C01").GameDirPath, "D:");
     EXPECT_EQ(FileText("C:\\GAME\\SAMPLE1.BAT"),
-              "@ECHO OFF\r\nD:\r\nCD \r\nTANGLO _TANGLO.C01\r\n");
+              "@ECHO OFF\r\nD:\r\nCD \\\r\nTANGLO _TANGLO.C01\r\n");
     EXPECT_EQ(FileText("D:\\_TANGLO.PAT"), "D:\\\r\n");
 }
 
