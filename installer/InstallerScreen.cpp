@@ -34,6 +34,9 @@ std::string NextLocalKey()
         if (!key.empty()) {
             return key;
         }
+        // F7, F8 and F10 mean nothing here; left queued they would end every wait at once.
+        while (TakeSysopKey() != SysopKey::None) {
+        }
         if (WaitForInput(-1, false) == WaitResult::Signalled) {
             // Asked to stop (SIGTERM or SIGHUP): leave as "Q" does, saving nothing.
             QuitInstaller();

@@ -79,4 +79,12 @@ TEST_F(InstallerScreenTest, FrameAndShadow)
     EXPECT_EQ(CellAt(17, 57), (Cell{0xCD, 14, 1}));
 }
 
+TEST_F(InstallerScreenTest, SysopFunctionKeysAreIgnored)
+{
+    fake::PressSysopKey(SysopKey::ForceOff);
+    fake::PressSysopKey(SysopKey::AddMinute);
+    RunUntilKeysRunOut(); // the installer waits on at the main menu
+    EXPECT_EQ(TextAt(8, 18, 44), "Thank You for Choosing BRINCO On-Line Doors!");
+}
+
 } // namespace
