@@ -362,7 +362,8 @@ class Visit:
     ("0", start_param) are written (hand_over=False writes neither); any other program (such
     as "TANGLO") gets `args`, its command line.
     line: "pty", "stdio", "fd", "telnet" or None; port: the n of TANGLO_COM<n>.
-    console: True for a console pseudo-terminal, or a value for TANGLO_CONSOLE ("none").
+    console: True for a console pseudo-terminal, or a value for TANGLO_CONSOLE ("none");
+    read_console=False keeps only the console's raw bytes (no screen), as benchmarks want.
     env: further variables (TANGLO_*); faketime/speed: see the module's notes.
     """
 
@@ -370,7 +371,7 @@ class Visit:
                  program: str = "TANGLO-M.OVL", args: list[str] | None = None, port: int = 1,
                  console: bool | str = True, env: dict[str, str] | None = None,
                  faketime: str | None = None, speed: float | None = None,
-                 hand_over: bool = True):
+                 hand_over: bool = True, read_console: bool = True):
         assert line in LINE_KINDS + (None,), line
         self.game = game
         self.line = line
@@ -388,6 +389,7 @@ class Visit:
         self._caller_screen = DosScreen(80, 25)
         self._caller_stream = _DosStream(self._caller_screen)
         self._caller_decoder = codecs.getincrementaldecoder("cp437")()
+        self._read_console = read_console
         self._expect_pos = 0
         self.status: int | None = None
         self.exited_at: float | None = None
@@ -509,7 +511,8 @@ class Visit:
                 os.read(self._wake_read, 512)
                 if self._closed:
                     return
-            for fd in fds:
+            # The caller's line first, so that a console redraw never delays what it receives.
+            for fd in sorted(fds, key=lambda fd: self._fds.get(fd) != "caller"):
                 if fd in ready:
                     self._read_from(fd)
             if self._pidfd in ready and self.status is None:
@@ -541,7 +544,8 @@ class Visit:
                 return False
             if kind == "console":
                 self.console_raw += data
-                self._console_stream.feed(data)
+                if self._read_console:
+                    self._console_stream.feed(data)
             elif kind == "caller":
                 self.caller_raw += data
                 payload = self.telnet.feed(data) if self.telnet else data
@@ -587,6 +591,10 @@ class Visit:
             return match
         return self._wait_for(search, timeout, f"the caller to receive {regex.pattern!r}")
 
+    def wait_caller(self, predicate, timeout: float = 5, what: str = "the caller's line"):
+        """Waits until predicate(all data bytes the caller received) gives a true value."""
+        return self._wait_for(lambda: predicate(bytes(self.caller_data)) or None, timeout, what)
+
     def expect_shown(self, text: str, timeout: float = 5) -> re.Match:
         """Like expect for a plain text that may have colour and cursor sequences between its
         characters, as texts written in several colours have."""
@@ -614,11 +622,11 @@ class Visit:
             self._wake()
             while self._hangup is not None and self._reader.is_alive():
                 self._lock.wait(1)
-        self.hung_up_at = time.monotonic()
 
     def _close_caller(self, caller):
         fd = caller.fileno() if isinstance(caller, socket.socket) else caller
         self._fds.pop(fd, None)
+        self.hung_up_at = time.monotonic()
         if isinstance(caller, socket.socket):
             try:
                 caller.shutdown(socket.SHUT_RDWR)

@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""Measures the door's caller's line against `cat` on the same kind of endpoint, run by hand:
+
+    /usr/bin/python3 bench/idle_and_echo.py [--idle 30] [--keys 500] [--paste 1000]
+                                            [--lines pty,stdio,fd,telnet]
+
+For every kind of line the door waits at the line prompt of a level board while `cat` waits on
+an endpoint of the same kind; the script prints, for both and as the ratio door/cat:
+processor time and voluntary context switches over the idle seconds (from /proc), key echo
+latency (median and 99th percentile), the time until a pasted block is fully echoed, and the
+time from the caller's hang-up until the process has exited. The build comes from
+TANGLO_BUILD_DIR (default /work/main/build).
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+
+from tanglo_harness import (BUILD_DIR, LINE_KINDS, GameDir, Visit, install,  # noqa: E402
+                            wait_main_menu)
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+# cat on the endpoint that the door would get from TANGLO_COM1.
+CAT_SCRIPT = """#!/bin/sh
+case "$TANGLO_COM1" in
+    stdio) exec cat ;;
+    fd:*|telnet:*) exec cat <&3 >&3 ;;
+    *) exec cat <"$TANGLO_COM1" >"$TANGLO_COM1" ;;
+esac
+"""
+
+
+def process_usage(pid: int) -> tuple[float, int]:
+    """Processor seconds (user + system) and voluntary context switches so far."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    cpu = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    switches = 0
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("voluntary_ctxt_switches:"):
+            switches = int(line.split()[1])
+    return cpu, switches
+
+
+def make_game(root: Path, installed: Path, seed: Path | None) -> GameDir:
+    game = GameDir(root, installed)
+    game.write_pat()
+    game.write_node(1)
+    game.write_door_sys(seconds="9000", minutes="150")
+    if seed is not None:
+        game.copy_files(seed)
+    game.write("CAT.SH", CAT_SCRIPT)
+    (root / "CAT.SH").chmod(0o755)
+    return game
+
+
+def seed_game(root: Path, installed: Path) -> Path:
+    """Makes a new game once, by a local visit that quits at the main menu."""
+    game = make_game(root, installed, None)
+    with Visit(game, "/L", speed=20) as visit:
+        wait_main_menu(visit, 60)
+        visit.press_local("Q")
+        visit.wait(30)
+    return root
+
+
+def start_door(game: GameDir, line: str) -> Visit:
+    """A node visit waiting at the line prompt of the level 1 board."""
+    visit = Visit(game, "_TANGLO.C01", line=line, read_console=False)
+    visit.expect("> ", 30)
+    visit.send(b"1")
+    visit.expect("=Quit", 30)
+    visit.expect(">> ", 30)
+    return visit
+
+
+def start_cat(game: GameDir, line: str) -> Visit:
+    visit = Visit(game, program="CAT.SH", args=[], line=line)
+    # Once cat echoes, it has the endpoint open.
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        visit.send(b".")
+        try:
+            visit.expect(".", 0.2)
+            return visit
+        except AssertionError:
+            continue
+    raise RuntimeError(f"cat on {line} does not echo")
+
+
+def echo_latencies(visit: Visit, keys: int) -> list[float]:
+    times = []
+    for i in range(keys):
+        key = b"ABCDEFGHIJ"[i % 10:i % 10 + 1]
+        start = time.perf_counter()
+        visit.send(key)
+        visit.expect(key.decode(), 5)
+        times.append(time.perf_counter() - start)
+    return times
+
+
+def paste_time(visit: Visit, size: int) -> float:
+    block = b"K" * size
+    before = bytes(visit.caller_data).count(b"K")
+    start = time.perf_counter()
+    visit.send(block)
+    visit.wait_caller(lambda data: data.count(b"K") - before >= size, 30, "the whole paste")
+    return time.perf_counter() - start
+
+
+def hangup_time(visit: Visit) -> float:
+    visit.hangup()
+    visit.wait(10)
+    return visit.exited_at - visit.hung_up_at
+
+
+def percentile(values: list[float], fraction: float) -> float:
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def ratio(a: float, b: float) -> str:
+    return f"{a / b:.2f}" if b > 0 else ("1.00" if a == 0 else "inf")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--idle", type=float, default=30, help="idle seconds (default 30)")
+    parser.add_argument("--keys", type=int, default=500, help="keys echoed one by one")
+    parser.add_argument("--paste", type=int, default=1000, help="bytes pasted at once")
+    parser.add_argument("--lines", default=",".join(LINE_KINDS),
+                        help="kinds of line, from " + ",".join(LINE_KINDS))
+    options = parser.parse_args()
+    lines = [kind for kind in options.lines.split(",") if kind]
+
+    with tempfile.TemporaryDirectory(prefix="tanglo-bench-") as scratch:
+        root = Path(scratch)
+        installed = install(root / "install", BUILD_DIR)
+        seed = seed_game(root / "seed", installed)
+        runs = {}
+        for kind in lines:
+            door = start_door(make_game(root / f"door-{kind}", installed, seed), kind)
+            cat = start_cat(make_game(root / f"cat-{kind}", installed, None), kind)
+            runs[kind] = {"door": door, "cat": cat}
+
+        print(f"Idle at the prompt for {options.idle:g} s (door and cat on every line at once)...",
+              flush=True)
+        before = {(k, who): process_usage(v.pid) for k, r in runs.items() for who, v in r.items()}
+        time.sleep(options.idle)
+        idle = {}
+        for (kind, who), (cpu0, sw0) in before.items():
+            cpu1, sw1 = process_usage(runs[kind][who].pid)
+            idle[kind, who] = (cpu1 - cpu0, sw1 - sw0)
+
+        results = {}
+        for kind, run in runs.items():
+            for who, visit in run.items():
+                print(f"Echo, paste and hang-up: {who} on {kind}...", flush=True)
+                latencies = echo_latencies(visit, options.keys)
+                results[kind, who] = {
+                    "cpu": idle[kind, who][0], "wakeups": idle[kind, who][1],
+                    "median": statistics.median(latencies), "p99": percentile(latencies, 0.99),
+                    "paste": paste_time(visit, options.paste), "hangup": hangup_time(visit)}
+                visit.close()
+
+    print()
+    print(f"{'line':7} {'who':4} {'idle cpu s':>10} {'wake-ups':>8} {'echo med ms':>11} "
+          f"{'echo p99 ms':>11} {'paste ms':>9} {'hang-up ms':>10}")
+    for kind in lines:
+        for who in ("door", "cat"):
+            r = results[kind, who]
+            print(f"{kind:7} {who:4} {r['cpu']:10.3f} {r['wakeups']:8d} {r['median'] * 1e3:11.3f} "
+                  f"{r['p99'] * 1e3:11.3f} {r['paste'] * 1e3:9.2f} {r['hangup'] * 1e3:10.1f}")
+        d, c = results[kind, "door"], results[kind, "cat"]
+        print(f"{kind:7} door/cat: echo median {ratio(d['median'], c['median'])} "
+              f"(target <= 1.2), echo p99 {ratio(d['p99'], c['p99'])}, "
+              f"paste {ratio(d['paste'], c['paste'])} (target <= 2), "
+              f"door idle wake-ups {d['wakeups']} (target 0), "
+              f"door hang-up {d['hangup'] * 1e3:.0f} ms (target <= 1000)")
+
+
+if __name__ == "__main__":
+    main()
