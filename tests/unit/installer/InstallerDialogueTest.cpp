@@ -346,16 +346,24 @@ TEST_F(InstallerDialogueTest, DigiBoardAnswers)
     {
         const char* name;
         std::string ioKeys;
+        std::int16_t typeCode;
         std::vector<std::string> batchLines;
     } Cases[] = {
         {"DF commands inserted",
          "FYYY",
+         101,
          {"@ECHO OFF", "C:", "CD \\DOORS\\TANGLO", "DF ON", "TANGLO _TANGLO.C01", "DF OFF"}},
         {"DF commands not inserted",
          "FYYN",
+         101,
          {"@ECHO OFF", "C:", "CD \\DOORS\\TANGLO", "TANGLO _TANGLO.C01"}},
         {"FOSSIL without DigiBoard",
          "FN",
+         101,
+         {"@ECHO OFF", "C:", "CD \\DOORS\\TANGLO", "TANGLO _TANGLO.C01"}},
+        {"other keys ask again",
+         "XY\rI",
+         1,
          {"@ECHO OFF", "C:", "CD \\DOORS\\TANGLO", "TANGLO _TANGLO.C01"}},
     };
     for (const auto& c : Cases) {
@@ -366,13 +374,34 @@ TEST_F(InstallerDialogueTest, DigiBoardAnswers)
         QueueSingleNode(keys);
         QueueSaveWithBatch();
         EXPECT_EQ(RunToEnd(), 0);
-        EXPECT_EQ(StoredNode("C:\\GAME\\_TANGLO.C01").BbsTypeCode, 101);
+        EXPECT_EQ(StoredNode("C:\\GAME\\_TANGLO.C01").BbsTypeCode, c.typeCode);
         std::string expected;
         for (const std::string& line : c.batchLines) {
             expected += line + "\r\n";
         }
         EXPECT_EQ(FileText("C:\\GAME\\SAMPLE1.BAT"), expected);
     }
+}
+
+TEST_F(InstallerDialogueTest, BbsTypeHelpAndRefusedAnswers)
+{
+    NewNodeKeys keys;
+    keys.Type = "?\r\r0\r17\rX\r13.6"; // help, Enter, three refusals, then 14 (WWIV)
+    QueueSingleNode(keys);
+    QueueSaveWithBatch();
+    EXPECT_EQ(RunToEnd(), 0);
+    EXPECT_EQ(StoredNode("C:\\GAME\\_TANGLO.C01").BbsTypeCode, 14);
+}
+
+TEST_F(InstallerDialogueTest, BbsTypeHelpScreen)
+{
+    PressKeys("IN?\r");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(TextAt(9, 20, 40), "Choose the BBS Type that you run. If you");
+    EXPECT_EQ(TextAt(15, 20, 40), "the DORINFO(X).DEF to a DOOR.SYS format.");
+    EXPECT_EQ(TextAt(16, 20, 24), "           Press [ENTER]");
+    // No type is chosen yet, so the frame has no node label.
+    EXPECT_EQ(CellAt(17, 57).Character, 0xCD);
 }
 
 TEST_F(InstallerDialogueTest, DigiFossilScreenNamesTheBatchFile)
