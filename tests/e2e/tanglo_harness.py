@@ -396,6 +396,7 @@ class Visit:
         self._caller: int | socket.socket | None = None
         self._closed = False
         self._hangup = None
+        self._line_slave: int | None = None
 
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                        "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
@@ -431,6 +432,7 @@ class Visit:
                 # The test keeps the slave open too, so that reading the master does not fail
                 # before the program has opened the device.
                 keep_open.append(slave)
+                self._line_slave = slave
                 environment[com] = name
             else:
                 child[0] = child[1] = slave
@@ -636,6 +638,12 @@ class Visit:
         else:
             self._own_fds.remove(caller)
             os.close(caller)
+
+    def line_settings(self) -> list:
+        """The termios settings of the caller's pseudo-terminal device ("pty" lines), as the
+        program left them: [iflag, oflag, cflag, lflag, ispeed, ospeed, cc]."""
+        assert self._line_slave is not None, "only a pty line is a device"
+        return termios.tcgetattr(self._line_slave)
 
     def caller_screen(self) -> list[str]:
         """The caller's ANSI terminal (80 by 25), one text per row."""

@@ -3,6 +3,7 @@ door's standard input and output, an inherited socket, and a telnet socket whose
 negotiates options, ends lines with CR NUL and sends the byte 255 as IAC IAC."""
 
 import re
+import termios
 
 import pytest
 
@@ -32,6 +33,8 @@ def test_node_visit_to_the_menu_and_back(seeded_game_dir, start_visit, line):
     assert game.lock() == ["JOHN DOE", "1"]
     screen = visit.caller_screen()
     assert any("MAIN MENU" in row for row in screen)
+    # The status bar is the sysop's alone.
+    assert "Force Off" not in visit.caller_text()
     assert visit.console_text(24).startswith(" JOHN DOE ")
     assert visit.console_text(24)[56:61] == "19200"
 
@@ -59,3 +62,37 @@ def test_node_visit_to_the_menu_and_back(seeded_game_dir, start_visit, line):
     visit.expect(" »")
     assert visit.wait(10) == 0
     assert game.lock() is None
+
+
+def test_plain_text_caller_gets_no_escape_sequences(seeded_game_dir, start_visit):
+    game = seeded_game_dir
+    game.write_door_sys(graphics="NG")
+    visit = start_visit(game, "_TANGLO.C01", line="pty")
+    # Without colour codes the screen files count as lines, and the first menu fills a page.
+    visit.expect("More: [N]onstop, [S]top, [ENTER]? ")
+    visit.send("\r")
+    wait_main_menu(visit)
+    visit.send("Q")
+    visit.expect("Closing Door and Returning you to " + BBS)
+    assert visit.wait(10) == 0
+    received = bytes(visit.caller_raw)
+    assert b"\x1b" not in received
+    # The plain screens: their lines go out as written, without the box characters' colours.
+    first_menu_line = game.read("TANGLO.MNG").split(b"\r\n")[0]
+    assert first_menu_line + b"\r\n" in received
+
+
+@pytest.mark.parametrize("locked, rate, speed", [("NO", "2400", termios.B2400),
+                                                  ("19200", "2400", termios.B19200)])
+def test_port_rate_from_the_drop_file_or_the_locked_rate(seeded_game_dir, start_visit, locked,
+                                                          rate, speed):
+    game = seeded_game_dir
+    game.write_node(1, locked_baud=locked)
+    game.write_door_sys(rate=rate)
+    visit = start_visit(game, "_TANGLO.C01", line="pty")
+    wait_main_menu(visit)
+    # (A pseudo-terminal keeps 8 data bits without parity whatever it is told, so only the
+    # rate can be seen here.)
+    assert visit.line_settings()[5] == speed
+    # The status bar shows the caller's own rate.
+    assert visit.console_text(24)[56:61] == rate + " "

@@ -97,3 +97,27 @@ def test_missing_hand_over_file_is_named(game_dir, start_visit, missing):
     assert missing in shown
     assert game_dir.lock() is None
     assert not game_dir.exists("_TANGLO.LV1")
+
+
+def test_local_play_under_a_chosen_name(seeded_game_dir, start_visit):
+    visit = start_visit(seeded_game_dir, "*JANE PLAYER")
+    row = wait_main_menu(visit)
+    # No sysop entry: in this mode the door has no sysop name to match.
+    assert visit.console_text(row).rstrip() == " " * 10 + ">"
+    assert visit.console_text(24).startswith(" JANE PLAYER ")
+    assert seeded_game_dir.lock() == ["JANE PLAYER", ""]
+
+
+def test_drop_file_without_port_plays_locally_with_the_node_values(seeded_game_dir,
+                                                                  start_visit):
+    seeded_game_dir.write_door_sys(port="COM0:", seconds="3600", minutes="60")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=None)
+    wait_main_menu(visit)
+    bar = visit.console_text(24)
+    assert bar.startswith(" JOHN DOE ")
+    assert bar[56:61] == "Local"
+    assert bar[65:77] == " 59  Minutes"
+    assert seeded_game_dir.lock() == ["JOHN DOE", "1"]
+    visit.press_local("Q")
+    assert visit.wait(10) == 0
+    assert seeded_game_dir.lock() is None
