@@ -1,0 +1,320 @@
+"""The game entry over whole visits: the first visit that creates the game, callers found again
+or given a free record, the turn of the month, and the keys of the main menu."""
+
+import re
+
+import pytest
+
+from tanglo_harness import VERSION, faketime_library
+
+needs_faketime = pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
+
+BBS = "TANGLO TEST BBS"
+ESCAPES = r"(?:\x1b\[[0-9;]*[A-Za-z])*"
+FATAL_53 = "Fatal Error: 53 in TANGLO - Please notify SYSOP "
+SYSOP_ENTRY = "  [S] Sysop Maint"
+
+SEED_WORDS = {
+    1: ["AURICLE", "HIDEOUS", "DIGITAL", "IGUANA", "METRIC", "LEVITY", "REDOUND", "NEUTRAL",
+        "NEXUS", "BONDED", "OCTAGON", "PARQUET", "SOPRANO", "TOKEN", "TYPHOON"],
+    2: ["VINDICTIVE", "WEREWOLF", "SPURIOUS", "PINCUSHION", "IRRIGATE", "HAPHAZARD",
+        "FORTRESS", "FRANCHISE", "DISCRIPTION", "TRANSPORTER", "POLYGRAPH", "INTERFACE",
+        "SOFTWARE", "SYSTEMATIC", "SYNTHESIS"],
+    3: ["ARCHITECTURAL", "MISCELLANEOUS", "ADMINISTRATIVE", "INTERNATIONAL", "THUNDERSTORM",
+        "MANUFACTURING", "COMPETITIVENESS", "OCEANOGRAPHER", "OCCUPATIONAL", "RECONNAISSANCE",
+        "GOVERNMENTAL", "INTERGALACTIC", "OPHTHALMOLOGY", "ENTREPRENEUR", "REPRESENTATIVE"],
+}
+
+
+# -- helpers ----------------------------------------------------------------------------------
+
+def shown(text):
+    """A pattern for the text as the caller receives it: colour changes may come between any
+    two of its characters."""
+    return re.compile(ESCAPES.join(re.escape(c) for c in text))
+
+
+MENU_PROMPT = re.compile(" {10}" + ESCAPES + "(?:" + shown(SYSOP_ENTRY).pattern + ESCAPES +
+                         ")?> ")
+CONSOLE_PROMPT = re.compile(r"^ {10}(?:  \[S\] Sysop Maint)?> ")
+
+
+def wait_menu(visit, timeout=30):
+    """Waits for the next main menu prompt (on the caller's line too, when there is one);
+    returns the prompt's row on the console."""
+    if visit.line is not None:
+        visit.expect(MENU_PROMPT, timeout)
+    return visit.expect_console(CONSOLE_PROMPT, timeout)
+
+
+def node_visit(start_visit, game, name, graphics="GR", screen_length="24", **kwargs):
+    """A caller's visit on node 1 over a pseudo-terminal; the clock runs ten times faster, so
+    that the pauses of the game take a tenth of their time."""
+    game.write_door_sys(name=name, graphics=graphics, screen_length=screen_length)
+    kwargs.setdefault("speed", 10)
+    return start_visit(game, "_TANGLO.C01", line="pty", **kwargs)
+
+
+def quit_door(visit, bbs=BBS):
+    """Q at the main menu: the closing line names the BBS and the program ends normally."""
+    visit.send("Q")
+    visit.expect(shown(f"« Closing Door and Returning you to {bbs} »"), 10)
+    assert visit.wait(20) == 0
+
+
+def players(game):
+    """The player file as (name, score) pairs, names without their trailing blanks."""
+    data = game.read("_TANGLO.PLA")
+    return [(data[i:i + 25].decode("cp437").rstrip(),
+             int.from_bytes(data[i + 25:i + 29], "little", signed=True))
+            for i in range(0, len(data), 29)]
+
+
+def write_players(game, first):
+    """A player file of 300 records: the given (name, score) pairs, then free records."""
+    records = list(first) + [("EMPTY", 0)] * (300 - len(first))
+    game.write("_TANGLO.PLA", b"".join(name.encode("cp437")[:25].ljust(25, b" ") +
+                                       score.to_bytes(4, "little", signed=True)
+                                       for name, score in records))
+
+
+def screen_file_rows(raw, plain):
+    """The rows a screen file shows: the first "V####" of a line gives the version; in colour
+    the "@" + code + "@" markers are taken out (the character after a code is always text),
+    on a plain screen the line is shown as written."""
+    rows = []
+    for line in raw.decode("cp437").split("\r\n")[:-1]:
+        at = line.find("V####")
+        if at >= 0:
+            line = line[:at] + VERSION[:5] + line[at + len(VERSION[:5]):]
+        if not plain:
+            text, i = [], 0
+            while i < len(line):
+                if line[i] == "@" and i + 6 < len(line) and line[i + 6] == "@":
+                    text.append(line[i + 7:i + 8])
+                    i += 8
+                else:
+                    text.append(line[i])
+                    i += 1
+            line = "".join(text)
+        rows.append(line)
+    return rows
+
+
+def assert_menu_screen(rows, game, graphics="GR", sysop=False):
+    """The title screen, an empty row, the menu screen and the prompt, from the top row."""
+    plain = graphics == "NG"
+    expected = (screen_file_rows(game.read(f"TANGLO.T{graphics}"), plain) + [""] +
+                screen_file_rows(game.read(f"TANGLO.M{graphics}"), plain) +
+                [" " * 10 + (SYSOP_ENTRY if sysop else "") + ">"])
+    assert [row.rstrip() for row in rows[:len(expected)]] == [e.rstrip() for e in expected]
+
+
+# -- the first visit --------------------------------------------------------------------------
+
+@needs_faketime
+def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_visit):
+    visit = node_visit(start_visit, game_dir, "JOHN DOE", faketime="2026-06-15 09:00:00")
+    visit.expect(shown("Creating Player Stats..."), 30)
+    visit.expect(shown("Scrambling Word 15 for Level 3..."), 60)
+    visit.expect(shown("Loading Game Stats..."), 30)
+    wait_menu(visit, 30)
+    assert_menu_screen(visit.caller_screen(), game_dir)
+    assert game_dir.lock() == ["JOHN DOE", "1"]
+
+    assert len(game_dir.read("_TANGLO.PLA")) == 8700
+    assert players(game_dir) == ([("NO TOP SCORE", 0), ("JOHN DOE", 0)] +
+                                 [("EMPTY", 0)] * 298)
+    for level, words in SEED_WORDS.items():
+        lines = game_dir.read_lines(f"_TANGLO.LV{level}")
+        assert len(lines) == 92
+        assert lines[0] == "\x07"
+        assert lines[1].encode("cp437") == b"\xff"
+        for k, word in enumerate(words, 1):
+            answer, scrambled, champion, previous, guesser, date = lines[6 * k - 4:6 * k + 2]
+            assert answer == word
+            assert sorted(scrambled) == sorted(word) and scrambled != word
+            assert (champion, previous, guesser, date) == ("NO ONE", "NONE", "NO ONE",
+                                                           "06-15-2026")
+    assert game_dir.read("_TANGLO.DAT") == b"06-15-2026\r\n\r\n"
+
+    quit_door(visit)
+    assert game_dir.lock() is None
+    assert game_dir.read("_TANGLO.DAT") == b"06-15-2026\r\n\r\n"
+
+
+# -- finding the caller -----------------------------------------------------------------------
+
+@needs_faketime
+def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
+        seeded_game_dir, start_visit):
+    game = seeded_game_dir
+    write_players(game, [("NO TOP SCORE", 0)])
+
+    visit = node_visit(start_visit, game, "JOHN DOE")
+    wait_menu(visit)
+    quit_door(visit)
+    assert players(game)[:3] == [("NO TOP SCORE", 0), ("JOHN DOE", 0), ("EMPTY", 0)]
+
+    # The record found on the next visit is the one in use: its score is the caller's.
+    write_players(game, [("NO TOP SCORE", 0), ("JOHN DOE", 7)])
+    visit = node_visit(start_visit, game, "JOHN DOE")
+    wait_menu(visit)
+    visit.send("1")
+    visit.expect(shown(" Your Score: 7 "), 10)
+    visit.expect(shown("=Quit>> "), 10)
+    visit.send("Q\r")
+    wait_menu(visit, 10)
+    quit_door(visit)
+    assert players(game) == [("NO TOP SCORE", 0), ("JOHN DOE", 7)] + [("EMPTY", 0)] * 298
+
+    visit = node_visit(start_visit, game, "JANE ROE")
+    wait_menu(visit)
+    quit_door(visit)
+    assert players(game) == ([("NO TOP SCORE", 0), ("JOHN DOE", 7), ("JANE ROE", 0)] +
+                             [("EMPTY", 0)] * 297)
+
+
+# -- the turn of the month --------------------------------------------------------------------
+
+@needs_faketime
+@pytest.mark.parametrize("saved, today, top, reset", [
+    ("05-31-2026", "2026-06-01", ("OLD CHAMP", 40), ("OLD CHAMP", 40)),
+    ("05-31-2026", "2026-06-01", ("OLD CHAMP", 20), ("JOHN DOE", 30)),
+    ("06-01-2026", "2026-06-30", ("OLD CHAMP", 40), None),
+], ids=["new-month-top-stays", "new-month-best-caller-on-top", "same-month"])
+def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir, start_visit,
+                                                                saved, today, top, reset):
+    game = seeded_game_dir
+    records = [top, ("JOHN DOE", 30), ("JANE ROE", 12)]
+    write_players(game, records)
+    game.write("_TANGLO.DAT", [saved, "DOOR BOSS"])
+    visit = node_visit(start_visit, game, "JOHN DOE", faketime=f"{today} 10:00:00")
+    wait_menu(visit)
+    # The caller plays the visit with the old record.
+    assert players(game)[1] == ("JOHN DOE", 30)
+    quit_door(visit)
+    if reset:
+        assert players(game) == [reset] + [("EMPTY", 0)] * 299
+    else:
+        assert players(game) == records + [("EMPTY", 0)] * 297
+    month, day = today[5:7], today[8:10]
+    assert game.read_lines("_TANGLO.DAT") == [f"{month}-{day}-{today[:4]}", "DOOR BOSS"]
+
+
+# -- the main menu ----------------------------------------------------------------------------
+
+@needs_faketime
+def test_score_screen_and_back_to_the_menu(seeded_game_dir, start_visit):
+    write_players(seeded_game_dir, [("JANE ROE", 12), ("JANE ROE", 12)])
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+    wait_menu(visit)
+    visit.send("V")
+    visit.expect(shown("* Press [ENTER] to Proceed *"), 10)
+    rows = [row.rstrip() for row in visit.caller_screen()]
+    indent = " " * 21
+    assert indent + " >>>>>>>> TOP MONTHLY SCORE <<<<<<<" in rows
+    assert indent + "***   " + "JANE ROE".ljust(25) + "  12" in rows
+    assert indent + " >>>> MONTHLY `TOP 10' Players <<<<" in rows
+    assert indent + "# 1   " + "JANE ROE".ljust(25) + "  12" in rows
+    assert indent + "#10   " + "EMPTY".ljust(25) + "  0" in rows
+    # Only Enter leaves the pause: the Q before it is not the menu's quit.
+    visit.send("Q\r")
+    wait_menu(visit, 10)
+    assert_menu_screen(visit.caller_screen(), seeded_game_dir)
+    quit_door(visit)
+
+
+@needs_faketime
+def test_instructions_open_the_help_viewer_and_x_returns(seeded_game_dir, start_visit):
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+    wait_menu(visit)
+    visit.send("I")
+    visit.expect(shown(" [N]ext   [P]revious   [F]irst   [L]ast   Scroll [U]p   Scroll [D]own"
+                       "   e[X]it "), 10)
+    visit.expect(shown(" 1/"), 10)
+    rows = visit.caller_screen()
+    assert "Tanglo Help File" in rows[0]
+    assert rows[1] == "═" * 79 + " "
+    visit.send("X")
+    wait_menu(visit, 10)
+    assert_menu_screen(visit.caller_screen(), seeded_game_dir)
+    quit_door(visit)
+
+
+@needs_faketime
+def test_keys_without_a_meaning_only_redraw_the_menu(seeded_game_dir, start_visit):
+    game = seeded_game_dir
+    visit = node_visit(start_visit, game, "JOHN DOE")
+    wait_menu(visit)
+    before = {name: game.read(name) for name in ("_TANGLO.LV1", "_TANGLO.PLA")}
+    for key in "456789":
+        visit.send(key)
+        wait_menu(visit, 10)
+        # The screen is cleared and drawn again: the title is back at the top.
+        assert "\x0c" in visit.caller_text()[-2500:]
+        assert_menu_screen(visit.caller_screen(), game)
+    assert visit.running()
+    assert {name: game.read(name) for name in before} == before
+    quit_door(visit)
+
+
+@needs_faketime
+@pytest.mark.parametrize("start, name, door_sysop, sysop", [
+    ("/L", None, "", True),
+    ("_TANGLO.C01", "JANE SYSOP", "", True),
+    ("_TANGLO.C01", "DOOR BOSS", "DOOR BOSS", True),
+    ("_TANGLO.C01", "JOHN DOE", "DOOR BOSS", False),
+    ("_TANGLO.C01", "JOHN DOE", "", False),
+], ids=["local-sysop", "bbs-sysop", "door-sysop", "caller", "caller-no-door-sysop"])
+def test_sysop_entry_is_offered_only_to_a_sysop(seeded_game_dir, start_visit, start, name,
+                                                door_sysop, sysop):
+    game = seeded_game_dir
+    game.write("_TANGLO.DAT", ["06-10-2026", door_sysop])
+    if name is None:
+        visit = start_visit(game, start, faketime="2026-06-10 10:00:00", speed=10)
+    else:
+        visit = node_visit(start_visit, game, name, faketime="2026-06-10 10:00:00")
+    row = wait_menu(visit)
+    expected = " " * 10 + (SYSOP_ENTRY if sysop else "") + "> "
+    assert visit.console_text(row).startswith(expected)
+    if name is not None:
+        assert_menu_screen(visit.caller_screen(), game, sysop=sysop)
+    if not sysop:
+        # For anybody else "S" is no key: the menu is drawn again and no hand-over happens.
+        visit.send("S")
+        wait_menu(visit, 10)
+        assert visit.running()
+        assert not game.exists("_TANGLO.TMP")
+        quit_door(visit)
+
+
+@needs_faketime
+def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, start_visit):
+    game = seeded_game_dir
+    visit = node_visit(start_visit, game, "JOHN DOE", graphics="7E")
+    visit.expect(FATAL_53, 30)
+    assert visit.wait(10) == 1
+    # The visit ran in colour up to the error.
+    assert "\x1b[" in visit.caller_text()
+    visit.expect_console(FATAL_53.rstrip(), 0)
+    assert game.lock() is None
+
+
+@needs_faketime
+def test_caller_without_ansi_gets_the_plain_screens_and_help_listing(seeded_game_dir,
+                                                                     start_visit):
+    game = seeded_game_dir
+    # Every plain line counts for the page pause: on a 24-line screen the status line, the
+    # loading lines and the two screen files fill the first page and stop at a More prompt.
+    visit = node_visit(start_visit, game, "JOHN DOE", graphics="NG", screen_length="25")
+    wait_menu(visit)
+    assert_menu_screen(visit.caller_screen(), game, graphics="NG")
+    visit.send("I")
+    visit.expect("Tanglo - Help File\r\n", 10)
+    visit.expect("More: [N]onstop, [S]top, [ENTER]? ", 10)
+    visit.send("N")
+    wait_menu(visit, 10)
+    assert_menu_screen(visit.caller_screen(), game, graphics="NG")
+    quit_door(visit)
+    assert "\x1b" not in visit.caller_text()
