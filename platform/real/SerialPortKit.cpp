@@ -277,6 +277,8 @@ bool WriteOutput(const char* bytes, std::size_t count)
             if (HangupFlag != 0 && (wanted[0].revents & POLLOUT) == 0) {
                 return true; // the caller is going; what was left is dropped
             }
+        } else if (written < 0 && errno == EINTR && HangupFlag != 0) {
+            return true; // a blocked write is given up when the caller hangs up
         } else if (written < 0 && errno != EINTR) {
             return false;
         }
