@@ -55,6 +55,29 @@ def test_sysop_forces_caller_off(seeded_game_dir, start_visit):
     assert seeded_game_dir.lock() is None
 
 
+def test_sysop_forces_off_a_local_visit(seeded_game_dir, start_visit):
+    visit = start_visit(seeded_game_dir, "/L")
+    wait_main_menu(visit)
+    visit.press_local(F10)
+    assert visit.wait(5) == 0
+    assert seeded_game_dir.lock() is None
+
+
+def test_hang_up_during_the_in_use_notice_leaves_the_other_lock(seeded_game_dir, start_visit):
+    game = seeded_game_dir
+    game.write_lock("MARY SMITH", "2")
+    before = game.read("_TANGLO.XYZ")
+    game.write_door_sys()
+    visit = start_visit(game, "_TANGLO.C01", line="pty")
+    # The notice waits 2 seconds before its second line: the signal cuts the wait short.
+    visit.expect("is currently in use by MARY SMITH on Node #2")
+    visit.signal(signal.SIGHUP)
+    assert visit.wait(2) == 0
+    assert visit.exited_at - visit.signalled_at < 1.5
+    assert "Please try back" not in visit.caller_text()
+    assert game.read("_TANGLO.XYZ") == before
+
+
 @pytest.mark.parametrize("make_directory, number", [(True, 53), (False, 76)],
                          ids=["file-not-found", "path-not-found"])
 def test_missing_drop_file_is_a_fatal_error(game_dir, start_visit, make_directory, number):
