@@ -13,5 +13,6 @@ std::string TodayDate();
 // Today's local date as a count of days, so that times of day on two dates can be compared.
 long TodayDayNumber();
 
-// Sleeps; returns early when a hang-up signal (SIGHUP, SIGTERM) arrives.
+// Sleeps, after sending what is gathered for the caller and drawing the local screen; returns
+// early when a hang-up signal (SIGHUP, SIGTERM) arrives.
 void SleepSeconds(double seconds);

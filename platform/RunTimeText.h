@@ -5,7 +5,9 @@
 #include <string_view>
 
 // A blank (or "-" when negative) and the shortest decimal form with up to 7 significant
-// digits, as the run-time prints a number: 42 gives " 42", -3 gives "-3".
+// digits, as the run-time prints a single-precision number: 42 gives " 42", -3 gives "-3",
+// 0.5 gives " .5"; a number that needs more than 7 digit places takes the scaled form
+// (12345678 gives " 1.234568E+07").
 std::string NumberText(double value);
 
 // A number as written to a text file: its text form followed by one more blank (" 0 ").
@@ -15,7 +17,9 @@ std::string NumberFileText(double value);
 // 0 when there is none ("7X" gives 7).
 double Val(std::string_view text);
 
-// A field read of one line: leading blanks skipped, the field ends at a comma or the line end.
+// A field read of one line: leading blanks skipped, the field ends at a comma or the line end
+// (blanks before it are not part of it); a field that begins with a double quote ends at the
+// closing quote, commas included.
 std::string FieldRead(std::string_view line);
 
 // A whole number as plain decimal digits, without blanks (the form of "#" + number).
