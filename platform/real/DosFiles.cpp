@@ -46,6 +46,7 @@ int OpenForRecords(const std::string& path);
 void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path);
 std::string WriteTemporaryFile(const std::string& path, std::string_view bytes);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path);
+bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes);
 
 // The host directory that the path starts from, and where its components begin.
 std::string PathStart(std::string_view dosPath, std::size_t& componentsAt)
@@ -165,6 +166,22 @@ void CheckRecordNumber(long recordLength, long recordNumber, const std::string& 
     }
 }
 
+// For a file system without hard links: an exclusive create, then the bytes.
+bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        return false;
+    }
+    if (fd < 0) {
+        RaiseFileError(errno, path);
+    }
+    const OpenFile file(fd);
+    WriteAllOrRaise(fd, bytes, path);
+    fsync(fd);
+    return true;
+}
+
 } // namespace
 
 std::string HostPath(std::string_view dosPath)
@@ -215,6 +232,9 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
     }
     if (failure == EEXIST) {
         return false;
+    }
+    if (failure == EPERM || failure == EOPNOTSUPP) {
+        return CreateInPlaceExclusive(path, JoinTextLines(lines));
     }
     RaiseFileError(failure, path);
 }
