@@ -26,6 +26,19 @@ over. The test's own timeouts are real seconds.
 
 Rows and columns in this API are 1-based, as on the DOS screen; colours are DOS colour numbers
 (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white, 8-15 the bright ones).
+What the caller receives is matched as text decoded from code page 437 (`expect`; byte 174 is
+"«"), or as bytes in `caller_raw` (telnet commands included) and `caller_data` (without them).
+
+Typical use, with the fixtures of conftest.py (`game_dir`, `seeded_game_dir`, `start_visit`;
+node 1 is "TANGLO TEST BBS" with sysop JANE SYSOP and its drop file at G:\\NODE1\\DOOR.SYS):
+
+    def test_caller_quits(seeded_game_dir, start_visit):
+        seeded_game_dir.write_door_sys(name="JOHN DOE")
+        visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="telnet")
+        wait_main_menu(visit)
+        visit.send("Q")
+        visit.expect_shown("Closing Door and Returning you to TANGLO TEST BBS")
+        assert visit.wait(10) == 0 and seeded_game_dir.lock() is None
 """
 
 from __future__ import annotations
