@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -115,7 +116,8 @@ std::size_t NumberEnd(std::string_view text, std::size_t at)
 
 std::string NumberText(double value)
 {
-    const float single = static_cast<float>(value);
+    const double largest = std::numeric_limits<float>::max();
+    const float single = static_cast<float>(std::clamp(value, -largest, largest));
     if (single == 0.0f || std::isnan(single)) {
         return " 0";
     }
