@@ -249,10 +249,12 @@ def test_keys_without_a_meaning_only_redraw_the_menu(seeded_game_dir, start_visi
     wait_menu(visit)
     before = {name: game.read(name) for name in ("_TANGLO.LV1", "_TANGLO.PLA")}
     for key in "456789":
+        start = len(visit.caller_text())
         visit.send(key)
         wait_menu(visit, 10)
         # The screen is cleared and drawn again: the title is back at the top.
-        assert "\x0c" in visit.caller_text()[-2500:]
+        assert re.match(ESCAPES + key + "\r\n", visit.caller_text()[start:])
+        assert "\x0c" in visit.caller_text()[start:]
         assert_menu_screen(visit.caller_screen(), game)
     assert visit.running()
     assert {name: game.read(name) for name in before} == before
