@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/Clock.h"
@@ -295,4 +296,46 @@ TEST(StdioLine, BytesGoBothWaysAndEndOfInputIsCarrierLoss)
             std::exit(status == 0 && sent && ready && dropped ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A pseudo-terminal always keeps 8 data bits without parity, so only the rest is seen here.
+TEST(DeviceLine, TakesTheSettingsOfTheOpening)
+{
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    setenv("TANGLO_COM4", ttyname(slave), 1);
+    const struct
+    {
+        int DataBits;
+        int ParityCode;
+        std::int32_t Rate;
+        int FlowCode;
+        speed_t Speed;
+        bool SoftwareFlow;
+        bool HardwareFlow;
+    } Cases[] = {
+        {8, 0, 38400, 3, B38400, true, true},
+        {7, 1, 2400, 1, B2400, true, false},
+        {7, 2, 28800, 2, B19200, false, true},
+        {8, 0, 115200, 0, B115200, false, false},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Rate);
+        int status = 1;
+        OpenPort(4, status, c.DataBits, c.ParityCode, 1, c.Rate, c.FlowCode, 0);
+        ASSERT_EQ(status, 0);
+        termios settings{};
+        ASSERT_EQ(tcgetattr(slave, &settings), 0);
+        EXPECT_EQ(cfgetospeed(&settings), c.Speed);
+        EXPECT_EQ((settings.c_iflag & IXON) != 0, c.SoftwareFlow);
+        EXPECT_EQ((settings.c_cflag & CRTSCTS) != 0, c.HardwareFlow);
+        EXPECT_EQ(settings.c_cflag & HUPCL, 0u);
+        EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_EQ(settings.c_oflag & OPOST, 0u);
+        ClosePort();
+    }
+    close(master);
+    close(slave);
+    unsetenv("TANGLO_COM4");
 }
