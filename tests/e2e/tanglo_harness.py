@@ -359,10 +359,12 @@ class TelnetDecoder:
         return bytes(out)
 
 
-def _open_pty(rows=25, columns=80) -> tuple[int, int, str]:
-    """A raw pseudo-terminal: master, slave and the slave's device path."""
+def _open_pty(raw: bool, rows=25, columns=80) -> tuple[int, int, str]:
+    """A pseudo-terminal, raw or as a login terminal is (cooked, with echo): master, slave and
+    the slave's device path."""
     master, slave = os.openpty()
-    tty.setraw(slave)
+    if raw:
+        tty.setraw(slave)
     termios.tcsetwinsize(slave, (rows, columns))
     return master, slave, os.ttyname(slave)
 
@@ -410,6 +412,7 @@ class Visit:
         self._closed = False
         self._hangup = None
         self._line_slave: int | None = None
+        self._console_slave: int | None = None
 
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                        "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
@@ -421,7 +424,10 @@ class Visit:
 
         self._console_master = None
         if console is True:
-            self._console_master, slave, name = _open_pty()
+            # A sysop's terminal is cooked until the program takes it over.
+            self._console_master, slave, name = _open_pty(raw=False)
+            self._console_slave = slave
+            self.console_settings_at_start = termios.tcgetattr(slave)
             self._own_fds += [self._console_master, slave]
             self._fds[self._console_master] = "console"
             environment["TANGLO_CONSOLE"] = name
@@ -437,7 +443,10 @@ class Visit:
 
         com = f"TANGLO_COM{port}"
         if line in ("pty", "stdio"):
-            master, slave, name = _open_pty()
+            # A serial device is raw; a BBS's pseudo-terminal on stdio is left as it comes.
+            master, slave, name = _open_pty(raw=line == "pty")
+            self._line_slave = slave
+            self.line_settings_at_start = termios.tcgetattr(slave)
             self._caller = master
             self._own_fds.append(master)
             self._fds[master] = "caller"
@@ -445,11 +454,10 @@ class Visit:
                 # The test keeps the slave open too, so that reading the master does not fail
                 # before the program has opened the device.
                 keep_open.append(slave)
-                self._line_slave = slave
                 environment[com] = name
             else:
                 child[0] = child[1] = slave
-                passed.append(slave)
+                keep_open.append(slave)
                 environment[com] = "stdio"
         elif line in ("fd", "telnet"):
             if line == "fd":
@@ -653,10 +661,15 @@ class Visit:
             os.close(caller)
 
     def line_settings(self) -> list:
-        """The termios settings of the caller's pseudo-terminal device ("pty" lines), as the
-        program left them: [iflag, oflag, cflag, lflag, ispeed, ospeed, cc]."""
-        assert self._line_slave is not None, "only a pty line is a device"
+        """The termios settings of the caller's pseudo-terminal ("pty" and "stdio" lines) as
+        they are now: [iflag, oflag, cflag, lflag, ispeed, ospeed, cc]."""
+        assert self._line_slave is not None, "only pty and stdio lines are terminals"
         return termios.tcgetattr(self._line_slave)
+
+    def console_settings(self) -> list:
+        """The termios settings of the console's terminal as they are now."""
+        assert self._console_slave is not None, "this visit has no console terminal"
+        return termios.tcgetattr(self._console_slave)
 
     def caller_screen(self) -> list[str]:
         """The caller's ANSI terminal (80 by 25), one text per row."""

@@ -1,7 +1,9 @@
 """The ways out of a visit that the caller does not choose: carrier loss (hang-up signals and a
-caller who hangs up), the sysop's F10, and a run-time error."""
+caller who hangs up), the sysop's F10, and a run-time error; and the terminals given back as
+they were on every way out."""
 
 import signal
+import termios
 
 import pytest
 
@@ -98,3 +100,28 @@ def test_fatal_error_after_entering_releases_the_lock(seeded_game_dir, start_vis
     assert visit.wait(5) == 1
     visit.expect_console("Fatal Error: 53 in TANGLO - Please notify SYSOP", 0)
     assert seeded_game_dir.lock() is None
+
+
+@pytest.mark.parametrize("way_out", ["quit", "hang-up signal", "F10", "fatal error"])
+def test_every_way_out_gives_the_terminals_back(seeded_game_dir, start_visit, way_out):
+    game = seeded_game_dir
+    game.write_door_sys()
+    if way_out == "fatal error":
+        game.remove("TANGLO.MGR")
+    # The caller on the door's standard input and output, a terminal in its BBS's settings.
+    visit = start_visit(game, "_TANGLO.C01", line="stdio")
+    if way_out == "fatal error":
+        visit.expect("Fatal Error: 53", 10)
+    else:
+        wait_main_menu(visit)
+        for settings in (visit.console_settings(), visit.line_settings()):
+            assert not settings[3] & (termios.ICANON | termios.ECHO), "not raw during the visit"
+        if way_out == "quit":
+            visit.send("Q")
+        elif way_out == "F10":
+            visit.press_local(F10)
+        else:
+            visit.signal(signal.SIGHUP)
+    assert visit.wait(10) in (0, 1)
+    assert visit.console_settings() == visit.console_settings_at_start
+    assert visit.line_settings() == visit.line_settings_at_start
