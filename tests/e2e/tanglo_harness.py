@@ -81,7 +81,7 @@ PAGE_UP = b"\x1b[5~"
 PAGE_DOWN = b"\x1b[6~"
 
 # Telnet bytes, for scripted peers.
-IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+IAC, DONT, DO, WONT, WILL, SB, NOP, SE = 255, 254, 253, 252, 251, 250, 241, 240
 OPT_BINARY, OPT_ECHO, OPT_SGA, OPT_TTYPE, OPT_NAWS = 0, 1, 3, 24, 31
 
 

@@ -7,8 +7,8 @@ import termios
 
 import pytest
 
-from tanglo_harness import (DO, IAC, LINE_KINDS, OPT_BINARY, OPT_ECHO, OPT_NAWS, OPT_SGA, SB,
-                            SE, WILL, wait_main_menu)
+from tanglo_harness import (DO, IAC, LINE_KINDS, NOP, OPT_BINARY, OPT_ECHO, OPT_NAWS, OPT_SGA,
+                            SB, SE, WILL, wait_main_menu)
 
 BBS = "TANGLO TEST BBS"
 
@@ -43,8 +43,11 @@ def test_node_visit_to_the_menu_and_back(seeded_game_dir, start_visit, line):
     start = len(visit.caller_data)
     if line == "telnet":
         visit.send(bytes([IAC, WILL, OPT_NAWS, IAC, SB, OPT_NAWS, 0, 80, 0, 24, IAC, SE,
-                          IAC, DO, OPT_ECHO]))
+                          IAC, DO, OPT_ECHO, IAC, NOP]))
+        # CR NUL, CR LF and a lone LF are each one Enter, which the menu ignores.
         visit.send(b"\r\x00")
+        visit.send(b"\r\n")
+        visit.send(b"\n")
     else:
         visit.send(b"\r")
     visit.send(line_bytes(line, b"\xff"))

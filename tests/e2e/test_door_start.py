@@ -3,7 +3,7 @@ the hand-over files without which the game program cannot start."""
 
 import pytest
 
-from tanglo_harness import VERSION, Cell, Visit, wait_main_menu
+from tanglo_harness import VERSION, Cell, GameDir, door_sys_lines, wait_main_menu
 
 
 def screen_file_cells(raw: bytes, version: str = VERSION) -> list[list[Cell]]:
@@ -121,3 +121,15 @@ def test_drop_file_without_port_plays_locally_with_the_node_values(seeded_game_d
     visit.press_local("Q")
     assert visit.wait(10) == 0
     assert seeded_game_dir.lock() is None
+
+
+@pytest.mark.parametrize("line_end, count", [("\r\n", 52), ("\n", 52), ("\r\n", 21)],
+                         ids=["CR LF", "LF alone", "21 lines"])
+def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line_end, count):
+    lines = door_sys_lines(name="mary smith", seconds="2599", minutes="43")[:count]
+    seeded_game_dir.write(GameDir.drop_path(1), "".join(line + line_end for line in lines))
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    wait_main_menu(visit)
+    bar = visit.console_text(24)
+    assert bar.startswith(" MARY SMITH ")
+    assert bar[65:77] == " 43  Minutes"
