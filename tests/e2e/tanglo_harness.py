@@ -476,10 +476,10 @@ class Visit:
 
         if faketime is not None or speed is not None:
             environment["LD_PRELOAD"] = require_faketime()
-            spec = f"@{faketime}" if faketime is not None else "+0"
+            setting = f"@{faketime}" if faketime is not None else "+0"
             if speed is not None:
-                spec += f" x{speed:g}"
-            environment["FAKETIME"] = spec
+                setting += f" x{speed:g}"
+            environment["FAKETIME"] = setting
             environment["FAKETIME_DONT_RESET"] = "1"
         environment.update(env or {})
         self.env = environment
