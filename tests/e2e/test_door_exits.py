@@ -125,3 +125,25 @@ def test_every_way_out_gives_the_terminals_back(seeded_game_dir, start_visit, wa
     assert visit.wait(10) in (0, 1)
     assert visit.console_settings() == visit.console_settings_at_start
     assert visit.line_settings() == visit.line_settings_at_start
+
+
+@pytest.mark.parametrize("way_out, records_date", [("quit", True), ("F10", False),
+                                                   ("hang-up", False)])
+def test_only_an_orderly_exit_records_the_date(seeded_game_dir, start_visit, way_out,
+                                               records_date):
+    game = seeded_game_dir
+    game.write_door_sys()
+    before = game.read("_TANGLO.DAT")
+    visit = start_visit(game, "_TANGLO.C01", line="pty", faketime="2027-01-05 10:00:00")
+    wait_main_menu(visit)
+    if way_out == "quit":
+        visit.send("Q")
+    elif way_out == "F10":
+        visit.press_local(F10)
+    else:
+        visit.hangup()
+    assert visit.wait(10) == 0
+    if records_date:
+        assert game.read_lines("_TANGLO.DAT")[0] == "01-05-2027"
+    else:
+        assert game.read("_TANGLO.DAT") == before
