@@ -2,14 +2,15 @@
 """Measures the door's caller's line against `cat` on the same kind of endpoint, run by hand:
 
     /usr/bin/python3 bench/idle_and_echo.py [--idle 30] [--keys 500] [--paste 1000]
-                                            [--lines pty,stdio,fd,telnet]
+                                            [--lines pty,stdio,fd,telnet] [--no-console]
 
 For every kind of line the door waits at the line prompt of a level board while `cat` waits on
 an endpoint of the same kind; the script prints, for both and as the ratio door/cat:
 processor time and voluntary context switches over the idle seconds (from /proc), key echo
-latency (median and 99th percentile), the time until a pasted block is fully echoed, and the
-time from the caller's hang-up until the process has exited. The build comes from
-TANGLO_BUILD_DIR (default /work/main/build).
+latency (median and 99th percentile), the time until a pasted block is fully echoed (median of
+five pastes), and the time from the caller's hang-up until the process has exited. The door
+draws its console on a pseudo-terminal that is read but not interpreted (--no-console: none).
+The build comes from TANGLO_BUILD_DIR (default /work/main/build).
 """
 
 import argparse
@@ -26,6 +27,7 @@ from tanglo_harness import (BUILD_DIR, LINE_KINDS, GameDir, Visit, install,  # n
                             wait_main_menu)
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+PASTE_ROUNDS = 5
 
 # cat on the endpoint that the door would get from TANGLO_COM1.
 CAT_SCRIPT = """#!/bin/sh
@@ -70,9 +72,10 @@ def seed_game(root: Path, installed: Path) -> Path:
     return root
 
 
-def start_door(game: GameDir, line: str) -> Visit:
+def start_door(game: GameDir, line: str, console: bool) -> Visit:
     """A node visit waiting at the line prompt of the level 1 board."""
-    visit = Visit(game, "_TANGLO.C01", line=line, read_console=False)
+    visit = Visit(game, "_TANGLO.C01", line=line, read_console=False,
+                  console=True if console else "none")
     visit.expect("> ", 30)
     visit.send(b"1")
     visit.expect("=Quit", 30)
@@ -134,6 +137,8 @@ def main():
     parser.add_argument("--idle", type=float, default=30, help="idle seconds (default 30)")
     parser.add_argument("--keys", type=int, default=500, help="keys echoed one by one")
     parser.add_argument("--paste", type=int, default=1000, help="bytes pasted at once")
+    parser.add_argument("--no-console", action="store_true",
+                        help="run the door without a console terminal (TANGLO_CONSOLE=none)")
     parser.add_argument("--lines", default=",".join(LINE_KINDS),
                         help="kinds of line, from " + ",".join(LINE_KINDS))
     options = parser.parse_args()
@@ -145,7 +150,8 @@ def main():
         seed = seed_game(root / "seed", installed)
         runs = {}
         for kind in lines:
-            door = start_door(make_game(root / f"door-{kind}", installed, seed), kind)
+            door = start_door(make_game(root / f"door-{kind}", installed, seed), kind,
+                              not options.no_console)
             cat = start_cat(make_game(root / f"cat-{kind}", installed, None), kind)
             runs[kind] = {"door": door, "cat": cat}
 
@@ -160,13 +166,23 @@ def main():
 
         results = {}
         for kind, run in runs.items():
+            print(f"Echo, paste and hang-up on {kind}...", flush=True)
+            # Door and cat take turns key by key and paste by paste, so that the load of the
+            # machine weighs on both alike.
+            latencies = {"door": [], "cat": []}
+            for _ in range(options.keys):
+                for who, visit in run.items():
+                    latencies[who] += echo_latencies(visit, 1)
+            pastes = {"door": [], "cat": []}
+            for _ in range(PASTE_ROUNDS):
+                for who, visit in run.items():
+                    pastes[who].append(paste_time(visit, options.paste))
             for who, visit in run.items():
-                print(f"Echo, paste and hang-up: {who} on {kind}...", flush=True)
-                latencies = echo_latencies(visit, options.keys)
                 results[kind, who] = {
                     "cpu": idle[kind, who][0], "wakeups": idle[kind, who][1],
-                    "median": statistics.median(latencies), "p99": percentile(latencies, 0.99),
-                    "paste": paste_time(visit, options.paste), "hangup": hangup_time(visit)}
+                    "median": statistics.median(latencies[who]),
+                    "p99": percentile(latencies[who], 0.99),
+                    "paste": statistics.median(pastes[who]), "hangup": hangup_time(visit)}
                 visit.close()
 
     print()
