@@ -60,3 +60,16 @@ def test_sysop_types_for_the_caller(seeded_game_dir, start_visit):
     visit.expect("Q\r\n")
     wait_main_menu(visit)
     assert any("MAIN MENU" in row for row in visit.caller_screen())
+
+
+def test_page_pause_answer_on_a_plain_text_line(seeded_game_dir, start_visit):
+    # Without colour codes the first menu fills a page (22 lines for a screen of 24).
+    seeded_game_dir.write_door_sys(graphics="NG", screen_length="24")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit.expect("\r\nMore: [N]onstop, [S]top, [ENTER]? ")
+    start = len(visit.caller_data)
+    visit.send(b"xq")  # neither is an answer here
+    visit.send(b"n")
+    visit.expect("N" + "\x08 \x08" * 41)
+    assert bytes(visit.caller_data[start:]).startswith(b"N" + b"\x08 \x08" * 41)
+    wait_main_menu(visit)
