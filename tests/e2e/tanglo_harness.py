@@ -418,6 +418,10 @@ class Visit:
                        "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
                        "TERM": "xterm"}
         environment.update(game.env)
+        # A sanitizer build reports through these (they change nothing else): its findings end
+        # the program with status 86, which no test takes for one of the program's own.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            environment[name] = os.environ.get(name, "exitcode=86")
         self._own_fds: list[int] = []    # the test's descriptors, closed by close()
         child: dict[int, int] = {}       # the program's descriptor number -> ours
         keep_open: list[int] = []        # slaves the test keeps open while the program runs
@@ -481,6 +485,9 @@ class Visit:
                 setting += f" x{speed:g}"
             environment["FAKETIME"] = setting
             environment["FAKETIME_DONT_RESET"] = "1"
+            # The preload comes before a sanitizer's runtime, which would refuse to start.
+            asan = environment.get("ASAN_OPTIONS", "")
+            environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
         environment.update(env or {})
         self.env = environment
 
