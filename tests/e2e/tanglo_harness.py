@@ -122,9 +122,8 @@ def node_record(bbs_name="TANGLO TEST BBS", sysop_first="JANE", sysop_last="SYSO
                 drop_path="G:\\NODE1\\DOOR.SYS", game_dir_path="G:", locked_baud="NO",
                 bbs_type=1, fossil=False, max_baud="19200") -> bytes:
     """The 392-byte node configuration record. sysop_last None means no last name (176)."""
-    last = "\xb0" if sysop_last is None else sysop_last
-    record = (field(bbs_name, 30) + field(sysop_first, 20) +
-              (b"\xb0".ljust(20, b" ") if last == "\xb0" else field(last, 20)) +
+    last = b"\xb0".ljust(20, b" ") if sysop_last is None else field(sysop_last, 20)
+    record = (field(bbs_name, 30) + field(sysop_first, 20) + last +
               field(drop_path, 75) + field(game_dir_path, 75) + field(locked_baud, 10) +
               field("Option Not Selected", 75) * 2 +
               (bbs_type + (100 if fossil else 0)).to_bytes(2, "little", signed=True) +

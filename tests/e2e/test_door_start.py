@@ -133,3 +133,17 @@ def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line_
     bar = visit.console_text(24)
     assert bar.startswith(" MARY SMITH ")
     assert bar[65:77] == " 43  Minutes"
+
+
+@pytest.mark.parametrize("sysop_last, caller, is_sysop", [
+    ("SYSOP", "JANE SYSOP", True),
+    ("SYSOP", "JOHN DOE", False),
+    (None, "JANE", True),  # no last name: the sysop goes by the first name alone
+])
+def test_node_sysop_sees_the_maintenance_entry(seeded_game_dir, start_visit, sysop_last,
+                                               caller, is_sysop):
+    seeded_game_dir.write_node(1, sysop_first="JANE", sysop_last=sysop_last)
+    seeded_game_dir.write_door_sys(name=caller)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    row = wait_main_menu(visit)
+    assert ("[S] Sysop Maint" in visit.console_text(row)) == is_sysop
