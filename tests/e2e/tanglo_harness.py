@@ -535,7 +535,10 @@ class Visit:
                     self._lock.notify_all()
                 fds = list(self._fds)
             wanted = fds + [self._wake_read] + ([self._pidfd] if self.status is None else [])
-            ready, _, _ = select.select(wanted, [], [])
+            poller = select.poll()
+            for fd in wanted:
+                poller.register(fd, select.POLLIN)
+            ready = {fd for fd, _ in poller.poll()}
             if self._wake_read in ready:
                 os.read(self._wake_read, 512)
                 if self._closed:
@@ -645,7 +648,7 @@ class Visit:
         caller, self._caller = self._caller, None
         if caller is None:
             return
-        # The reader thread closes it, so that its select never meets a closed descriptor.
+        # The reader thread closes it, so that its poll never meets a closed descriptor.
         with self._lock:
             self._hangup = caller
             self._wake()
