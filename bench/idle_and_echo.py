@@ -15,6 +15,7 @@ The build comes from TANGLO_BUILD_DIR (default /work/main/build).
 
 import argparse
 import os
+import select
 import statistics
 import sys
 import tempfile
@@ -97,23 +98,28 @@ def start_cat(game: GameDir, line: str) -> Visit:
     raise RuntimeError(f"cat on {line} does not echo")
 
 
-def echo_latencies(visit: Visit, keys: int) -> list[float]:
-    times = []
-    for i in range(keys):
-        key = b"ABCDEFGHIJ"[i % 10:i % 10 + 1]
-        start = time.perf_counter()
-        visit.send(key)
-        visit.expect(key.decode(), 5)
-        times.append(time.perf_counter() - start)
-    return times
+def read_until(fd: int, count: int, byte: bytes, timeout: float = 10) -> None:
+    """Reads the line until `count` more copies of `byte` have come."""
+    poller = select.poll()
+    poller.register(fd, select.POLLIN)
+    deadline = time.monotonic() + timeout
+    while count > 0:
+        if not poller.poll(max(deadline - time.monotonic(), 0) * 1000):
+            raise RuntimeError("the echo did not come")
+        count -= os.read(fd, 65536).count(byte)
 
 
-def paste_time(visit: Visit, size: int) -> float:
-    block = b"K" * size
-    before = bytes(visit.caller_data).count(b"K")
+def echo_latency(fd: int, key: bytes) -> float:
     start = time.perf_counter()
-    visit.send(block)
-    visit.wait_caller(lambda data: data.count(b"K") - before >= size, 30, "the whole paste")
+    os.write(fd, key)
+    read_until(fd, 1, key)
+    return time.perf_counter() - start
+
+
+def paste_time(fd: int, size: int) -> float:
+    start = time.perf_counter()
+    os.write(fd, b"K" * size)
+    read_until(fd, size, b"K", 30)
     return time.perf_counter() - start
 
 
@@ -169,14 +175,17 @@ def main():
             print(f"Echo, paste and hang-up on {kind}...", flush=True)
             # Door and cat take turns key by key and paste by paste, so that the load of the
             # machine weighs on both alike.
+            # The script reads the line itself, without the harness's reader in between.
+            fds = {who: visit.take_caller() for who, visit in run.items()}
             latencies = {"door": [], "cat": []}
-            for _ in range(options.keys):
-                for who, visit in run.items():
-                    latencies[who] += echo_latencies(visit, 1)
+            for i in range(options.keys):
+                key = b"ABCDEFGHIJ"[i % 10:i % 10 + 1]
+                for who, fd in fds.items():
+                    latencies[who].append(echo_latency(fd, key))
             pastes = {"door": [], "cat": []}
             for _ in range(PASTE_ROUNDS):
-                for who, visit in run.items():
-                    pastes[who].append(paste_time(visit, options.paste))
+                for who, fd in fds.items():
+                    pastes[who].append(paste_time(fd, options.paste))
             for who, visit in run.items():
                 results[kind, who] = {
                     "cpu": idle[kind, who][0], "wakeups": idle[kind, who][1],

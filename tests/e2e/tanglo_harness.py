@@ -410,6 +410,7 @@ class Visit:
         self._caller: int | socket.socket | None = None
         self._closed = False
         self._hangup = None
+        self._taking: int | None = None
         self._line_slave: int | None = None
         self._console_slave: int | None = None
 
@@ -533,6 +534,10 @@ class Visit:
                     self._close_caller(self._hangup)
                     self._hangup = None
                     self._lock.notify_all()
+                if self._taking is not None:
+                    self._fds.pop(self._taking, None)
+                    self._taking = None
+                    self._lock.notify_all()
                 fds = list(self._fds)
             wanted = fds + [self._wake_read] + ([self._pidfd] if self.status is None else [])
             poller = select.poll()
@@ -654,6 +659,17 @@ class Visit:
             self._wake()
             while self._hangup is not None and self._reader.is_alive():
                 self._lock.wait(1)
+
+    def take_caller(self) -> int:
+        """Stops collecting the caller's line and returns its descriptor (non-blocking), for a
+        benchmark that reads it directly; hangup() and close() still close it."""
+        fd = self._caller.fileno() if isinstance(self._caller, socket.socket) else self._caller
+        with self._lock:
+            self._taking = fd
+            self._wake()
+            while self._taking is not None and self._reader.is_alive():
+                self._lock.wait(1)
+        return fd
 
     def _close_caller(self, caller):
         fd = caller.fileno() if isinstance(caller, socket.socket) else caller
