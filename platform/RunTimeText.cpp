@@ -154,7 +154,9 @@ double Val(std::string_view text)
             c = 'E';
         }
     }
-    return std::strtod(number.c_str(), nullptr);
+    // Beyond single precision the run-time stops at its largest value; never infinity.
+    const double largest = std::numeric_limits<float>::max();
+    return std::clamp(std::strtod(number.c_str(), nullptr), -largest, largest);
 }
 
 std::string FieldRead(std::string_view line)

@@ -14,7 +14,8 @@ std::string NumberText(double value);
 std::string NumberFileText(double value);
 
 // VAL: the longest start of the text, after leading blanks, that forms a decimal number;
-// 0 when there is none ("7X" gives 7).
+// 0 when there is none ("7X" gives 7). A value beyond single precision gives its largest
+// value, with the sign.
 double Val(std::string_view text);
 
 // A field read of one line: leading blanks skipped, the field ends at a comma or the line end

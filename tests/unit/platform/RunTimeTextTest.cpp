@@ -1,5 +1,8 @@
 #include "platform/RunTimeText.h"
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 TEST(NumberText, PrintsAsTheRunTime)
@@ -56,6 +59,26 @@ TEST(Val, TakesTheLongestNumberAtTheStart)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_DOUBLE_EQ(Val(c.Text), c.Value);
+    }
+}
+
+TEST(Val, StaysWithinSinglePrecision)
+{
+    const double largest = std::numeric_limits<float>::max();
+    const struct
+    {
+        const char* Text;
+        double Value;
+    } Cases[] = {
+        {"1E999", largest}, {"-1E999", -largest}, {"1E39", largest},
+        {"9D99", largest},  {"1E38", 1e38},       {"1E-999", 0},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Text);
+        const double value = Val(c.Text);
+        EXPECT_TRUE(std::isfinite(value));
+        EXPECT_DOUBLE_EQ(value, c.Value);
+        EXPECT_TRUE(std::isfinite(static_cast<float>(value)));
     }
 }
 
