@@ -1,61 +1,53 @@
-// A remote visit on the fake caller's line for the game's unit tests: plain colours, so that
-// what the caller is sent reads as text, no page pauses, the game directory C:\GAME\, and
-// helpers to lay out and read back the game's files.
+// The door's remote visit (door/DoorFixture.h) made a game visit for the game's unit tests:
+// plain colours, so that what the caller is sent reads as text, no page pauses, and helpers to
+// lay out and read back the game's files in C:\GAME\.
 #pragma once
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "door/CallerOutput.h"
-#include "door/DoorRun.h"
+#include "door/DoorFixture.h"
 #include "gamedata/GameRecords.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
-#include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
+
+// The door fixture's set-up of a remote visit, taken over without the fixture's own helpers,
+// whose names the maintenance program's tests use for helpers of their own.
+class DoorVisitSetUp final : public DoorFixture
+{
+  public:
+    DoorRun TakeRun()
+    {
+        DoorFixture::SetUp();
+        return std::move(Run);
+    }
+
+  private:
+    void TestBody() override
+    {}
+};
 
 class GameFixture : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        fake::ResetPlatform();
-        Run = DoorRun{};
-        int status = 1;
-        OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
-        ASSERT_EQ(status, 0);
-
+        Run = DoorVisitSetUp{}.TakeRun();
         VisitState& visit = Run.Visit;
-        visit.GameDir = "C:\\GAME\\";
-        visit.VersionText = "v8.20";
-        visit.CallerName = "JOHN DOE";
-        visit.BbsName = "MY BBS";
-        visit.SysopName = "SAM SYSOP";
-        visit.NodeNumber = 1;
-        visit.LocalMode = 0;
-        visit.ConnectText = "38400";
         visit.GraphicsMode = "NG";
-        visit.DropLine[1] = "COM1:";
-        visit.DropLine[2] = "38400";
         visit.DropLine[20] = "NG";
         // A screen length the page pause never reaches.
         visit.DropLine[21] = "0";
-        visit.ComPort = 1;
         visit.RuleLine = std::string(79, '-');
-        visit.CrText = "\r";
-        visit.LfText = "\n";
-        visit.CrLfText = "\r\n";
-        visit.BellText = "\x07";
-        visit.LocalBackspaceText = "\x1d \x1d";
-        visit.RemoteBackspaceText = "\x08 \x08";
-        visit.VisitClockDay = TodayDayNumber();
         visit.VisitEndTime = TimeOfDay() + 36000;
-        Run.Game.Dates.LastSaveDate = TodayDate();
         UsePlainColours(Run.Output);
         fake::TakeSentBytes();
     }
@@ -145,29 +137,18 @@ class GameFixture : public ::testing::Test
         return lines;
     }
 
-    static std::string Sent()
-    {
-        return fake::TakeSentBytes();
-    }
-
     static void Type(std::string_view bytes)
     {
         fake::TypeCallerBytes(bytes);
     }
 
+    static std::string Sent()
+    {
+        return fake::TakeSentBytes();
+    }
+
     DoorRun Run;
 };
-
-// How often a text occurs in another.
-inline int CountOf(std::string_view haystack, std::string_view needle)
-{
-    int count = 0;
-    for (auto at = haystack.find(needle); at != std::string_view::npos;
-         at = haystack.find(needle, at + needle.size())) {
-        ++count;
-    }
-    return count;
-}
 
 inline std::string Sorted(std::string text)
 {
