@@ -8,6 +8,15 @@
 int main()
 {
     try {
+        OpenConsole();
+        if (LocalKeyboardDescriptor() < 0) {
+            // Every answer comes from the sysop's keyboard; without one the first prompt would
+            // wait for ever.
+            CloseConsole();
+            std::fprintf(stderr, "TANGLOSU: the installer needs the sysop's terminal "
+                                 "(TANGLO_CONSOLE): there is no local keyboard\n");
+            return 2;
+        }
         return RunInstaller();
     } catch (const ProgramEnd& end) {
         CloseConsole();

@@ -1,7 +1,10 @@
 """The installer on the sysop's console: a fresh installation from an empty game directory that
-the node's sample script then plays, editing a node the launcher names, and quitting."""
+the node's sample script then plays, editing a node the launcher names, quitting, and the refusal
+to start without the sysop's keyboard."""
 
 import os
+
+import pytest
 
 from tanglo_harness import GameDir, faketime_library, node_record, wait_main_menu
 
@@ -94,4 +97,17 @@ def test_q_leaves_a_blank_screen_and_writes_nothing(tmp_path, installed, start_v
     assert visit.wait(10) == 0, visit.describe()
     assert all(not row.strip() for row in visit.console_screen())
     assert visit.console_cell(12, 40).back == 0
+    assert set(os.listdir(game.path)) - before == {"_TANGLO.VER"}
+
+
+@pytest.mark.parametrize("console", ["none", ""], ids=["no console", "stdin not a terminal"])
+def test_without_a_local_keyboard_the_installer_stops_at_once(tmp_path, installed, start_visit,
+                                                              console):
+    game = GameDir(tmp_path / "game", installed)
+    before = set(os.listdir(game.path))
+    visit = start_visit(game, program="TANGLO", args=["/I"], console=console)
+    assert visit.wait(10) == 2, visit.describe()
+    report = bytes(visit.output).decode()
+    assert report.startswith("TANGLOSU: ") and "sysop's terminal (TANGLO_CONSOLE)" in report
+    assert report.count("\n") == 1 and report.endswith("\n")
     assert set(os.listdir(game.path)) - before == {"_TANGLO.VER"}
