@@ -147,11 +147,14 @@ void InstallNewNodes(InstallerRun& run)
 }
 
 // Opens existing nodes one after the other until a number is out of range, a node is missing
-// or the sysop aborts.
+// or the sysop aborts. The first node is asked below the two questions that led here; after a
+// save the question comes in a fresh frame.
 void EditExistingNodes(InstallerRun& run)
 {
-    while (true) {
-        DrawInstallerFrame(run);
+    for (bool belowQuestions = true;; belowQuestions = false) {
+        if (!belowQuestions) {
+            DrawInstallerFrame(run);
+        }
         WriteAt(11, 24, PromptColour, "Enter Node# to Edit [1-99]: ");
         const double value = Val(AskLine());
         if (!IsNodeNumber(value, 1)) {

@@ -583,6 +583,34 @@ TEST_F(InstallerDialogueTest, EditingExistingNodesWritesNoBatchFile)
     EXPECT_EQ(Files().size(), 1u);
 }
 
+TEST_F(InstallerDialogueTest, NodeToEditPromptPlace)
+{
+    const struct
+    {
+        const char* name;
+        std::string keys;
+        std::string row9;
+        std::string row10;
+    } Cases[] = {
+        {"below the two questions", "IYY", "Multi-Line Installation? [Y/N]: Y",
+         "Edit Existing Node(s) [Y/N]: Y"},
+        {"after a save, in a fresh frame", "IYY2\rS", std::string(33, ' '), std::string(30, ' ')},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        fake::ResetPlatform();
+        fake::PutFile("C:\\GAME\\_TANGLO.C02", NodeTwoBytes());
+        PressKeys(c.keys);
+        RunUntilKeysRunOut();
+        EXPECT_EQ(TextAt(9, 24, 33), c.row9);
+        EXPECT_EQ(TextAt(10, 24, 30), c.row10);
+        EXPECT_EQ(TextAt(11, 15, 50),
+                  Padded(std::string(9, ' ') + "Enter Node# to Edit [1-99]: ", 50));
+        EXPECT_EQ(LocalScreen().CursorRow, 11);
+        EXPECT_EQ(LocalScreen().CursorColumn, 24 + 28);
+    }
+}
+
 TEST_F(InstallerDialogueTest, NodeToEditThatNamesNoNode)
 {
     const struct
