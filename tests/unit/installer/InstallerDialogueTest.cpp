@@ -422,8 +422,11 @@ TEST_F(InstallerDialogueTest, WaysOutWriteNothing)
     {
         const char* name;
         std::string keys;
+        bool hangUp = false; // SIGHUP or SIGTERM once the keys are used
     } Cases[] = {
         {"Q at the BBS name", "IN1\rIQ\r"},
+        {"hang-up signal at the BBS name", "IN1\rI", true},
+        {"hang-up signal on the edit screen", "IN1\rIB\rS\r\rC:\\T\rC:\\B\r2400\r", true},
         {"q at the main menu", "q"},
         {"Q at the locked-rate notice", "IN1\rIB\rS\r\rC:\\T\rC:\\B\r19200\rQ"},
         {"Q on the edit screen", "IN1\rIB\rS\r\rC:\\T\rC:\\B\r2400\rQ"},
@@ -433,6 +436,9 @@ TEST_F(InstallerDialogueTest, WaysOutWriteNothing)
         SCOPED_TRACE(c.name);
         fake::ResetPlatform();
         PressKeys(c.keys);
+        if (c.hangUp) {
+            fake::RaiseHangupSignal();
+        }
         EXPECT_EQ(RunToEnd(), 0);
         EXPECT_TRUE(fake::FileNames().empty());
         ExpectBlankQuitScreen();
