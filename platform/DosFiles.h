@@ -34,6 +34,10 @@ long OpenForByteAccess(std::string_view dosPath);
 // Deletes the file; a missing file is run-time error 53.
 void DeleteFile(std::string_view dosPath);
 
+// Gives the file a new name in one step, replacing a file of that name; false when no file
+// has the old name (so that of several programs renaming one file, the losers can tell).
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
+
 // The whole file as bytes; a missing file is run-time error 53.
 std::string ReadFileBytes(std::string_view dosPath);
 

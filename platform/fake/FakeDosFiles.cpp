@@ -1,7 +1,9 @@
 // The stand-in files: kept in memory, keyed by the absolute upper-case DOS path.
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DosFiles.h"
@@ -19,6 +21,7 @@ struct FakeFilesState
     std::map<std::string, std::string> Files;
     std::string CurrentDirectory = "C:\\GAME";
     int WriteFailure = 0;
+    std::function<void()> BeforeRename;
 };
 
 FakeFilesState Files;
@@ -150,6 +153,11 @@ void FailWritesWith(int runTimeErrorNumber)
     Files.WriteFailure = runTimeErrorNumber;
 }
 
+void BeforeNextRename(std::function<void()> action)
+{
+    Files.BeforeRename = std::move(action);
+}
+
 } // namespace fake
 
 std::string HostPath(std::string_view dosPath)
@@ -205,6 +213,26 @@ void DeleteFile(std::string_view dosPath)
     const std::string key = AbsoluteKey(dosPath);
     ExistingFile(key);
     Files.Files.erase(key);
+}
+
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
+{
+    const std::string fromKey = AbsoluteKey(fromDosPath);
+    const std::string toKey = AbsoluteKey(toDosPath);
+    if (Files.BeforeRename) {
+        const std::function<void()> action = std::move(Files.BeforeRename);
+        Files.BeforeRename = nullptr;
+        action();
+    }
+    const auto found = Files.Files.find(fromKey);
+    if (found == Files.Files.end()) {
+        return false;
+    }
+    CheckWritesAllowed(toKey);
+    std::string bytes = std::move(found->second);
+    Files.Files.erase(found);
+    Files.Files[toKey] = std::move(bytes);
+    return true;
 }
 
 std::string ReadFileBytes(std::string_view dosPath)

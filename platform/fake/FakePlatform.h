@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ std::optional<std::string> GetFile(std::string_view dosPath);
 std::vector<std::string> FileNames();
 // Every later write (or create) fails with this run-time error number; 0 turns it off.
 void FailWritesWith(int runTimeErrorNumber);
+// Runs once, right before the next RenameFile: what another program does in that moment.
+void BeforeNextRename(std::function<void()> action);
 
 // The clock.
 void SetClock(std::string_view date, double timeOfDay);

@@ -291,6 +291,22 @@ void DeleteFile(std::string_view dosPath)
     }
 }
 
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
+{
+    const std::string from = HostPath(fromDosPath);
+    const std::string to = HostPath(toDosPath);
+    if (rename(from.c_str(), to.c_str()) == 0) {
+        return true;
+    }
+    const int failure = errno;
+    struct stat info
+    {};
+    if (failure == ENOENT && lstat(from.c_str(), &info) != 0 && errno == ENOENT) {
+        return false;
+    }
+    RaiseFileError(failure, from);
+}
+
 std::string ReadFileBytes(std::string_view dosPath)
 {
     const std::string path = HostPath(dosPath);
