@@ -2,6 +2,8 @@
 #include "game/GameBoard.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,7 @@
 #include "gamedata/LevelFiles.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
+#include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 
 namespace {
@@ -25,6 +28,8 @@ constexpr std::string_view BoardNotice = " Solve Words & Become A Champ ";
 static_assert(BoardNotice.size() == 30);
 constexpr std::string_view CorrectText = "CORRECT!!";
 constexpr double CorrectLetterPause = 0.1;
+// The run-time's error number for a result outside its long integers.
+constexpr int OverflowError = 6;
 
 std::string Fitted(std::string_view text, std::size_t width);
 void WriteBar(DoorRun& run, std::string_view bar, Colour colour);
@@ -33,6 +38,7 @@ void DrawBoard(DoorRun& run);
 void WriteBoardPrompt(DoorRun& run);
 int SelectedWordNumber(std::string_view text);
 WordEntry& Word(DoorRun& run, int n);
+void AddToScore(DoorRun& run, std::int64_t change);
 void WriteCentred(DoorRun& run, std::string_view text, Colour colour);
 
 // The text filled with blanks, or cut, to exactly width characters, so the columns hold.
@@ -120,6 +126,19 @@ WordEntry& Word(DoorRun& run, int n)
     return run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
 }
 
+// A score is a signed 32-bit value: a change beyond its range is the run-time's overflow error,
+// which ends the visit with the score as it was.
+void AddToScore(DoorRun& run, std::int64_t change)
+{
+    std::int32_t& score = run.Game.CurrentPlayer.Score;
+    const std::int64_t result = score + change;
+    if (result < std::numeric_limits<std::int32_t>::min() ||
+        result > std::numeric_limits<std::int32_t>::max()) {
+        RaiseRunTimeError(OverflowError, "", "score beyond the range of a long integer");
+    }
+    score = static_cast<std::int32_t>(result);
+}
+
 void WriteCentred(DoorRun& run, std::string_view text, Colour colour)
 {
     WriteColoured(run, CenterText(text), colour);
@@ -205,15 +224,14 @@ void SolveWord(DoorRun& run, int n)
     SwitchColour(run, Colour::BrightWhite);
     const std::string guess = ReadLine(run, "");
 
-    PlayerValues& player = game.CurrentPlayer;
     if (guess.empty()) {
-        player.Score += 2;
+        AddToScore(run, 2);
     }
     if (guess != word.Answer) {
         WriteLine(run);
         WriteLine(run);
         WriteCentred(run, "Sorry, Maybe Next Time ! ", Colour::BrightRed);
-        player.Score -= 3;
+        AddToScore(run, -3);
         SavePlayer(run);
         word.LastGuesser = caller;
         word.LastGuessDate = today;
@@ -227,7 +245,7 @@ void SolveWord(DoorRun& run, int n)
         WriteColoured(run, std::string(1, letter), Colour::BrightWhite);
         WaitSeconds(run, CorrectLetterPause);
     }
-    player.Score += 5 * game.CurrentLevel;
+    AddToScore(run, 5 * game.CurrentLevel);
     SavePlayer(run);
     WriteLine(run);
     WriteLine(run);

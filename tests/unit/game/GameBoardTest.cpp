@@ -2,12 +2,15 @@
 // the word.
 #include "game/GameBoard.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "gamedata/GameFixture.h"
 #include "gamedata/LevelFiles.h"
 #include "gamedata/PlayerFile.h"
+#include "platform/Failures.h"
 
 namespace {
 
@@ -222,6 +225,37 @@ TEST_F(GameBoardTest, GuessesChangeTheScoreAndTheLastGuess)
             EXPECT_NE(sent.find(CenterText("Last Guesser Was:") + "\r\n" + CenterText("JANE ROE")),
                       std::string::npos);
         }
+    }
+}
+
+TEST_F(GameBoardTest, ScoreBeyondItsRangeIsAnOverflowErrorThatKeepsTheScore)
+{
+    constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
+    const struct
+    {
+        const char* name;
+        std::int32_t score;
+        const char* typed;
+    } Cases[] = {
+        {"correct guess at the highest score", Highest - 9, "WORDG\r"},
+        {"wrong guess at the lowest score", Lowest + 2, "WRONG\r"},
+        {"empty guess at the highest score", Highest - 1, "\r"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutPlayers({{"NO TOP SCORE", 0}, {"JOHN DOE", c.score}});
+        FindPlayer(Run);
+        Type(c.typed);
+        try {
+            SolveWord(Run, 7);
+            ADD_FAILURE() << "no run-time error";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.Number, 6);
+        }
+        EXPECT_EQ(Run.Game.CurrentPlayer.Score, c.score);
+        EXPECT_EQ(Player(2).Score, c.score);
     }
 }
 
