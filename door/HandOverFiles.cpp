@@ -3,6 +3,7 @@
 #include "door/HandOverFiles.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/CallerOutput.h"
@@ -10,16 +11,17 @@
 #include "door/DoorRun.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/PlayerFile.h"
-#include "platform/Clock.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/TextLines.h"
 
 namespace {
 
-constexpr double StaleLockSettleSeconds = 1;
+// More than any caller's name and node text; a lock file never holds more.
+constexpr long LockReadLength = 4096;
 
 struct LockHolder
 {
@@ -28,19 +30,45 @@ struct LockHolder
 };
 
 std::string LockPath(const VisitState& visit);
+std::string AsideLockPath(const VisitState& visit);
+std::string ReadLockBytes(const std::string& path);
+LockHolder HolderOf(std::string_view bytes);
 LockHolder ReadLockHolder(const std::string& path);
 bool NamesThisVisit(const LockHolder& holder, const VisitState& visit);
-void RemoveStaleLock(const std::string& path);
+void TakeAwayStaleLock(const VisitState& visit, const std::string& path);
 
 std::string LockPath(const VisitState& visit)
 {
     return visit.GameDir + "_TANGLO.XYZ";
 }
 
-// The two lines of the lock file; a missing second line reads as an empty node text.
-LockHolder ReadLockHolder(const std::string& path)
+// The name under which this node sets a stale lock aside: one of its own, since a node runs
+// one visit at a time.
+std::string AsideLockPath(const VisitState& visit)
 {
-    const std::vector<std::string> lines = ReadTextLines(path);
+    std::string digits;
+    for (const char c : visit.DropLine[4]) {
+        if (c >= '0' && c <= '9' && digits.size() < 3) {
+            digits += c;
+        }
+    }
+    return visit.GameDir + "_TANGLO.Y" + (digits.empty() ? "00" : digits);
+}
+
+// The lock file's bytes, read in one open that, like the run-time's byte-access open, creates
+// an empty file when there is none: a lock removed by its holder a moment ago reads as no lock
+// instead of a missing file.
+std::string ReadLockBytes(const std::string& path)
+{
+    std::string bytes = ReadRecord(path, LockReadLength, 1);
+    bytes.erase(bytes.find_last_not_of('\0') + 1);
+    return bytes;
+}
+
+// The two lines of a lock; a missing second line reads as an empty node text.
+LockHolder HolderOf(std::string_view bytes)
+{
+    const std::vector<std::string> lines = SplitTextLines(bytes);
     LockHolder holder;
     if (!lines.empty()) {
         holder.Name = lines[0];
@@ -51,20 +79,30 @@ LockHolder ReadLockHolder(const std::string& path)
     return holder;
 }
 
+LockHolder ReadLockHolder(const std::string& path)
+{
+    return HolderOf(ReadFileBytes(path));
+}
+
 bool NamesThisVisit(const LockHolder& holder, const VisitState& visit)
 {
     return holder.Name == visit.DropLine[10] && holder.Node == visit.DropLine[4];
 }
 
-// A lock file under 2 bytes holds no caller and counts as no lock. It is given a moment, in
-// case another node is just writing it, and its length is looked at again right before the
-// delete, so that a lock another node has written meanwhile stays.
-void RemoveStaleLock(const std::string& path)
+// A lock file under 2 bytes holds no caller and counts as no lock. It is renamed aside before
+// anything else, so that of several nodes finding it only one goes on; when it turns out to
+// hold a lock after all (another node was writing it in that moment), that lock is put back.
+void TakeAwayStaleLock(const VisitState& visit, const std::string& path)
 {
-    SleepSeconds(StaleLockSettleSeconds);
-    if (FileExists(path) && FileLength(path) < 2) {
-        DeleteFile(path);
+    const std::string aside = AsideLockPath(visit);
+    if (!RenameFile(path, aside)) {
+        return;
     }
+    const std::string bytes = ReadFileBytes(aside);
+    if (bytes.size() >= 2) {
+        CreateTextFileExclusive(path, SplitTextLines(bytes));
+    }
+    DeleteFile(aside);
 }
 
 } // namespace
@@ -95,14 +133,12 @@ void CheckGameLock(DoorRun& run)
     // The test for a free game and the taking of it are one step, so that of several nodes
     // starting at the same moment exactly one gets in.
     while (!CreateTextFileExclusive(path, {visit.DropLine[10], visit.DropLine[4]})) {
-        if (!FileExists(path)) {
+        const std::string bytes = ReadLockBytes(path);
+        if (bytes.size() < 2) {
+            TakeAwayStaleLock(visit, path);
             continue;
         }
-        if (FileLength(path) < 2) {
-            RemoveStaleLock(path);
-            continue;
-        }
-        const LockHolder holder = ReadLockHolder(path);
+        const LockHolder holder = HolderOf(bytes);
         if (NamesThisVisit(holder, visit)) {
             run.HoldsLock = true;
             return;

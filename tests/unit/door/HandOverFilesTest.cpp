@@ -3,12 +3,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "DoorFixture.h"
 #include "door/VisitStart.h"
 #include "installer/NodeConfig.h"
+#include "platform/DosFiles.h"
 #include "platform/Failures.h"
 
 namespace {
@@ -87,10 +89,50 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
         }
+        const double sleptBefore = fake::SecondsSlept();
         EXPECT_EQ(CheckLock(), std::nullopt);
         EXPECT_TRUE(Run.HoldsLock);
         EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+        EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
+        EXPECT_EQ(fake::SecondsSlept(), sleptBefore);
         EXPECT_EQ(Sent(), "");
+    }
+}
+
+// Node 7 finds the same stale lock and sets it aside first.
+void NodeSevenTakesTheStaleLockAway()
+{
+    ASSERT_TRUE(RenameFile(LockPath, "C:\\GAME\\_TANGLO.Y07"));
+    DeleteFile("C:\\GAME\\_TANGLO.Y07");
+}
+
+TEST_F(HandOverFilesTest, StaleLockChangingWhileSetAsideIsSettledOnce)
+{
+    const struct
+    {
+        const char* Name;
+        void (*Meanwhile)();
+        bool Enters;
+    } Cases[] = {
+        {"set aside by another node first", NodeSevenTakesTheStaleLockAway, true},
+        {"written by another node in that moment",
+         [] { fake::PutFile(LockPath, "ANN SMITH\r\n1\r\n"); }, false},
+        {"set aside and the game taken by another node",
+         [] {
+             NodeSevenTakesTheStaleLockAway();
+             fake::PutFile(LockPath, "ANN SMITH\r\n1\r\n");
+         },
+         false},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        fake::PutFile(LockPath, "Z");
+        fake::BeforeNextRename(c.Meanwhile);
+        EXPECT_EQ(CheckLock(), c.Enters ? std::nullopt : std::optional<int>(0));
+        EXPECT_EQ(Run.HoldsLock, c.Enters);
+        EXPECT_EQ(fake::GetFile(LockPath), c.Enters ? "JOHN DOE\r\n2\r\n" : "ANN SMITH\r\n1\r\n");
+        EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
     }
 }
 
