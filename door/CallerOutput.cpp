@@ -159,11 +159,14 @@ void SwitchColour(DoorRun& run, Colour colour)
 
 void WriteLine(DoorRun& run, std::string_view text)
 {
+    CallerOutput& output = run.Output;
+    // A prompt's mark is taken before the safe point, so that a way out started there (F10)
+    // writes its own lines with their line ends.
+    const bool noLineEnd = output.NoLineEnd;
+    output.NoLineEnd = false;
     // A safe point: the sysop's keys and a hang-up are acted on before the line goes out.
     HandlePendingEvents(run);
-    CallerOutput& output = run.Output;
-    if (output.NoLineEnd) {
-        output.NoLineEnd = false;
+    if (noLineEnd) {
         WriteLocal(text);
         SendToCaller(run, output.PendingColour);
         SendToCaller(run, text);

@@ -51,6 +51,17 @@ TEST_F(DoorEventsTest, ForceOffAfterTheTimeIsUpIsNoTimeLimitExit)
     EXPECT_FALSE(fake::GetFile("C:\\GAME\\_TANGLO.DAT").has_value());
 }
 
+TEST_F(DoorEventsTest, ForceOffAtAPromptWritesItsOwnLineEnds)
+{
+    fake::PressSysopKey(SysopKey::ForceOff);
+    EXPECT_THROW(WritePrompt(Run, "Choice? "), ProgramEnd);
+    const std::string sent = Sent();
+    EXPECT_EQ(sent.find("Choice? "), std::string::npos);
+    // The request, a blank line, then the closing line after one more line end.
+    EXPECT_NE(sent.find("return to " + Esc("[1;33;40m") + "MY BBS\r\n\r\n\r\n"), std::string::npos)
+        << sent;
+}
+
 TEST_F(DoorEventsTest, HangupIsACarrierLoss)
 {
     const struct
