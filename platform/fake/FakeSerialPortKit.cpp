@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Failures.h"
+#include "platform/ReceivedBytes.h"
 #include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
@@ -123,12 +124,7 @@ int BytesWaiting()
 
 int ReadByte()
 {
-    if (Port.Received.empty()) {
-        return 0;
-    }
-    const auto byte = static_cast<unsigned char>(Port.Received.front());
-    Port.Received.erase(0, 1);
-    return byte;
+    return TakeReceivedByte(Port.Received);
 }
 
 void SendText(std::string_view text)

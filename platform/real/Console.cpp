@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <string>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
 #include "platform/real/Terminals.h"
 
@@ -31,13 +31,10 @@ struct ConsoleState
     int OutFd = -1; // the terminal drawn on; -1 when the screen is in memory only
     int RawFd = -1; // the terminal put in raw mode
     bool OwnsFd = false;
-    bool Drawn = false; // the terminal shows `Shown`
-    ScreenModel Screen;
-    ScreenModel Shown;
+    bool Drawn = false;  // the terminal shows `Shown`
+    ScreenModel Shown;   // what the terminal shows of ConsoleScreen()
     std::string Pending; // keyboard bytes not yet decoded
     MonotonicClock::time_point PendingSince;
-    std::deque<std::string> Keys;
-    std::deque<SysopKey> SysopKeys;
 };
 
 // The environment variable that carries the screen across the start of a program.
@@ -64,7 +61,7 @@ ConsoleState StartingConsole()
     ConsoleState console;
     const char* handed = std::getenv(HandedScreen);
     if (handed != nullptr) {
-        console.Screen = ScreenFromText(handed);
+        ConsoleScreen() = ScreenFromText(handed);
         unsetenv(HandedScreen);
     }
     return console;
@@ -191,13 +188,13 @@ void QueueKey(const std::string& key)
     const bool scan = key.size() == 2 && key[0] == '\0';
     const auto code = static_cast<unsigned char>(key.back());
     if (scan && code == ScanF7) {
-        Console.SysopKeys.push_back(SysopKey::AddMinute);
+        LocalKeys().SysopKeys.push_back(SysopKey::AddMinute);
     } else if (scan && code == ScanF8) {
-        Console.SysopKeys.push_back(SysopKey::SubtractMinute);
+        LocalKeys().SysopKeys.push_back(SysopKey::SubtractMinute);
     } else if (scan && code == ScanF10) {
-        Console.SysopKeys.push_back(SysopKey::ForceOff);
+        LocalKeys().SysopKeys.push_back(SysopKey::ForceOff);
     } else {
-        Console.Keys.push_back(key);
+        LocalKeys().Keys.push_back(key);
     }
 }
 
@@ -225,7 +222,7 @@ void DetachConsoleFromStdio()
 
 void HandScreenToNextProgram()
 {
-    setenv(HandedScreen, ScreenText(Console.Screen).c_str(), 1);
+    setenv(HandedScreen, ScreenText(ConsoleScreen()).c_str(), 1);
 }
 
 void PumpLocalKeyboard(bool gone)
@@ -238,7 +235,7 @@ void PumpLocalKeyboard(bool gone)
 
 bool LocalKeysWaiting()
 {
-    return !Console.Keys.empty() || !Console.SysopKeys.empty();
+    return !LocalKeys().Keys.empty() || !LocalKeys().SysopKeys.empty();
 }
 
 void OpenConsole()
@@ -282,85 +279,29 @@ void CloseConsole()
     Console.Opened = false;
 }
 
-void SetTextWindow(int top, int bottom)
-{
-    SetScreenWindow(Console.Screen, top, bottom);
-}
-
-void ClearTextWindow()
-{
-    ClearScreenWindow(Console.Screen);
-}
-
-void SetLocalColour(int fore, int back)
-{
-    Console.Screen.Fore = fore & 15;
-    Console.Screen.Back = back & 7;
-}
-
-void MoveLocalCursor(int row, int column)
-{
-    MoveScreenCursor(Console.Screen, row, column);
-}
-
-int LocalCursorRow()
-{
-    return Console.Screen.CursorRow;
-}
-
-int LocalCursorColumn()
-{
-    return Console.Screen.CursorColumn;
-}
-
-void SetLocalCursorVisible(bool visible)
-{
-    Console.Screen.CursorVisible = visible;
-}
-
-void WriteLocal(std::string_view text)
-{
-    WriteToScreen(Console.Screen, text);
-}
-
 void PresentScreen()
 {
     if (Console.OutFd < 0) {
         return;
     }
-    const std::string out = RenderScreenChanges(Console.Shown, Console.Screen, !Console.Drawn);
+    const std::string out = RenderScreenChanges(Console.Shown, ConsoleScreen(), !Console.Drawn);
     if (!out.empty() && !WriteAllBytes(Console.OutFd, out.data(), out.size())) {
         Console.OutFd = -1; // the terminal went away: keep the screen in memory only
     }
-    Console.Shown = Console.Screen;
+    Console.Shown = ConsoleScreen();
     Console.Drawn = true;
-}
-
-const ScreenModel& LocalScreen()
-{
-    return Console.Screen;
 }
 
 std::string ReadLocalKey()
 {
     PumpLocalKeyboard(false);
-    if (Console.Keys.empty()) {
-        return "";
-    }
-    std::string key = Console.Keys.front();
-    Console.Keys.pop_front();
-    return key;
+    return TakeQueuedKey();
 }
 
 SysopKey TakeSysopKey()
 {
     PumpLocalKeyboard(false);
-    if (Console.SysopKeys.empty()) {
-        return SysopKey::None;
-    }
-    const SysopKey key = Console.SysopKeys.front();
-    Console.SysopKeys.pop_front();
-    return key;
+    return TakeQueuedSysopKey();
 }
 
 int LocalKeyboardDescriptor()

@@ -20,6 +20,7 @@
 
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/ReceivedBytes.h"
 #include "platform/Telnet.h"
 #include "platform/real/Terminals.h"
 
@@ -382,12 +383,7 @@ int ReadByte()
     if (Port.Input.empty()) {
         FillInput();
     }
-    if (Port.Input.empty()) {
-        return 0;
-    }
-    const auto byte = static_cast<unsigned char>(Port.Input.front());
-    Port.Input.erase(0, 1);
-    return byte;
+    return TakeReceivedByte(Port.Input);
 }
 
 void SendText(std::string_view text)

@@ -1,0 +1,28 @@
+// The console's screen and its queued local keys, which the Linux console and its stand-in for
+// tests share: the screen operations of Console.h act on this one screen.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "platform/Console.h"
+#include "platform/ScreenModel.h"
+
+// The sysop's screen that the console's operations write on.
+ScreenModel& ConsoleScreen();
+
+// Keys of the local keyboard waiting to be read: plain and scan-code keys, and sysop keys apart.
+struct LocalKeyQueue
+{
+    std::deque<std::string> Keys;
+    std::deque<SysopKey> SysopKeys;
+};
+
+// The local keys waiting to be read.
+LocalKeyQueue& LocalKeys();
+
+// The first waiting key, taken off the queue; "" when none waits.
+std::string TakeQueuedKey();
+
+// The first waiting sysop key, taken off the queue; None when none waits.
+SysopKey TakeQueuedSysopKey();
