@@ -98,7 +98,7 @@ void ReadVisitFile(DoorRun& run)
     VisitState& visit = run.Visit;
     PlayerValues& player = run.Game.CurrentPlayer;
     const std::string path = visit.GameDir + "_TANGLO.TMP";
-    const std::vector<std::string> lines = ReadLinesAtLeast(path, 9);
+    const std::vector<std::string> lines = ReadLinesAtLeast(path, 10);
     visit.StartParam = lines[0];
     visit.VisitEndTime = Val(FieldRead(lines[2]));
     player.FoundRecord = WholeNumber(Val(FieldRead(lines[3])), path);

@@ -385,14 +385,32 @@ TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
     }
 }
 
-TEST_F(VisitStartTest, ContinuedVisitWithoutItsVisitFileIsARunTimeError)
+TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
 {
-    try {
-        Start({"1", "_TANGLO.C01"});
-        FAIL() << "no error";
-    } catch (const RunTimeError& error) {
-        EXPECT_EQ(error.Number, 53);
-        EXPECT_TRUE(Run.ErrorHandlerReady);
+    const struct
+    {
+        const char* Name;
+        std::optional<std::string> VisitFile;
+        int Number;
+    } Cases[] = {
+        {"no visit file", std::nullopt, 53},
+        {"last line missing",
+         "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 \r\nGR\r\n", 62},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Run = DoorRun{};
+        if (c.VisitFile) {
+            fake::PutFile("C:\\GAME\\_TANGLO.TMP", *c.VisitFile);
+        }
+        try {
+            Start({"1", "_TANGLO.C01"});
+            ADD_FAILURE() << "no error";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.Number, c.Number);
+            EXPECT_TRUE(Run.ErrorHandlerReady);
+        }
     }
 }
 
