@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int ReportedStopStatus = 2;
+constexpr int OutOfMemory = 7;
 
 bool EndsWith(std::string_view text, std::string_view ending);
 void ShowStartFailure(const RunTimeError& error);
@@ -89,6 +92,7 @@ int RunDoorProgram(int argc, char** argv, void (*continueVisit)(DoorRun& run))
     bool inFatalError = false;
     int status = 0;
     for (;;) {
+        std::optional<RunTimeError> failure;
         try {
             step();
             status = 0;
@@ -103,7 +107,13 @@ int RunDoorProgram(int argc, char** argv, void (*continueVisit)(DoorRun& run))
             }
             inCarrierLost = true;
             step = [&] { CarrierLost(run); };
+        } catch (const std::bad_alloc&) {
+            failure = RunTimeError{OutOfMemory, "", "out of memory"};
         } catch (const RunTimeError& error) {
+            failure = error;
+        }
+        if (failure) {
+            const RunTimeError& error = *failure;
             if (!run.ErrorHandlerReady) {
                 ShowStartFailure(error);
                 status = ReportedStopStatus;

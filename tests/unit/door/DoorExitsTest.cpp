@@ -3,6 +3,7 @@
 #include "door/DoorExits.h"
 
 #include <cctype>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +231,8 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
              throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
          },
          1, "Fatal Error: 53 in TANGLO - Please notify SYSOP"},
+        {"out of memory", [](DoorRun&) { throw std::bad_alloc{}; }, 1,
+         "Fatal Error: 7 in TANGLO - Please notify SYSOP"},
         {"carrier lost", [](DoorRun&) { throw CarrierDropped{}; }, 0,
          "Carrier Dropped - Returning to MY BBS"},
         {"carrier lost during the fatal error",
