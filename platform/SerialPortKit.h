@@ -51,5 +51,6 @@ enum class WaitResult
 
 // Draws the local screen, sends what is gathered, then blocks in poll on the caller's line
 // (when watchLine), the local keyboard and the hang-up signal until one is ready or the
-// timeout (seconds; negative waits without end) passes.
+// timeout (seconds; negative waits without end) passes. A lost carrier counts as ready; the
+// DCD line of a serial device, which wakes no poll, is looked at every second meanwhile.
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine);

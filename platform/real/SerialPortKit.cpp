@@ -36,6 +36,9 @@ enum class Endpoint
 
 // Past this much gathered output, it is sent without waiting for the next wait.
 constexpr std::size_t OutputBufferLimit = 8192;
+// CLOCAL is on, so a dropped DCD wakes no poll: while a wait watches a device line with modem
+// lines, its carrier is looked at this often.
+constexpr double CarrierCheckSeconds = 1;
 
 struct PortState
 {
@@ -453,6 +456,9 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
         PumpLocalKeyboard(false);
         if (watchLine) {
             FillInput();
+            if (Port.ModemLines) {
+                CarrierLost();
+            }
         }
         if (LocalKeysWaiting() || (watchLine && (!Port.Input.empty() || Port.CarrierGone))) {
             return WaitResult::Ready;
@@ -465,6 +471,9 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
         const double keyWait = LocalKeyTimeout();
         if (keyWait >= 0 && (wait < 0 || keyWait < wait)) {
             wait = keyWait;
+        }
+        if (watchLine && Port.Open && Port.ModemLines && (wait < 0 || wait > CarrierCheckSeconds)) {
+            wait = CarrierCheckSeconds;
         }
         WaitOnce(PollTimeout(wait), watchLine);
     }
