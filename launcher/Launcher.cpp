@@ -318,7 +318,9 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
     lines[20] = Val(dorinfo[9]) > 0 ? "GR" : "NG";
     lines[15] = dorinfo[10];
     lines[19] = dorinfo[11];
-    lines[18] = WithoutBlanks(std::floor(Val(dorinfo[11]) * 60));
+    // The seconds are taken at the run-time's precision of 7 significant digits, so that a
+    // fraction of a minute such as 0.35 gives its 21 seconds rather than 20.999999...
+    lines[18] = WithoutBlanks(std::floor(Val(NumberText(Val(dorinfo[11]) * 60))));
 
     WriteTextFile(config.DropFilePath, std::vector<std::string>(lines.begin() + 1, lines.end()));
 }

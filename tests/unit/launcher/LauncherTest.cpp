@@ -462,6 +462,36 @@ TEST_F(DorinfoTest, DorinfoFileBecomesTheSixtyLineDropFile)
     }
 }
 
+TEST_F(DorinfoTest, MinutesLeftBecomeWholeSeconds)
+{
+    const struct
+    {
+        const char* Minutes;
+        const char* Seconds;
+    } Cases[] = {{"45", "2700"}, {"0.35", "21"},  {"2.05", "123"},
+                 {"1.05", "63"}, {"0.999", "59"}, {"", "0"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Minutes);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode("_TANGLO.C03", "C:\\BBS\\DOOR03.SYS", 16);
+        Dorinfo input;
+        input.Minutes = c.Minutes;
+        fake::PutFile("C:\\BBS\\DORINFO3.DEF", DorinfoBytes(input));
+        ASSERT_TRUE(Launch("^TANGLO.C03").Started.has_value());
+        const std::string drop = fake::GetFile("C:\\BBS\\DOOR03.SYS").value_or("");
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < drop.size();) {
+            const std::size_t end = drop.find("\r\n", at);
+            lines.push_back(drop.substr(at, end - at));
+            at = end + 2;
+        }
+        ASSERT_EQ(lines.size(), 60u);
+        EXPECT_EQ(lines[17], c.Seconds);
+        EXPECT_EQ(lines[18], c.Minutes);
+    }
+}
+
 TEST_F(DorinfoTest, MissingOrShortDorinfoFileStopsTheLauncher)
 {
     const struct
