@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
 
@@ -107,9 +108,10 @@ long TodayDayNumber()
     return Clock.DayNumber;
 }
 
+// As the real sleep, a hang-up signal cuts it short.
 void SleepSeconds(double seconds)
 {
-    if (seconds > 0) {
+    if (seconds > 0 && !HangupSignalled()) {
         Clock.Slept += seconds;
         fake::AdvanceClock(seconds);
     }
