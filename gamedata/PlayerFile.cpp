@@ -88,7 +88,9 @@ void FindPlayer(DoorRun& run)
             player.FoundRecord = static_cast<int>(r);
             found = record;
         }
-        if (record.Name.substr(0, FreeRecordMark.size()) == FreeRecordMark && firstFree == 0) {
+        // Only the whole name "EMPTY" marks a free record: a caller whose name merely begins
+        // with it keeps the record.
+        if (TrimTrailingBlanks(record.Name) == FreeRecordMark && firstFree == 0) {
             firstFree = static_cast<int>(r);
         }
     }
