@@ -2,6 +2,7 @@
 // one-caller game lock _TANGLO.XYZ.
 #include "door/HandOverFiles.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ LockHolder HolderOf(std::string_view bytes);
 LockHolder ReadLockHolder(const std::string& path);
 bool NamesThisVisit(const LockHolder& holder, const VisitState& visit);
 void TakeAwayStaleLock(const VisitState& visit, const std::string& path);
+std::string ScoreFileText(std::int32_t score);
 
 std::string LockPath(const VisitState& visit)
 {
@@ -105,6 +107,13 @@ void TakeAwayStaleLock(const VisitState& visit, const std::string& path)
     DeleteFile(aside);
 }
 
+// The score as written to a text file, with all its digits: the run-time prints a 32-bit
+// integer in full, where the 7 digits of a single-precision number would change a large score.
+std::string ScoreFileText(std::int32_t score)
+{
+    return (score < 0 ? "" : " ") + DigitsText(score) + " ";
+}
+
 } // namespace
 
 [[noreturn]] void HandOver(DoorRun& run, std::string_view programName)
@@ -116,7 +125,7 @@ void TakeAwayStaleLock(const VisitState& visit, const std::string& path)
     WriteTextFile(visit.GameDir + "_TANGLO.POS", {"1", visit.StartParam});
     WriteTextFile(visit.GameDir + "_TANGLO.TMP",
                   {visit.StartParam, "", NumberFileText(visit.VisitEndTime),
-                   NumberFileText(player.FoundRecord), NumberFileText(player.Score),
+                   NumberFileText(player.FoundRecord), ScoreFileText(player.Score),
                    NumberFileText(player.RecordNumber), player.Name, NumberFileText(0),
                    visit.GraphicsMode, NumberFileText(0)});
     if (visit.LocalMode == 0) {

@@ -1,6 +1,7 @@
 // The hand-over between the game and the maintenance program, and the one-caller game lock.
 #include "door/HandOverFiles.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -258,31 +259,50 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
 
 TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
 {
-    Run.Visit.VisitEndTime = 45000.25;
-    Run.Game.CurrentPlayer = {"DOE, JOHN", 25, 3, 3};
-    Run.Visit.GraphicsMode = "NG";
-    fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
-    EXPECT_THROW(HandOver(Run, "TANGLO-S.OVL"), fake::ProgramStarted);
+    const struct
+    {
+        std::int32_t Score;
+        const char* ScoreLine;
+    } Cases[] = {{25, " 25 "},
+                 {-3, "-3 "},
+                 {12345678, " 12345678 "},
+                 {2147483647, " 2147483647 "},
+                 {-2147483647 - 1, "-2147483648 "}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.ScoreLine);
+        SetUp();
+        Run.Visit.VisitEndTime = 45000.25;
+        Run.Game.CurrentPlayer = {"DOE, JOHN", c.Score, 3, 3};
+        Run.Visit.GraphicsMode = "NG";
+        fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+        EXPECT_THROW(HandOver(Run, "TANGLO-S.OVL"), fake::ProgramStarted);
+        const std::optional<std::string> visitFile = fake::GetFile("C:\\GAME\\_TANGLO.TMP");
+        ASSERT_TRUE(visitFile.has_value());
+        EXPECT_NE(visitFile->find(std::string("\r\n 3 \r\n") + c.ScoreLine + "\r\n 3 \r\n"),
+                  std::string::npos)
+            << *visitFile;
 
-    NodeConfig config;
-    config.BbsName = "MY BBS";
-    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-    config.LockedBaud = "NO";
-    config.BbsTypeCode = 1;
-    fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(config));
-    fake::PutFile("C:\\BBS\\DOOR.SYS", "COM1:\r\n2400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJOHN "
-                                       "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");
-    fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
-    fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-    DoorRun next;
-    StartVisit(next, {"1", "_TANGLO.C01"});
-    EXPECT_DOUBLE_EQ(next.Visit.VisitEndTime, 45000.25);
-    EXPECT_EQ(next.Game.CurrentPlayer.Name, "DOE, JOHN");
-    EXPECT_EQ(next.Game.CurrentPlayer.Score, 25);
-    EXPECT_EQ(next.Game.CurrentPlayer.RecordNumber, 3);
-    EXPECT_EQ(next.Game.CurrentPlayer.FoundRecord, 3);
-    EXPECT_EQ(next.Visit.GraphicsMode, "NG");
-    EXPECT_TRUE(next.HoldsLock);
+        NodeConfig config;
+        config.BbsName = "MY BBS";
+        config.DropFilePath = "C:\\BBS\\DOOR.SYS";
+        config.LockedBaud = "NO";
+        config.BbsTypeCode = 1;
+        fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(config));
+        fake::PutFile("C:\\BBS\\DOOR.SYS",
+                      "COM1:\r\n2400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJOHN "
+                      "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+        DoorRun next;
+        StartVisit(next, {"1", "_TANGLO.C01"});
+        EXPECT_DOUBLE_EQ(next.Visit.VisitEndTime, 45000.25);
+        EXPECT_EQ(next.Game.CurrentPlayer.Name, "DOE, JOHN");
+        EXPECT_EQ(next.Game.CurrentPlayer.Score, c.Score);
+        EXPECT_EQ(next.Game.CurrentPlayer.RecordNumber, 3);
+        EXPECT_EQ(next.Game.CurrentPlayer.FoundRecord, 3);
+        EXPECT_EQ(next.Visit.GraphicsMode, "NG");
+        EXPECT_TRUE(next.HoldsLock);
+    }
 }
 
 } // namespace
