@@ -66,8 +66,9 @@ std::string PathStart(std::string_view dosPath, std::size_t& componentsAt)
     return getcwd(current, sizeof current) != nullptr ? current : ".";
 }
 
-// The existing entry of the directory that matches the component (an exact match first);
-// the component itself when none does.
+// The existing entry of the directory that matches the component (an exact match first; of
+// several that differ only in case, the first in byte order, so that every program of the
+// system takes the same one); the component itself when none does.
 std::string MatchComponent(const std::string& directory, const std::string& component)
 {
     struct stat info
@@ -79,12 +80,14 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
     if (!entries) {
         return component;
     }
+    std::string match;
     while (const dirent* entry = readdir(entries.get())) {
-        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-            return entry->d_name;
+        const std::string name = entry->d_name;
+        if (strcasecmp(name.c_str(), component.c_str()) == 0 && (match.empty() || name < match)) {
+            match = name;
         }
     }
-    return component;
+    return match.empty() ? component : match;
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name)

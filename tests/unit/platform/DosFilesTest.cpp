@@ -83,6 +83,7 @@ TEST_F(DosFilesTest, DrivesAndComponentsMapOntoHostPaths)
 {
     fs::create_directory(Root + "/data");
     fs::create_directory(Root + "/DATA");
+    fs::create_directory(Root + "/dAta");
     const struct
     {
         std::string DosPath;
@@ -93,7 +94,7 @@ TEST_F(DosFilesTest, DrivesAndComponentsMapOntoHostPaths)
         {"X:\\GAME\\NEW\\_TANGLO.PAT", Root + "/Game/NEW/_TANGLO.PAT"},
         {"X:\\DATA", Root + "/DATA"},
         {"X:\\data", Root + "/data"},
-        {"X:\\Data", Root + "/data"},
+        {"X:\\Data", Root + "/DATA"}, // of several alike, the first in byte order
         {"DOOR.SYS", Root + "/Game/Door.Sys"},
         {"_TANGLO.XYZ", Root + "/Game/_TANGLO.XYZ"},
         {"..\\GAME\\.\\door.sys", Root + "/Game/Door.Sys"},
