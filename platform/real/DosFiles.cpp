@@ -307,7 +307,8 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
     if (failure == ENOENT && lstat(from.c_str(), &info) != 0 && errno == ENOENT) {
         return false;
     }
-    RaiseFileError(failure, from);
+    // The old name is there, so a missing entry is the new name's directory: path not found.
+    RaiseFileError(failure, failure == ENOENT ? to : from);
 }
 
 std::string ReadFileBytes(std::string_view dosPath)

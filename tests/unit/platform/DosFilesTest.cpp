@@ -146,6 +146,20 @@ TEST_F(DosFilesTest, ExclusiveCreateTakesAFreeNameOnly)
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+TEST_F(DosFilesTest, RenameReplacesTheFileOfTheNewNameInOneStep)
+{
+    Put("Game/_TANGLO.TMP", "visit");
+    Put("Game/_tanglo.pos", "stale");
+    EXPECT_TRUE(RenameFile("_tanglo.tmp", "_TANGLO.POS"));
+    EXPECT_EQ(Get("Game/_tanglo.pos"), "visit");
+    EXPECT_FALSE(FileExists("_TANGLO.TMP"));
+    EXPECT_FALSE(RenameFile("_TANGLO.TMP", "_TANGLO.POS"));
+    EXPECT_EQ(Get("Game/_tanglo.pos"), "visit");
+    const auto moveAway = [](const std::string& path) { RenameFile("DOOR.SYS", path); };
+    EXPECT_EQ(ErrorNumberOf(moveAway, "X:\\NOWHERE\\DOOR.SYS"), 76);
+    EXPECT_TRUE(FileExists("DOOR.SYS"));
+}
+
 TEST_F(DosFilesTest, RecordsAreReadAndWrittenInPlace)
 {
     WriteRecord("_TANGLO.PLA", 4, 3, "CCCC");
