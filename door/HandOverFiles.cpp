@@ -32,6 +32,7 @@ struct LockHolder
 
 std::string LockPath(const VisitState& visit);
 std::string AsideLockPath(const VisitState& visit);
+std::string WithoutTrailingZeros(std::string bytes);
 std::string ReadLockBytes(const std::string& path);
 LockHolder HolderOf(std::string_view bytes);
 LockHolder ReadLockHolder(const std::string& path);
@@ -57,14 +58,20 @@ std::string AsideLockPath(const VisitState& visit)
     return visit.GameDir + "_TANGLO.Y" + (digits.empty() ? "00" : digits);
 }
 
+// The bytes without the zero bytes at their end, which hold no caller: what a record read
+// gives past the end of a file, or a lock file that a crash left zero-filled.
+std::string WithoutTrailingZeros(std::string bytes)
+{
+    bytes.erase(bytes.find_last_not_of('\0') + 1);
+    return bytes;
+}
+
 // The lock file's bytes, read in one open that, like the run-time's byte-access open, creates
 // an empty file when there is none: a lock removed by its holder a moment ago reads as no lock
 // instead of a missing file.
 std::string ReadLockBytes(const std::string& path)
 {
-    std::string bytes = ReadRecord(path, LockReadLength, 1);
-    bytes.erase(bytes.find_last_not_of('\0') + 1);
-    return bytes;
+    return WithoutTrailingZeros(ReadRecord(path, LockReadLength, 1));
 }
 
 // The two lines of a lock; a missing second line reads as an empty node text.
@@ -100,7 +107,8 @@ void TakeAwayStaleLock(const VisitState& visit, const std::string& path)
     if (!RenameFile(path, aside)) {
         return;
     }
-    const std::string bytes = ReadFileBytes(aside);
+    // Measured as the lock was read, so that what is put back is never found stale again.
+    const std::string bytes = ReadLockBytes(aside);
     if (bytes.size() >= 2) {
         CreateTextFileExclusive(path, SplitTextLines(bytes));
     }

@@ -83,7 +83,11 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
     {
         const char* Name;
         std::optional<std::string> Lock;
-    } Cases[] = {{"no lock file", std::nullopt}, {"empty file", ""}, {"one byte", "Z"}};
+    } Cases[] = {{"no lock file", std::nullopt},
+                 {"empty file", ""},
+                 {"one byte", "Z"},
+                 {"zero-filled by a crash", std::string(9, '\0')},
+                 {"zero-filled for longer than a lock", std::string(5000, '\0') + "ANN"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
