@@ -89,6 +89,7 @@ bool ActOnControl(ScreenModel& screen, unsigned char character)
 {
     switch (character) {
     case 7:
+        ++screen.Bells;
         break;
     case 8:
     case 29:
@@ -234,6 +235,9 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
     }
     if (full || after.CursorVisible != before.CursorVisible) {
         out += after.CursorVisible ? "\x1b[?25h" : "\x1b[?25l";
+    }
+    if (after.Bells != before.Bells) {
+        out += '\a';
     }
     return out;
 }

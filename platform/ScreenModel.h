@@ -29,6 +29,8 @@ struct ScreenModel
     int Back = 0;
     // A character went into column 80; the next printable character first starts a new line.
     bool WrapPending = false;
+    // Bells (character 7) written so far; drawing rings the terminal's bell for new ones.
+    unsigned Bells = 0;
 };
 
 // Writes text at the cursor in the current colour. Control characters act as on the DOS
@@ -53,6 +55,6 @@ std::string ScreenRowText(const ScreenModel& screen, int row);
 std::string Cp437ToUtf8(unsigned char character);
 
 // One string for one write that turns a terminal showing `before` into one showing `after`
-// (cursor moves, SGR colours, UTF-8 characters, cursor visibility). With `full` the whole
-// screen is drawn from a cleared terminal.
+// (cursor moves, SGR colours, UTF-8 characters, cursor visibility, and the bell when one was
+// written since). With `full` the whole screen is drawn from a cleared terminal.
 std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full);

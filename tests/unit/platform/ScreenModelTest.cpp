@@ -180,6 +180,15 @@ TEST(RenderScreenChanges, CursorVisibilityAndMoves)
     EXPECT_EQ(RenderScreenChanges(before, after, false), "\x1b[25;80H");
 }
 
+TEST(RenderScreenChanges, ABellWrittenRingsTheTerminalOnce)
+{
+    ScreenModel before;
+    ScreenModel after = before;
+    WriteToScreen(after, "\a\a");
+    EXPECT_EQ(RenderScreenChanges(before, after, false), "\a");
+    EXPECT_EQ(RenderScreenChanges(after, after, false), "");
+}
+
 TEST(RenderScreenChanges, FullDrawClearsAndDrawsEveryCell)
 {
     ScreenModel screen;
