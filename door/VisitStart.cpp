@@ -109,8 +109,10 @@ void ReadVisitFile(DoorRun& run)
     visit.GraphicsMode = FieldRead(lines[8]);
     // The previous program counted from the midnight of its own start; a visit that began
     // before midnight has its end more than a day ahead of today's clock.
-    while (visit.VisitEndTime - TimeOfDay() > SecondsPerDay / 2) {
-        visit.VisitEndTime -= SecondsPerDay;
+    // The days are taken off in one step: a corrupt, huge value must not keep the start busy.
+    const double excess = visit.VisitEndTime - TimeOfDay() - SecondsPerDay / 2;
+    if (excess > 0) {
+        visit.VisitEndTime -= SecondsPerDay * std::ceil(excess / SecondsPerDay);
     }
 }
 

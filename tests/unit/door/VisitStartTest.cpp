@@ -324,6 +324,16 @@ TEST_F(VisitStartTest, StartFileServesAStartWithoutArguments)
     EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
 }
 
+TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
+{
+    fake::SetClock("01-15-1995", 600);
+    fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 1E+30 \r\n 3 \r\n 25 \r\n 3 \r\n"
+                                           "JOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
+    Start({"1", "_TANGLO.C01"});
+    EXPECT_LE(Run.Visit.VisitEndTime - 600, 43200);
+}
+
 TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
 {
     const struct
