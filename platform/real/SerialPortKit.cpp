@@ -36,6 +36,9 @@ enum class Endpoint
 
 // Past this much gathered output, it is sent without waiting for the next wait.
 constexpr std::size_t OutputBufferLimit = 8192;
+// Received bytes kept for the door at the most, as a serial port's receive buffer; the rest
+// waits in the system (which holds the caller back) until the door has read these.
+constexpr std::size_t InputBufferLimit = 4096;
 // CLOCAL is on, so a dropped DCD wakes no poll: while a wait watches a device line with modem
 // lines, its carrier is looked at this often.
 constexpr double CarrierCheckSeconds = 1;
@@ -230,11 +233,12 @@ void CheckCarrier()
     }
 }
 
-// Reads what has arrived without waiting; end of file, a reset or a hang-up is carrier loss.
+// Reads what has arrived without waiting, up to the receive buffer's size; end of file, a
+// reset or a hang-up is carrier loss.
 void FillInput()
 {
-    char buffer[4096];
-    while (Port.Open && !Port.CarrierGone) {
+    char buffer[InputBufferLimit];
+    while (Port.Open && !Port.CarrierGone && Port.Input.size() < InputBufferLimit) {
         pollfd line{Port.InFd, POLLIN, 0};
         if (poll(&line, 1, 0) <= 0) {
             return;
@@ -370,8 +374,10 @@ bool PortIsOpen()
 
 void PurgeInput()
 {
-    FillInput();
-    Port.Input.clear();
+    do {
+        Port.Input.clear();
+        FillInput();
+    } while (!Port.Input.empty());
 }
 
 int BytesWaiting()

@@ -150,9 +150,36 @@ TEST_P(LineTest, WaitWakesOnAByteAndTimesOutOtherwise)
     EXPECT_EQ(ReadByte(), 'x');
 }
 
+namespace {
+
+// A pseudo-terminal takes fewer bytes at once than a socket.
+std::string Paste(const std::string& endpoint)
+{
+    std::string paste;
+    const std::size_t size = endpoint == "device" ? 1000 : 20000;
+    for (std::size_t at = 0; at < size; ++at) {
+        paste += static_cast<char>('a' + at % 26);
+    }
+    return paste;
+}
+
+} // namespace
+
+TEST_P(LineTest, ALongPasteArrivesWholeAndInOrder)
+{
+    const std::string paste = Paste(GetParam());
+    Caller.Send(paste);
+    std::string typed;
+    for (int tries = 0; tries < 200 && typed.size() < paste.size(); ++tries) {
+        WaitForInput(0.05, true);
+        typed += ReadAll();
+    }
+    EXPECT_EQ(typed, paste);
+}
+
 TEST_P(LineTest, PurgeDiscardsWhatWasReceived)
 {
-    Caller.Send("junk");
+    Caller.Send(Paste(GetParam()));
     ASSERT_EQ(WaitForInput(2, true), WaitResult::Ready);
     PurgeInput();
     EXPECT_EQ(BytesWaiting(), 0);
