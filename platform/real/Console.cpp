@@ -21,6 +21,9 @@ using MonotonicClock = std::chrono::steady_clock;
 
 // How long an ESC may wait for the rest of a key sequence.
 constexpr double EscapeWait = 0.05;
+// Between waits the keyboard is read no more often than this, so that the door's many looks for
+// a key while it is busy do not each cost a system call.
+constexpr double KeyboardLookSeconds = 0.01;
 // Written when the terminal is given back: plain colours, the cursor shown, below the screen.
 constexpr const char* RestoreText = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
@@ -35,6 +38,7 @@ struct ConsoleState
     ScreenModel Shown;   // what the terminal shows of ConsoleScreen()
     std::string Pending; // keyboard bytes not yet decoded
     MonotonicClock::time_point PendingSince;
+    MonotonicClock::time_point LastLook; // when the keyboard was last read
 };
 
 // The environment variable that carries the screen across the start of a program.
@@ -52,6 +56,7 @@ void CloseConsoleAtExit();
 void ReadKeyboardBytes(bool gone);
 void DecodePendingKeys();
 void QueueKey(const std::string& key);
+void LookAtKeyboard();
 double PendingSeconds();
 
 // The screen left by the program that started this one, if any; colours and the text window
@@ -198,6 +203,17 @@ void QueueKey(const std::string& key)
     }
 }
 
+// Reads the keyboard unless that was done a moment ago; a wait always reads it.
+void LookAtKeyboard()
+{
+    if (MonotonicClock::now() - Console.LastLook >=
+        std::chrono::duration<double>(KeyboardLookSeconds)) {
+        PumpLocalKeyboard(false);
+    } else {
+        DecodePendingKeys();
+    }
+}
+
 double PendingSeconds()
 {
     return std::chrono::duration<double>(MonotonicClock::now() - Console.PendingSince).count();
@@ -229,6 +245,7 @@ void PumpLocalKeyboard(bool gone)
 {
     if (Console.InFd >= 0) {
         ReadKeyboardBytes(gone);
+        Console.LastLook = MonotonicClock::now();
     }
     DecodePendingKeys();
 }
@@ -294,13 +311,13 @@ void PresentScreen()
 
 std::string ReadLocalKey()
 {
-    PumpLocalKeyboard(false);
+    LookAtKeyboard();
     return TakeQueuedKey();
 }
 
 SysopKey TakeSysopKey()
 {
-    PumpLocalKeyboard(false);
+    LookAtKeyboard();
     return TakeQueuedSysopKey();
 }
 

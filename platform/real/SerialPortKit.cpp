@@ -39,6 +39,9 @@ constexpr std::size_t OutputBufferLimit = 8192;
 // Received bytes kept for the door at the most, as a serial port's receive buffer; the rest
 // waits in the system (which holds the caller back) until the door has read these.
 constexpr std::size_t InputBufferLimit = 4096;
+// While the door is busy (sending, or reading bytes that already wait), the line's state is
+// looked at no more often than this, so that a paste does not cost system calls for every byte.
+constexpr double LineLookSeconds = 0.01;
 // CLOCAL is on, so a dropped DCD wakes no poll: while a wait watches a device line with modem
 // lines, its carrier is looked at this often.
 constexpr double CarrierCheckSeconds = 1;
@@ -53,6 +56,7 @@ struct PortState
     bool ModemLines = false;  // a device whose DCD can be read
     bool IsSocket = false;
     bool CarrierGone = false;
+    std::chrono::steady_clock::time_point LastLook; // when CarrierLost last asked the system
     int Watch = 0;
     std::string Output;
     std::string Input;
@@ -215,6 +219,11 @@ bool CarrierLost()
     if (!Port.Open || Port.CarrierGone) {
         return Port.CarrierGone;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - Port.LastLook < std::chrono::duration<double>(LineLookSeconds)) {
+        return false;
+    }
+    Port.LastLook = now;
     pollfd line{Port.InFd, 0, 0};
     if (poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         Port.CarrierGone = true;
@@ -382,7 +391,9 @@ void PurgeInput()
 
 int BytesWaiting()
 {
-    FillInput();
+    if (Port.Input.empty()) {
+        FillInput();
+    }
     CheckCarrier();
     return Port.Input.empty() ? 0 : 1;
 }
