@@ -21,6 +21,7 @@ constexpr int NoticeFore = 14;
 const std::string_view NoticeText = "Sysop keyboard types for the caller";
 
 void PrintOnBar(int row, int column, std::string_view text);
+std::string MinutesText(const VisitState& visit);
 
 // Prints on a status row without running past column 79, so that a long text never wraps into
 // the row below; the later, fixed fields of the row are printed over it.
@@ -35,6 +36,12 @@ void PrintOnBar(int row, int column, std::string_view text)
     MoveLocalCursor(row, column);
     const std::size_t room = static_cast<std::size_t>(80 - column);
     WriteLocal(text.substr(0, room));
+}
+
+// The minutes left as the bar shows them: a blank, 42, two blanks, Minutes and a blank.
+std::string MinutesText(const VisitState& visit)
+{
+    return NumberText(static_cast<double>(MinutesLeft(visit))) + "  Minutes ";
 }
 
 } // namespace
@@ -62,8 +69,7 @@ void DrawStatusLine(DoorRun& run)
     SetLocalColour(BarFore, BarBack);
     WriteLocal(blanks);
 
-    const std::string minutesText =
-        NumberText(static_cast<double>(MinutesLeft(visit))) + "  Minutes ";
+    const std::string minutesText = MinutesText(visit);
     const std::string centreText = visit.ProductTitle + " " + visit.VersionText;
     int centreColumn =
         static_cast<int>(std::floor((79.0 - static_cast<double>(centreText.size())) / 2.0));
@@ -106,15 +112,13 @@ void ShowMinutesLeft(DoorRun& run)
     const int column = LocalCursorColumn();
     SetTextWindow(1, 24);
 
+    // The word "Minutes" is written again behind the number: a bar drawn with a one-digit
+    // count has it from column 70, which blanking the old number alone would cut.
     MoveLocalCursor(24, 64);
     SetLocalCursorVisible(false);
     SetLocalColour(BarFore, BarBack);
-    WriteLocal("       ");
-
-    MoveLocalCursor(24, 66);
-    SetLocalCursorVisible(false);
-    SetLocalColour(BarFore, BarBack);
-    WriteLocal(NumberText(static_cast<double>(MinutesLeft(run.Visit))));
+    WriteLocal(std::string(16, ' '));
+    PrintOnBar(24, 66, MinutesText(run.Visit));
 
     SetTextWindow(1, 23);
     MoveLocalCursor(row, column);

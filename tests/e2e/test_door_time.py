@@ -18,8 +18,9 @@ def minutes_shown(rows) -> str:
 
 
 def minutes_number(rows) -> str:
-    """The minutes as rewritten at each input and each F7 or F8 (columns 64 to 70)."""
-    return rows[23][63:70].strip()
+    """The minutes as rewritten at each input and each F7 or F8 (from column 64)."""
+    found = re.match(r"\s*(-?\d+)  Minutes", rows[23][63:79])
+    return found.group(1) if found else ""
 
 
 @pytest.mark.parametrize("seconds, minutes, shown", [

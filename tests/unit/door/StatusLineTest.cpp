@@ -84,7 +84,30 @@ TEST_F(StatusLineTest, MinutesLeftRoundDown)
         SecondsLeft(c.seconds);
         EXPECT_EQ(MinutesLeft(Run.Visit), c.minutes);
         ShowMinutesLeft(Run);
-        EXPECT_EQ(RowFrom(24, 64, 7), ("  " + std::string(c.shown) + "     ").substr(0, 7));
+        EXPECT_EQ(
+            RowFrom(24, 64, 16),
+            ("  " + std::string(c.shown) + "  Minutes " + std::string(16, ' ')).substr(0, 16));
+    }
+}
+
+TEST_F(StatusLineTest, RewrittenMinutesKeepTheWordWhateverTheDigits)
+{
+    const struct
+    {
+        double drawnWith;
+        double rewrittenWith;
+        const char* shown;
+    } Cases[] = {{300, 300, "   5  Minutes   "},
+                 {300, 660, "   11  Minutes  "},
+                 {7200, 300, "   5  Minutes   "},
+                 {7200, 6000, "   100  Minutes "}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.shown);
+        SecondsLeft(c.drawnWith);
+        DrawStatusLine(Run);
+        SecondsLeft(c.rewrittenWith);
+        ShowMinutesLeft(Run);
+        EXPECT_EQ(RowFrom(24, 64, 16), c.shown);
     }
 }
 
@@ -96,7 +119,7 @@ TEST_F(StatusLineTest, MinutesKeysHaveNoLimits)
         fake::PressSysopKey(SysopKey::SubtractMinute);
     }
     HandlePendingEvents(Run);
-    EXPECT_EQ(RowFrom(24, 64, 15), "  -1   Minutes ");
+    EXPECT_EQ(RowFrom(24, 64, 15), "  -1  Minutes  ");
     // 41 seconds past the limit: the next line ends the visit.
     Sent();
     EXPECT_THROW(WriteLine(Run, "NEXT"), ProgramEnd);
