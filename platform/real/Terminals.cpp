@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/SerialPortKit.h"
+
 namespace {
 
 struct RawTerminal
@@ -69,7 +71,7 @@ void RestoreOnExit()
     RestoreAllTerminals(true);
 }
 
-// Only async-signal-safe calls: tcsetattr and write.
+// Only async-signal-safe calls: poll, tcsetattr and write.
 void RestoreOnFatalSignal(int signalNumber)
 {
     RestoreAllTerminals(true);
@@ -77,9 +79,12 @@ void RestoreOnFatalSignal(int signalNumber)
     raise(signalNumber);
 }
 
+// The text goes only to a terminal that takes it now: a stalled one must not hold up the end.
 void RestoreOne(const RawTerminal& terminal, bool withText)
 {
-    if (withText && terminal.RestoreText != nullptr && terminal.TextFd >= 0) {
+    pollfd ready{terminal.TextFd, POLLOUT, 0};
+    if (withText && terminal.RestoreText != nullptr && terminal.TextFd >= 0 &&
+        poll(&ready, 1, 0) > 0 && (ready.revents & POLLOUT) != 0) {
         const ssize_t written =
             write(terminal.TextFd, terminal.RestoreText, std::strlen(terminal.RestoreText));
         static_cast<void>(written);
@@ -150,16 +155,28 @@ void ReapplyRawModes()
     }
 }
 
+// A terminal that takes nothing more (a stalled remote session) is given up once the caller
+// hangs up, so that the visit can still end and release the game.
 bool WriteAllBytes(int fd, const char* bytes, unsigned long count)
 {
     while (count > 0) {
+        pollfd ready{fd, POLLOUT, 0};
+        if (HangupSignalled() && poll(&ready, 1, 0) <= 0) {
+            return false; // after a part went out, the rest would block again
+        }
         const ssize_t written = write(fd, bytes, count);
         if (written > 0) {
             bytes += written;
             count -= static_cast<unsigned long>(written);
         } else if (written < 0 && errno == EAGAIN) {
-            pollfd wanted{fd, POLLOUT, 0};
-            poll(&wanted, 1, -1);
+            const int signalFd = HangupSignalDescriptor();
+            pollfd wanted[2] = {{fd, POLLOUT, 0}, {signalFd, POLLIN, 0}};
+            poll(wanted, signalFd >= 0 ? 2 : 1, -1);
+            if (HangupSignalled() && (wanted[0].revents & POLLOUT) == 0) {
+                return false;
+            }
+        } else if (written < 0 && errno == EINTR && HangupSignalled()) {
+            return false;
         } else if (written < 0 && errno != EINTR) {
             return false;
         }

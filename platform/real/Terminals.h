@@ -16,7 +16,8 @@ void RestoreAllTerminals(bool withText);
 // Puts the recorded terminals back in raw mode (when a program could not be started).
 void ReapplyRawModes();
 
-// Writes all of the bytes to fd, waiting in poll while it cannot take more; false on failure.
+// Writes all of the bytes to fd, waiting in poll while it cannot take more; false on failure,
+// or when a hang-up signal comes while fd takes nothing more.
 bool WriteAllBytes(int fd, const char* bytes, unsigned long count);
 
 // Leaves the local screen's characters and cursor to the program started next, which finds

@@ -1,11 +1,14 @@
 #include "platform/Console.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -99,6 +102,37 @@ TEST_F(ConsoleTest, LoneEscapeBecomesAKeyAfterAShortWait)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(ReadLocalKey(), "\x1b");
     EXPECT_LT(LocalKeyTimeout(), 0);
+}
+
+// A sysop's terminal that reads nothing more (a stalled remote session) must not keep the
+// visit from ending when the caller hangs up.
+TEST(ConsoleOnAStalledTerminal, IsGivenUpAtTheHangUpSignal)
+{
+    EXPECT_EXIT(
+        {
+            int terminal = -1;
+            int slave = -1;
+            if (openpty(&terminal, &slave, nullptr, nullptr, nullptr) != 0) {
+                std::exit(2);
+            }
+            setenv("TANGLO_CONSOLE", ttyname(slave), 1);
+            InstallHangupSignals();
+            OpenConsole();
+            const pthread_t drawer = pthread_self();
+            std::thread([drawer] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                pthread_kill(drawer, SIGHUP);
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::_Exit(3); // still blocked in the write
+            }).detach();
+            for (int screen = 0; screen < 1000; ++screen) {
+                MoveLocalCursor(1, 1);
+                WriteLocal(std::string(80 * 24, screen % 2 == 0 ? 'A' : 'B'));
+                PresentScreen();
+            }
+            std::exit(HangupSignalled() ? 0 : 1); // and the terminal is given back
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ConsoleWithoutTerminal, KeepsTheScreenInMemoryOnly)
