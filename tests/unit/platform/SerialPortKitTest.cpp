@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -323,6 +324,69 @@ TEST(StdioLine, BytesGoBothWaysAndEndOfInputIsCarrierLoss)
             std::exit(status == 0 && sent && ready && dropped ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A caller who has gone while the door writes: the write's broken pipe is carrier loss, and the
+// signal of the broken pipe is ignored.
+TEST(StdioLine, ABrokenPipeOnOutputIsCarrierLoss)
+{
+    EXPECT_EXIT(
+        {
+            int input[2];
+            int output[2];
+            if (pipe(input) != 0 || pipe(output) != 0) {
+                std::exit(2);
+            }
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            close(output[0]); // nobody reads what the door sends
+            InstallHangupSignals();
+            setenv("TANGLO_COM1", "stdio", 1);
+            int status = 1;
+            OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+            SetCarrierWatch(2);
+            SendText("menu");
+            FlushPort();
+            bool dropped = false;
+            try {
+                SendText("more");
+            } catch (const CarrierDropped&) {
+                dropped = true;
+            }
+            std::exit(status == 0 && dropped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A telnet caller's connection reset (not closed in order) is carrier loss.
+TEST(TelnetLine, AConnectionResetIsCarrierLoss)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int caller = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int door = accept(listener, nullptr, nullptr);
+    close(listener);
+    setenv("TANGLO_COM2", ("telnet:" + std::to_string(door)).c_str(), 1);
+    int status = 1;
+    OpenPort(2, status, 8, 0, 1, 38400, 3, 0);
+    ASSERT_EQ(status, 0);
+    const linger reset{1, 0};
+    setsockopt(caller, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(caller); // unread bytes (the offer) and no lingering: the connection is reset
+    EXPECT_EQ(WaitForInput(2, true), WaitResult::Ready);
+    SetCarrierWatch(2);
+    EXPECT_THROW(BytesWaiting(), CarrierDropped);
+    SetCarrierWatch(0);
+    ClosePort();
+    close(door);
+    unsetenv("TANGLO_COM2");
 }
 
 // A pseudo-terminal always keeps 8 data bits without parity, so only the rest is seen here.
