@@ -261,6 +261,9 @@ void FillInput()
             const std::string_view bytes(buffer, static_cast<std::size_t>(count));
             Port.Input += Port.Kind == Endpoint::Telnet ? DecodeTelnet(Port.Telnet, bytes)
                                                         : std::string(bytes);
+            if (bytes.size() < sizeof buffer) {
+                return; // all there was; what comes next is read at the next look
+            }
         } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
             Port.CarrierGone = true;
         } else if (errno == EAGAIN) {
@@ -327,7 +330,7 @@ void WaitOnce(int timeoutMs, bool watchLine)
     if (SignalPipe[0] >= 0) {
         fds[count++] = {SignalPipe[0], POLLIN, 0};
     }
-    if (poll(fds, count, timeoutMs) > 0 && keyboard >= 0) {
+    if (poll(fds, count, timeoutMs) > 0 && keyboard >= 0 && fds[keyboardAt].revents != 0) {
         const short events = fds[keyboardAt].revents;
         PumpLocalKeyboard((events & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (events & POLLIN) == 0);
     }
