@@ -64,6 +64,10 @@ double PendingSeconds();
 ConsoleState StartingConsole()
 {
     ConsoleState console;
+    // The shared screen and key queue are made now, before any exit handler is registered, so
+    // that they outlive every one of them (CloseConsole draws the screen at exit).
+    ConsoleScreen();
+    LocalKeys();
     const char* handed = std::getenv(HandedScreen);
     if (handed != nullptr) {
         ConsoleScreen() = ScreenFromText(handed);
