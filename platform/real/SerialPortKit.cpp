@@ -283,6 +283,10 @@ void ForgetPort()
 bool WriteOutput(const char* bytes, std::size_t count)
 {
     while (count > 0) {
+        pollfd ready{Port.OutFd, POLLOUT, 0};
+        if (HangupFlag != 0 && poll(&ready, 1, 0) <= 0) {
+            return true; // after a part went out, the rest would block again: dropped
+        }
         const ssize_t written = Port.IsSocket
                                     ? send(Port.OutFd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT)
                                     : write(Port.OutFd, bytes, count);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -354,6 +355,37 @@ TEST(StdioLine, ABrokenPipeOnOutputIsCarrierLoss)
                 dropped = true;
             }
             std::exit(status == 0 && dropped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A caller's side that takes nothing more (a BBS that stopped reading its pipe) must not keep
+// the visit from ending at the hang-up signal, even after a part of the text went out.
+TEST(StdioLine, AStalledWriteIsGivenUpAtTheHangUpSignal)
+{
+    EXPECT_EXIT(
+        {
+            int input[2];
+            int output[2];
+            if (pipe(input) != 0 || pipe(output) != 0) {
+                std::exit(2);
+            }
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            InstallHangupSignals();
+            setenv("TANGLO_COM1", "stdio", 1);
+            int status = 1;
+            OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+            const pthread_t sender = pthread_self();
+            std::thread([sender] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                pthread_kill(sender, SIGHUP);
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::_Exit(3); // still blocked in the write
+            }).detach();
+            SendText(std::string(1 << 20, 'x')); // far more than the pipe holds
+            FlushPort();
+            std::_Exit(status == 0 && HangupSignalled() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
