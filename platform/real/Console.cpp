@@ -38,7 +38,7 @@ struct ConsoleState
     ScreenModel Shown;   // what the terminal shows of ConsoleScreen()
     std::string Pending; // keyboard bytes not yet decoded
     MonotonicClock::time_point PendingSince;
-    MonotonicClock::time_point LastLook; // when the keyboard was last read
+    MonotonicClock::time_point LastLook; // when the keyboard was last read or found quiet
 };
 
 // The environment variable that carries the screen across the start of a program.
@@ -56,7 +56,6 @@ void CloseConsoleAtExit();
 void ReadKeyboardBytes(bool gone);
 void DecodePendingKeys();
 void QueueKey(const std::string& key);
-void LookAtKeyboard();
 double PendingSeconds();
 
 // The screen left by the program that started this one, if any; colours and the text window
@@ -207,17 +206,6 @@ void QueueKey(const std::string& key)
     }
 }
 
-// Reads the keyboard unless that was done a moment ago; a wait always reads it.
-void LookAtKeyboard()
-{
-    if (MonotonicClock::now() - Console.LastLook >=
-        std::chrono::duration<double>(KeyboardLookSeconds)) {
-        PumpLocalKeyboard(false);
-    } else {
-        DecodePendingKeys();
-    }
-}
-
 double PendingSeconds()
 {
     return std::chrono::duration<double>(MonotonicClock::now() - Console.PendingSince).count();
@@ -252,6 +240,21 @@ void PumpLocalKeyboard(bool gone)
         Console.LastLook = MonotonicClock::now();
     }
     DecodePendingKeys();
+}
+
+void LookAtLocalKeyboard()
+{
+    if (MonotonicClock::now() - Console.LastLook >=
+        std::chrono::duration<double>(KeyboardLookSeconds)) {
+        PumpLocalKeyboard(false);
+    } else {
+        DecodePendingKeys();
+    }
+}
+
+void NoteLocalKeyboardQuiet()
+{
+    Console.LastLook = MonotonicClock::now();
 }
 
 bool LocalKeysWaiting()
@@ -315,13 +318,13 @@ void PresentScreen()
 
 std::string ReadLocalKey()
 {
-    LookAtKeyboard();
+    LookAtLocalKeyboard();
     return TakeQueuedKey();
 }
 
 SysopKey TakeSysopKey()
 {
-    LookAtKeyboard();
+    LookAtLocalKeyboard();
     return TakeQueuedSysopKey();
 }
 

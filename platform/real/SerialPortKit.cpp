@@ -56,7 +56,8 @@ struct PortState
     bool ModemLines = false;  // a device whose DCD can be read
     bool IsSocket = false;
     bool CarrierGone = false;
-    std::chrono::steady_clock::time_point LastLook; // when CarrierLost last asked the system
+    std::chrono::steady_clock::time_point LastLook; // when the carrier was last seen present
+    std::chrono::steady_clock::time_point QuietAt;  // when a look last found no byte
     int Watch = 0;
     std::string Output;
     std::string Input;
@@ -250,6 +251,7 @@ void FillInput()
     while (Port.Open && !Port.CarrierGone && Port.Input.size() < InputBufferLimit) {
         pollfd line{Port.InFd, POLLIN, 0};
         if (poll(&line, 1, 0) <= 0) {
+            Port.QuietAt = std::chrono::steady_clock::now();
             return;
         }
         if ((line.revents & POLLIN) == 0) {
@@ -323,7 +325,9 @@ void WaitOnce(int timeoutMs, bool watchLine)
 {
     pollfd fds[3];
     nfds_t count = 0;
+    nfds_t lineAt = 3;
     if (watchLine && Port.Open && !Port.CarrierGone) {
+        lineAt = count;
         fds[count++] = {Port.InFd, POLLIN, 0};
     }
     const int keyboard = LocalKeyboardDescriptor();
@@ -334,9 +338,20 @@ void WaitOnce(int timeoutMs, bool watchLine)
     if (SignalPipe[0] >= 0) {
         fds[count++] = {SignalPipe[0], POLLIN, 0};
     }
-    if (poll(fds, count, timeoutMs) > 0 && keyboard >= 0 && fds[keyboardAt].revents != 0) {
+    if (poll(fds, count, timeoutMs) < 0) {
+        return; // a signal: nothing was seen
+    }
+    if (keyboard >= 0 && fds[keyboardAt].revents != 0) {
         const short events = fds[keyboardAt].revents;
         PumpLocalKeyboard((events & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (events & POLLIN) == 0);
+    } else if (keyboard >= 0) {
+        NoteLocalKeyboardQuiet();
+    }
+    // What the poll saw of the line spares the next look at its carrier (a hang-up shows in
+    // revents; a serial device's DCD does not).
+    if (lineAt < count && !Port.ModemLines &&
+        (fds[lineAt].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
+        Port.LastLook = std::chrono::steady_clock::now();
     }
 }
 
@@ -473,13 +488,19 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+    // Before the first poll, a line found quiet a moment ago needs no look: the poll sees it.
+    bool lookAtLine = std::chrono::steady_clock::now() - Port.QuietAt >=
+                      std::chrono::duration<double>(LineLookSeconds);
     for (;;) {
         if (HangupFlag != 0) {
             return WaitResult::Signalled;
         }
-        PumpLocalKeyboard(false);
+        LookAtLocalKeyboard();
         if (watchLine) {
-            FillInput();
+            if (lookAtLine) {
+                FillInput();
+            }
+            lookAtLine = true;
             if (Port.ModemLines) {
                 CarrierLost();
             }

@@ -34,6 +34,13 @@ void DetachConsoleFromStdio();
 // Reads what the local keyboard has sent without waiting; gone when poll reported a hang-up.
 void PumpLocalKeyboard(bool gone);
 
+// Reads the local keyboard unless that was done (or a poll found it quiet) a moment ago;
+// decides the keys of what it has sent either way (a lone ESC after its wait).
+void LookAtLocalKeyboard();
+
+// Notes that a poll has just found nothing from the local keyboard.
+void NoteLocalKeyboardQuiet();
+
 // Whether a key (or a sysop key) from the local keyboard waits.
 bool LocalKeysWaiting();
 
