@@ -4,69 +4,28 @@ turn of the month, and a full cycle of two callers solving, setting and guessing
 import re
 import time
 
-import pytest
-
-from tanglo_harness import faketime_library, wait_main_menu
+from game_steps import (guess_word, leave, needs_faketime, node_visit, players, set_new_word,
+                        wait_menu, write_players)
 
 ANSI = re.compile(r"\x1b\[[0-9;]*[A-Za-z]")
 FREE = "EMPTY".ljust(25)
-
-needs_faketime = pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
-
-
-def players(game):
-    """The player file as (name, score) pairs, names with their trailing blanks removed."""
-    data = game.read("_TANGLO.PLA")
-    return [(data[i:i + 25].decode("cp437").rstrip(),
-             int.from_bytes(data[i + 25:i + 29], "little", signed=True))
-            for i in range(0, len(data), 29)]
-
-
-def write_players(game, first):
-    """A player file of 300 records: the given (name, score) pairs first, free records after."""
-    records = list(first) + [("EMPTY", 0)] * (300 - len(first))
-    game.write("_TANGLO.PLA", b"".join(name.encode("cp437")[:25].ljust(25, b" ") +
-                                       score.to_bytes(4, "little", signed=True)
-                                       for name, score in records))
 
 
 def plain(text):
     return ANSI.sub("", text)
 
 
-def remote_visit(start_visit, game, name, **kwargs):
-    game.write_door_sys(name=name)
-    return start_visit(game, "_TANGLO.C01", line="pty", speed=10, **kwargs)
-
-
 def solve_and_set(visit, word_number, answer, new_word):
-    """At a level's board: solves the word and sets the new one, back at the board."""
-    visit.send(f"S{word_number}\r")
-    visit.expect("Enter Your Guess", 10)
-    visit.send(answer + "\r")
-    visit.expect("Proceed", 10)
+    """At a board of level 1: solves the word and sets the new one, back at the board."""
+    assert guess_word(visit, word_number, answer), visit.describe()
     visit.send("\r")
-    visit.expect("Letters!", 10)
-    visit.send(new_word + "\r")
-    visit.expect("Spelled Correctly? [Y/N] ", 10)
-    visit.send("Y")
-    visit.expect("Scramble Word Again? [Y/N] -> ", 10)
-    visit.send("N")
-    visit.expect(">> ", 10)
-
-
-def leave(visit):
-    """From a level's board back to the main menu and out of the door."""
-    visit.send("Q\r")
-    wait_main_menu(visit, 10)
-    visit.send("Q")
-    assert visit.wait(20) == 0
+    set_new_word(visit, new_word)
 
 
 @needs_faketime
 def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_visit):
-    visit = remote_visit(start_visit, game_dir, "JOHN DOE")
-    wait_main_menu(visit, 60)
+    visit = node_visit(start_visit, game_dir, "JOHN DOE")
+    wait_menu(visit, 60)
     today = time.strftime("%m-%d-%Y")
     records = players(game_dir)
     assert len(records) == 300
@@ -86,8 +45,8 @@ def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_
 @needs_faketime
 def test_next_visit_finds_the_callers_record(seeded_game_dir, start_visit):
     write_players(seeded_game_dir, [("NO TOP SCORE", 0), ("JO", 2), ("JOHN DOE", 7)])
-    visit = remote_visit(start_visit, seeded_game_dir, "JOHN DOE")
-    wait_main_menu(visit, 30)
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+    wait_menu(visit, 30)
     visit.send("1")
     visit.expect("Your Score: 7", 10)
     visit.expect(">> ", 10)
@@ -102,9 +61,9 @@ def test_visit_on_the_first_day_of_a_new_month_frees_every_record(seeded_game_di
                                                                    start_visit):
     write_players(seeded_game_dir, [("OLD CHAMP", 20), ("JOHN DOE", 30), ("JANE ROE", 12)])
     seeded_game_dir.write("_TANGLO.DAT", ["05-20-2026", "JANE ROE"])
-    visit = remote_visit(start_visit, seeded_game_dir, "JOHN DOE",
-                         faketime="2026-06-01 10:00:00")
-    wait_main_menu(visit, 30)
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE",
+                       faketime="2026-06-01 10:00:00")
+    wait_menu(visit, 30)
     visit.send("Q")
     assert visit.wait(20) == 0
     records = players(seeded_game_dir)
@@ -119,8 +78,8 @@ def test_two_callers_play_a_whole_game_cycle(seeded_game_dir, start_visit):
     first_answer, second_answer = level1[2], level1[8]
 
     # Caller A solves word 1 and sets ZEBRA in its place.
-    visit = remote_visit(start_visit, seeded_game_dir, "JOHN DOE")
-    wait_main_menu(visit, 30)
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+    wait_menu(visit, 30)
     visit.send("1")
     visit.expect(">> ", 10)
     solve_and_set(visit, 1, first_answer, "ZEBRA")
@@ -133,8 +92,8 @@ def test_two_callers_play_a_whole_game_cycle(seeded_game_dir, start_visit):
 
     # Caller B sees it scrambled with A as champion, solves another word, guesses ZEBRA wrong
     # and is refused a second try the same day.
-    visit = remote_visit(start_visit, seeded_game_dir, "JANE ROE")
-    wait_main_menu(visit, 30)
+    visit = node_visit(start_visit, seeded_game_dir, "JANE ROE")
+    wait_menu(visit, 30)
     visit.send("1")
     visit.expect(">> ", 10)
     board = plain(visit.caller_text())
@@ -154,7 +113,7 @@ def test_two_callers_play_a_whole_game_cycle(seeded_game_dir, start_visit):
 
     # The scores screen ranks both.
     visit.send("Q\r")
-    wait_main_menu(visit, 10)
+    wait_menu(visit, 10)
     visit.send("V")
     visit.expect("Proceed", 10)
     rows = [row.rstrip() for row in visit.caller_screen()]
@@ -162,7 +121,7 @@ def test_two_callers_play_a_whole_game_cycle(seeded_game_dir, start_visit):
     assert " " * 21 + "# 2   " + "JANE ROE".ljust(25) + "  2" in rows
     assert " " * 21 + "# 3   " + FREE + "  0" in rows
     visit.send("\r")
-    wait_main_menu(visit, 10)
+    wait_menu(visit, 10)
     visit.send("Q")
     assert visit.wait(20) == 0
     level1 = seeded_game_dir.read_lines("_TANGLO.LV1")

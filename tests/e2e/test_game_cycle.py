@@ -6,11 +6,10 @@ import re
 
 import pytest
 
-from tanglo_harness import faketime_library
+from game_steps import (BOARD_PROMPT, OWN_WORD, WAIT, back_to_menu, guess_word, leave,
+                        needs_faketime, node_visit, players, set_new_word, shown, try_word,
+                        wait_menu, write_players)
 
-needs_faketime = pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
-
-ESCAPES = r"(?:\x1b\[[0-9;]*[A-Za-z])*"
 ALICE = "ALICE ADAMS"
 BOB = "BOB BAKER"
 DAY = "2026-06-10"
@@ -20,39 +19,12 @@ FIELDS = ("answer", "scrambled", "champion", "previous", "guesser", "date")
 
 # -- helpers ----------------------------------------------------------------------------------
 
-def shown(text):
-    """A pattern for the text as the caller receives it: colour changes may come between any
-    two of its characters."""
-    return re.compile(ESCAPES.join(re.escape(c) for c in text))
-
-
-MENU_PROMPT = re.compile(" {10}" + ESCAPES + "> ")
-BOARD_PROMPT = shown("=Quit>> ")
-
-
-def node_visit(start_visit, game, name, day=DAY):
+def menu_visit(start_visit, game, name, day=DAY):
     """A caller's visit on node 1 on the given day, the clock ten times faster than real time,
-    so that the pauses of 2 and 3 seconds take a tenth of that."""
-    game.write_door_sys(name=name)
-    visit = start_visit(game, "_TANGLO.C01", line="pty", faketime=f"{day} 10:00:00", speed=10)
-    visit.expect(MENU_PROMPT, 30)
+    so that the pauses of 2 and 3 seconds take a tenth of that; at the main menu."""
+    visit = node_visit(start_visit, game, name, faketime=f"{day} 10:00:00")
+    wait_menu(visit)
     return visit
-
-
-def players(game):
-    """The player file as (name, score) pairs, names without their trailing blanks."""
-    data = game.read("_TANGLO.PLA")
-    return [(data[i:i + 25].decode("cp437").rstrip(),
-             int.from_bytes(data[i + 25:i + 29], "little", signed=True))
-            for i in range(0, len(data), 29)]
-
-
-def write_players(game, first):
-    """A player file of 300 records: the given (name, score) pairs, then free records."""
-    records = list(first) + [("EMPTY", 0)] * (300 - len(first))
-    game.write("_TANGLO.PLA", b"".join(name.encode("cp437")[:25].ljust(25, b" ") +
-                                       score.to_bytes(4, "little", signed=True)
-                                       for name, score in records))
 
 
 def read_level(game, level):
@@ -102,70 +74,13 @@ def enter_level(visit, level):
     return read_board(visit)
 
 
-GUESS = "Enter Your Guess -> "
-OWN_WORD = "HEY!, That's Your Word!"
-WAIT = "You Must Wait Till Tommorrow!"
-
-
-def try_word(visit, k):
-    """Chooses to solve word k; returns what answers it: the request for a guess, or the text
-    of a refusal."""
-    visit.send(f"S{k}\r")
-    match = visit.expect(re.compile("|".join(shown(text).pattern
-                                             for text in (GUESS, OWN_WORD, WAIT))), 10)
-    return re.sub(ESCAPES, "", match.group(0))
-
-
-def guess_word(visit, k, text):
-    """Solves word k with the text; waits for the outcome of a wrong guess (the board again)
-    or of a correct one (the Enter pause after "CORRECT!!")."""
-    assert try_word(visit, k) == GUESS, visit.describe()
-    visit.send(text + "\r")
-    match = visit.expect(re.compile(shown("Sorry, Maybe Next Time ! ").pattern + "|" +
-                                    shown("CORRECT!!").pattern), 10)
-    if re.sub(ESCAPES, "", match.group(0)) == "CORRECT!!":
-        visit.expect(shown("* Press [ENTER] to Proceed *"), 10)
-        return True
-    visit.expect(BOARD_PROMPT, 10)
-    return False
-
-
-def set_new_word(visit, word, range_text="5-7"):
-    """At the new-word dialogue: enters the word, confirms it and declines another scramble;
-    returns the scrambled form shown."""
-    visit.expect(shown(f"Enter Your Word. {range_text} Letters!"), 10)
-    visit.expect(shown("--> "), 10)
-    visit.send(word + "\r")
-    visit.expect(shown(f"Is {word} Spelled Correctly? [Y/N] "), 10)
-    visit.send("Y")
-    visit.expect(shown(f"Your Word - {word}"), 10)
-    scrambled = visit.expect(re.compile(shown("Scrambled - ").pattern + ESCAPES + r"(\S+)"), 10)
-    visit.expect(shown("Scramble Word Again? [Y/N] -> "), 10)
-    visit.send("N")
-    visit.expect(BOARD_PROMPT, 10)
-    return scrambled.group(1)
-
-
-def back_to_menu(visit):
-    visit.send("Q\r")
-    visit.expect(MENU_PROMPT, 10)
-
-
-def leave(visit):
-    """From the board out of the door."""
-    back_to_menu(visit)
-    visit.send("Q")
-    visit.expect(shown("Closing Door and Returning you to "), 10)
-    assert visit.wait(20) == 0
-
-
 def score_rows(visit):
     """The score screen's rows, from the main menu; back at the menu afterwards."""
     visit.send("V")
     visit.expect(shown("* Press [ENTER] to Proceed *"), 10)
     rows = [row.rstrip() for row in visit.caller_screen()]
     visit.send("\r")
-    visit.expect(MENU_PROMPT, 10)
+    wait_menu(visit, 10)
     return rows
 
 
@@ -193,7 +108,7 @@ def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit):
 
     # Alice solves word 3, sets a new word after one of the wrong length, and meets her own
     # word at once.
-    visit = node_visit(start_visit, game, ALICE)
+    visit = menu_visit(start_visit, game, ALICE)
     board = enter_level(visit, 1)
     assert board[k]["scrambled"] == old["scrambled"]
     assert guess_word(visit, k, old["answer"])
@@ -221,7 +136,7 @@ def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit):
 
     # Bob sees the new word scrambled with Alice as its champion, guesses wrong, and is
     # refused a second try that day.
-    visit = node_visit(start_visit, game, BOB)
+    visit = menu_visit(start_visit, game, BOB)
     board = enter_level(visit, 1)
     assert board[k] == {"scrambled": scrambled, "champion": ALICE,
                         "previous": old["answer"], "date": TODAY}
@@ -259,7 +174,7 @@ def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit):
 
 @needs_faketime
 def test_empty_guess_costs_one_point_and_counts_as_the_days_failure(game, start_visit):
-    visit = node_visit(start_visit, game, BOB)
+    visit = menu_visit(start_visit, game, BOB)
     enter_level(visit, 1)
     assert not guess_word(visit, 5, "")
     assert board_score(visit) == -1
@@ -276,19 +191,19 @@ def test_a_failed_guess_may_be_tried_again_the_next_day(game, start_visit):
     k = 12
     answer = read_level(game, 2)[k]["answer"]
 
-    visit = node_visit(start_visit, game, BOB)
+    visit = menu_visit(start_visit, game, BOB)
     enter_level(visit, 2)
     assert not guess_word(visit, k, "WRONGWORD")
     leave(visit)
 
-    visit = node_visit(start_visit, game, BOB)
+    visit = menu_visit(start_visit, game, BOB)
     enter_level(visit, 2)
     assert try_word(visit, k) == WAIT
     visit.expect(BOARD_PROMPT, 10)
     leave(visit)
     assert players(game)[1] == (BOB, -3)
 
-    visit = node_visit(start_visit, game, BOB, day="2026-06-11")
+    visit = menu_visit(start_visit, game, BOB, day="2026-06-11")
     board = enter_level(visit, 2)
     assert board[k]["date"] == TODAY
     visit.send(f"S{k}\r")

@@ -5,14 +5,11 @@ import re
 
 import pytest
 
-from tanglo_harness import VERSION, faketime_library
+from game_steps import (ESCAPES, SYSOP_ENTRY, needs_faketime, node_visit, players, quit_door,
+                        shown, wait_menu, write_players)
+from tanglo_harness import VERSION
 
-needs_faketime = pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
-
-BBS = "TANGLO TEST BBS"
-ESCAPES = r"(?:\x1b\[[0-9;]*[A-Za-z])*"
 FATAL_53 = "Fatal Error: 53 in TANGLO - Please notify SYSOP "
-SYSOP_ENTRY = "  [S] Sysop Maint"
 
 SEED_WORDS = {
     1: ["AURICLE", "HIDEOUS", "DIGITAL", "IGUANA", "METRIC", "LEVITY", "REDOUND", "NEUTRAL",
@@ -27,56 +24,6 @@ SEED_WORDS = {
 
 
 # -- helpers ----------------------------------------------------------------------------------
-
-def shown(text):
-    """A pattern for the text as the caller receives it: colour changes may come between any
-    two of its characters."""
-    return re.compile(ESCAPES.join(re.escape(c) for c in text))
-
-
-MENU_PROMPT = re.compile(" {10}" + ESCAPES + "(?:" + shown(SYSOP_ENTRY).pattern + ESCAPES +
-                         ")?> ")
-CONSOLE_PROMPT = re.compile(r"^ {10}(?:  \[S\] Sysop Maint)?> ")
-
-
-def wait_menu(visit, timeout=30):
-    """Waits for the next main menu prompt (on the caller's line too, when there is one);
-    returns the prompt's row on the console."""
-    if visit.line is not None:
-        visit.expect(MENU_PROMPT, timeout)
-    return visit.expect_console(CONSOLE_PROMPT, timeout)
-
-
-def node_visit(start_visit, game, name, graphics="GR", screen_length="24", **kwargs):
-    """A caller's visit on node 1 over a pseudo-terminal; the clock runs ten times faster, so
-    that the pauses of the game take a tenth of their time."""
-    game.write_door_sys(name=name, graphics=graphics, screen_length=screen_length)
-    kwargs.setdefault("speed", 10)
-    return start_visit(game, "_TANGLO.C01", line="pty", **kwargs)
-
-
-def quit_door(visit, bbs=BBS):
-    """Q at the main menu: the closing line names the BBS and the program ends normally."""
-    visit.send("Q")
-    visit.expect(shown(f"« Closing Door and Returning you to {bbs} »"), 10)
-    assert visit.wait(20) == 0
-
-
-def players(game):
-    """The player file as (name, score) pairs, names without their trailing blanks."""
-    data = game.read("_TANGLO.PLA")
-    return [(data[i:i + 25].decode("cp437").rstrip(),
-             int.from_bytes(data[i + 25:i + 29], "little", signed=True))
-            for i in range(0, len(data), 29)]
-
-
-def write_players(game, first):
-    """A player file of 300 records: the given (name, score) pairs, then free records."""
-    records = list(first) + [("EMPTY", 0)] * (300 - len(first))
-    game.write("_TANGLO.PLA", b"".join(name.encode("cp437")[:25].ljust(25, b" ") +
-                                       score.to_bytes(4, "little", signed=True)
-                                       for name, score in records))
-
 
 def screen_file_rows(raw, plain):
     """The rows a screen file shows: the first "V####" of a line gives the version; in colour

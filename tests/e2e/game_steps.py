@@ -1,0 +1,128 @@
+"""The steps of a caller's visit that the game's tests share: starting a visit on node 1, the
+main menu and the board as the caller sees them, leaving the door, the player file, and trying,
+guessing and setting a word."""
+
+import re
+
+import pytest
+
+from tanglo_harness import faketime_library
+
+needs_faketime = pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
+
+BBS = "TANGLO TEST BBS"
+ESCAPES = r"(?:\x1b\[[0-9;]*[A-Za-z])*"
+SYSOP_ENTRY = "  [S] Sysop Maint"
+
+
+def shown(text):
+    """A pattern for the text as the caller receives it: colour changes may come between any
+    two of its characters."""
+    return re.compile(ESCAPES.join(re.escape(c) for c in text))
+
+
+MENU_PROMPT = re.compile(" {10}" + ESCAPES + "(?:" + shown(SYSOP_ENTRY).pattern + ESCAPES +
+                         ")?> ")
+CONSOLE_PROMPT = re.compile(r"^ {10}(?:  \[S\] Sysop Maint)?> ")
+BOARD_PROMPT = shown("=Quit>> ")
+
+
+# -- the visit and the main menu --------------------------------------------------------------
+
+def node_visit(start_visit, game, name, graphics="GR", screen_length="24", **kwargs):
+    """A caller's visit on node 1 over a pseudo-terminal; the clock runs ten times faster, so
+    that the pauses of the game take a tenth of their time."""
+    game.write_door_sys(name=name, graphics=graphics, screen_length=screen_length)
+    kwargs.setdefault("speed", 10)
+    return start_visit(game, "_TANGLO.C01", line="pty", **kwargs)
+
+
+def wait_menu(visit, timeout=30):
+    """Waits for the next main menu prompt (on the caller's line too, when there is one);
+    returns the prompt's row on the console."""
+    if visit.line is not None:
+        visit.expect(MENU_PROMPT, timeout)
+    return visit.expect_console(CONSOLE_PROMPT, timeout)
+
+
+def quit_door(visit, bbs=BBS):
+    """Q at the main menu: the closing line names the BBS and the program ends normally."""
+    visit.send("Q")
+    visit.expect(shown(f"« Closing Door and Returning you to {bbs} »"), 10)
+    assert visit.wait(20) == 0
+
+
+def back_to_menu(visit):
+    """From a level's board back to the main menu."""
+    visit.send("Q\r")
+    wait_menu(visit, 10)
+
+
+def leave(visit):
+    """From a level's board back to the main menu and out of the door."""
+    back_to_menu(visit)
+    quit_door(visit)
+
+
+# -- the player file --------------------------------------------------------------------------
+
+def players(game):
+    """The player file as (name, score) pairs, names without their trailing blanks."""
+    data = game.read("_TANGLO.PLA")
+    return [(data[i:i + 25].decode("cp437").rstrip(),
+             int.from_bytes(data[i + 25:i + 29], "little", signed=True))
+            for i in range(0, len(data), 29)]
+
+
+def write_players(game, first):
+    """A player file of 300 records: the given (name, score) pairs, then free records."""
+    records = list(first) + [("EMPTY", 0)] * (300 - len(first))
+    game.write("_TANGLO.PLA", b"".join(name.encode("cp437")[:25].ljust(25, b" ") +
+                                       score.to_bytes(4, "little", signed=True)
+                                       for name, score in records))
+
+
+# -- a word at the board ----------------------------------------------------------------------
+
+GUESS = "Enter Your Guess -> "
+OWN_WORD = "HEY!, That's Your Word!"
+WAIT = "You Must Wait Till Tommorrow!"
+
+
+def try_word(visit, k):
+    """Chooses to solve word k; returns what answers it: the request for a guess, or the text
+    of a refusal."""
+    visit.send(f"S{k}\r")
+    match = visit.expect(re.compile("|".join(shown(text).pattern
+                                             for text in (GUESS, OWN_WORD, WAIT))), 10)
+    return re.sub(ESCAPES, "", match.group(0))
+
+
+def guess_word(visit, k, text):
+    """Solves word k with the text; waits for the outcome of a wrong guess (the board again)
+    or of a correct one (the Enter pause after "CORRECT!!")."""
+    assert try_word(visit, k) == GUESS, visit.describe()
+    visit.send(text + "\r")
+    match = visit.expect(re.compile(shown("Sorry, Maybe Next Time ! ").pattern + "|" +
+                                    shown("CORRECT!!").pattern), 10)
+    if re.sub(ESCAPES, "", match.group(0)) == "CORRECT!!":
+        visit.expect(shown("* Press [ENTER] to Proceed *"), 10)
+        return True
+    visit.expect(BOARD_PROMPT, 10)
+    return False
+
+
+def set_new_word(visit, word, range_text="5-7"):
+    """At the new-word dialogue: enters the word, confirms it and declines another scramble;
+    returns the scrambled form shown."""
+    visit.expect(shown(f"Enter Your Word. {range_text} Letters!"), 10)
+    visit.expect(shown("--> "), 10)
+    visit.send(word + "\r")
+    visit.expect(shown(f"Is {word} Spelled Correctly? [Y/N] "), 10)
+    visit.send("Y")
+    visit.expect(shown(f"Your Word - {word}"), 10)
+    scrambled = visit.expect(re.compile(shown("Scrambled - ").pattern + ESCAPES + r"(\S+)"), 10)
+    visit.expect(shown("Scramble Word Again? [Y/N] -> "), 10)
+    visit.send("N")
+    visit.expect(BOARD_PROMPT, 10)
+    return scrambled.group(1)
