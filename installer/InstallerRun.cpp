@@ -21,20 +21,26 @@ char LastNodeDigit(int node)
     return static_cast<char>('0' + node % 10);
 }
 
+// The texts that the answers and the node record hold alike, from one to the other.
+template <typename From, typename To> void CopyTexts(const From& from, To& to)
+{
+    to.BbsName = from.BbsName;
+    to.SysopFirstName = from.SysopFirstName;
+    to.SysopLastName = from.SysopLastName;
+    to.DropFilePath = from.DropFilePath;
+    to.GameDirPath = from.GameDirPath;
+    to.LockedBaud = from.LockedBaud;
+    to.AsciiBulletinPath = from.AsciiBulletinPath;
+    to.ColorBulletinPath = from.ColorBulletinPath;
+    to.MaxBaud = from.MaxBaud;
+}
+
 } // namespace
 
 InstallAnswers AnswersFromNodeConfig(const NodeConfig& config)
 {
     InstallAnswers answers;
-    answers.BbsName = config.BbsName;
-    answers.SysopFirstName = config.SysopFirstName;
-    answers.SysopLastName = config.SysopLastName;
-    answers.DropFilePath = config.DropFilePath;
-    answers.GameDirPath = config.GameDirPath;
-    answers.LockedBaud = config.LockedBaud;
-    answers.AsciiBulletinPath = config.AsciiBulletinPath;
-    answers.ColorBulletinPath = config.ColorBulletinPath;
-    answers.MaxBaud = config.MaxBaud;
+    CopyTexts(config, answers);
     if (config.BbsTypeCode > FossilOffset) {
         answers.BbsType = config.BbsTypeCode - FossilOffset;
         answers.Io = IoMode::Fossil;
@@ -48,15 +54,7 @@ InstallAnswers AnswersFromNodeConfig(const NodeConfig& config)
 NodeConfig NodeConfigFromAnswers(const InstallAnswers& answers)
 {
     NodeConfig config;
-    config.BbsName = answers.BbsName;
-    config.SysopFirstName = answers.SysopFirstName;
-    config.SysopLastName = answers.SysopLastName;
-    config.DropFilePath = answers.DropFilePath;
-    config.GameDirPath = answers.GameDirPath;
-    config.LockedBaud = answers.LockedBaud;
-    config.AsciiBulletinPath = answers.AsciiBulletinPath;
-    config.ColorBulletinPath = answers.ColorBulletinPath;
-    config.MaxBaud = answers.MaxBaud;
+    CopyTexts(answers, config);
     config.BbsTypeCode = static_cast<std::int16_t>(
         answers.BbsType + (answers.Io == IoMode::Fossil ? FossilOffset : 0));
     return config;

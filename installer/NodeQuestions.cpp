@@ -2,6 +2,7 @@
 #include "installer/NodeQuestions.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,45 @@ namespace {
 
 constexpr double LowestLockedRate = 9600;
 
+void WriteLines(int row, int column, TextColour colour,
+                std::initializer_list<std::string_view> lines);
+std::string AskOnFrame(const InstallerRun& run, int column,
+                       std::initializer_list<std::string_view> lines);
+void ShowNotice(const InstallerRun& run, std::initializer_list<std::string_view> lines);
 bool HasDrive(std::string_view path);
 std::string WithoutThirdComma(std::string text);
 void ShowBbsTypeHelp(const InstallerRun& run);
 void AskSysopName(InstallerRun& run, std::string_view which, std::string& name);
 std::string LastFour(std::string_view text);
+
+// Writes the lines one below the other from the row on, all at the column in the colour.
+void WriteLines(int row, int column, TextColour colour,
+                std::initializer_list<std::string_view> lines)
+{
+    for (const std::string_view line : lines) {
+        WriteAt(row++, column, colour, line);
+    }
+}
+
+// A question on a new frame: its lines from row 10 on at the column, below them an empty row
+// and the "> " prompt; returns the line typed there.
+std::string AskOnFrame(const InstallerRun& run, int column,
+                       std::initializer_list<std::string_view> lines)
+{
+    DrawInstallerFrame(run);
+    WriteLines(10, column, PromptColour, lines);
+    WriteAt(10 + static_cast<int>(lines.size()) + 1, column, PromptColour, "> ");
+    return AskLine();
+}
+
+// A notice on a new frame from row 11 on, "Press ENTER to continue" on row 13, and the Enter.
+void ShowNotice(const InstallerRun& run, std::initializer_list<std::string_view> lines)
+{
+    DrawInstallerFrame(run);
+    WriteLines(11, 22, PlainColour, lines);
+    WriteAt(13, 28, PromptColour, "Press ENTER to continue");
+    AskLine();
+}
 
 // A DOS path that begins with a drive letter and ":".
 bool HasDrive(std::string_view path)
@@ -36,26 +71,20 @@ std::string WithoutThirdComma(std::string text)
 void ShowBbsTypeHelp(const InstallerRun& run)
 {
     DrawInstallerFrame(run);
-    constexpr std::string_view Lines[] = {
-        "Choose the BBS Type that you run. If you",  "Do not see it listed select OTHER if your",
-        "system creates a DOOR.SYS drop file or",    "select DORINFO(x).DEF if your system uses",
-        "the DORINFO1.DEF, DORINFO2.DEF, Etc..    ", "When you run a BRINCO Door it will convert",
-        "the DORINFO(X).DEF to a DOOR.SYS format."};
-    int row = 9;
-    for (const std::string_view line : Lines) {
-        WriteAt(row++, 20, PlainColour, line);
-    }
+    WriteLines(
+        9, 20, PlainColour,
+        {"Choose the BBS Type that you run. If you", "Do not see it listed select OTHER if your",
+         "system creates a DOOR.SYS drop file or", "select DORINFO(x).DEF if your system uses",
+         "the DORINFO1.DEF, DORINFO2.DEF, Etc..    ", "When you run a BRINCO Door it will convert",
+         "the DORINFO(X).DEF to a DOOR.SYS format."});
     WriteAt(16, 20, PromptColour, "           Press [ENTER]");
     AskLine();
 }
 
 void AskSysopName(InstallerRun& run, std::string_view which, std::string& name)
 {
-    DrawInstallerFrame(run);
-    WriteAt(10, 23, PromptColour, "Enter SysOp's " + std::string(which) + " Name as");
-    WriteAt(11, 23, PromptColour, "it is entered in your BBS");
-    WriteAt(13, 23, PromptColour, "> ");
-    const std::string answer = AskLine();
+    const std::string answer = AskOnFrame(
+        run, 23, {"Enter SysOp's " + std::string(which) + " Name as", "it is entered in your BBS"});
     if (!answer.empty()) {
         name = answer;
     }
@@ -70,17 +99,14 @@ std::string LastFour(std::string_view text)
 
 void AskBbsType(InstallerRun& run)
 {
-    constexpr std::string_view Menu[] = {
-        "1) WILDCAT!           9) GAP",        "2) VBBS              10) TELEGARD",
-        "3) TAG               11) TRI BBS",    "4) SYNCHRONET        12) POWER BBS",
-        "5) ULTRA             13) RENEGADE",   "6) POWER BOARD       14) WWIV",
-        "7) SPITFIRE          15) All Others", "8) PCBOARD           16) Use DORINFO(x).DEF"};
     while (true) {
         DrawInstallerFrame(run);
-        int row = 8;
-        for (const std::string_view line : Menu) {
-            WriteAt(row++, 20, PlainColour, line);
-        }
+        WriteLines(8, 20, PlainColour,
+                   {"1) WILDCAT!           9) GAP", "2) VBBS              10) TELEGARD",
+                    "3) TAG               11) TRI BBS", "4) SYNCHRONET        12) POWER BBS",
+                    "5) ULTRA             13) RENEGADE", "6) POWER BOARD       14) WWIV",
+                    "7) SPITFIRE          15) All Others",
+                    "8) PCBOARD           16) Use DORINFO(x).DEF"});
         WriteAt(16, 20, PromptColour, "Enter Host BBS Software [?=Help, Q=Quit]: ");
         const std::string answer = AskLine();
         if (answer == "?") {
@@ -101,12 +127,12 @@ void AskIoMode(InstallerRun& run)
 {
     while (true) {
         DrawInstallerFrame(run);
-        WriteAt(9, 19, PlainColour, "All our DOORS have their own I/O routines");
-        WriteAt(10, 19, PlainColour, "built in, however, if you're using one of");
-        WriteAt(11, 19, PlainColour, "the Non-UART I/O Boards such as DigiBoard");
-        WriteAt(12, 19, PlainColour, "or any other configuration that requires");
-        WriteAt(13, 19, PlainColour, "the use of FOSSIL Drivers select [F]. Use");
-        WriteAt(14, 19, PlainColour, "[I] for all other operations.");
+        WriteLines(9, 19, PlainColour,
+                   {"All our DOORS have their own I/O routines",
+                    "built in, however, if you're using one of",
+                    "the Non-UART I/O Boards such as DigiBoard",
+                    "or any other configuration that requires",
+                    "the use of FOSSIL Drivers select [F]. Use", "[I] for all other operations."});
         WriteAt(16, 26, PromptColour, "[");
         WriteAt(16, 27, PlainColour, "I");
         WriteAt(16, 28, PromptColour, "]nternal I/O or [");
@@ -131,19 +157,15 @@ void AskIoMode(InstallerRun& run)
 void AskDigiFossil(InstallerRun& run)
 {
     DrawInstallerFrame(run);
-    WriteAt(9, 19, PlainColour, "In order for to run our software on your ");
-    WriteAt(10, 19, PlainColour, "system you must be using DIGIFOSSIL. This");
-    WriteAt(11, 19, PlainColour, "is a Fossil Driver specifically designed ");
-    WriteAt(12, 19, PlainColour, "to run Fossil Supported DOORS using the ");
-    WriteAt(13, 19, PlainColour, "DigiBoard. It is available on most BBS's ");
-    WriteAt(14, 19, PlainColour, "if you need to obtain it.");
+    WriteLines(
+        9, 19, PlainColour,
+        {"In order for to run our software on your ", "system you must be using DIGIFOSSIL. This",
+         "is a Fossil Driver specifically designed ", "to run Fossil Supported DOORS using the ",
+         "DigiBoard. It is available on most BBS's ", "if you need to obtain it."});
     WriteAt(16, 19, PromptColour, "Are you using the DIGIFOSSIL Driver [Y/N]: ");
     if (AskKey() != "Y") {
-        DrawInstallerFrame(run);
-        WriteAt(11, 22, PlainColour, "You must be using DIGIFOSSIL in order");
-        WriteAt(12, 22, PlainColour, "to run these DOORS with DigiBoard.");
-        WriteAt(13, 28, PromptColour, "Press ENTER to continue");
-        AskLine();
+        ShowNotice(run,
+                   {"You must be using DIGIFOSSIL in order", "to run these DOORS with DigiBoard."});
         QuitInstaller();
     }
     DrawInstallerFrame(run);
@@ -152,11 +174,11 @@ void AskDigiFossil(InstallerRun& run)
     WriteAt(10, 19, PlainColour, "before loading the DOOR and ");
     WriteAt(10, 47, PromptColour, "DF OFF ");
     WriteAt(10, 54, PlainColour, "before ");
-    WriteAt(11, 19, PlainColour, "returning to the BBS. The installation   ");
-    WriteAt(12, 19, PlainColour, "program will automatically insert these ");
-    WriteAt(13, 19, PlainColour,
-            "commands into the SAMPLE" + NumberText(run.CurrentNode) + ".BAT file that");
-    WriteAt(14, 19, PlainColour, "will be used to run the DOOR.");
+    WriteLines(11, 19, PlainColour,
+               {"returning to the BBS. The installation   ",
+                "program will automatically insert these ",
+                "commands into the SAMPLE" + NumberText(run.CurrentNode) + ".BAT file that",
+                "will be used to run the DOOR."});
     WriteAt(16, 26, PromptColour, "Insert these commands [Y/N]: ");
     if (AskKey() == "Y") {
         run.DigiLevel = 2;
@@ -165,10 +187,7 @@ void AskDigiFossil(InstallerRun& run)
 
 void AskBbsName(InstallerRun& run)
 {
-    DrawInstallerFrame(run);
-    WriteAt(10, 23, PromptColour, "Enter the Name of your BBS");
-    WriteAt(12, 23, PromptColour, "> ");
-    const std::string answer = AskLine();
+    const std::string answer = AskOnFrame(run, 23, {"Enter the Name of your BBS"});
     if (!answer.empty()) {
         run.Answers.BbsName = answer;
     }
@@ -187,11 +206,8 @@ void AskSysopNames(InstallerRun& run)
 void AskGameDir(InstallerRun& run)
 {
     while (true) {
-        DrawInstallerFrame(run);
-        WriteAt(10, 23, PromptColour, "Enter the FULL Path where the files");
-        WriteAt(11, 23, PromptColour, "for TANGLO will be located.");
-        WriteAt(13, 23, PromptColour, "> ");
-        run.Answers.GameDirPath = AskLine();
+        run.Answers.GameDirPath = AskOnFrame(
+            run, 23, {"Enter the FULL Path where the files", "for TANGLO will be located."});
         if (HasDrive(run.Answers.GameDirPath)) {
             break;
         }
@@ -237,12 +253,9 @@ void AskMaxBaud(InstallerRun& run)
     run.Answers.MaxBaud.clear();
     std::string answer;
     do {
-        DrawInstallerFrame(run);
-        WriteAt(10, 23, PromptColour, "Enter the Maximum Baud Rate that");
-        WriteAt(11, 23, PromptColour,
-                "your BBS Node #" + NumberText(run.CurrentNode) + " operates at.");
-        WriteAt(13, 23, PromptColour, "> ");
-        answer = AskLine();
+        answer = AskOnFrame(run, 23,
+                            {"Enter the Maximum Baud Rate that",
+                             "your BBS Node #" + NumberText(run.CurrentNode) + " operates at."});
     } while (Val(answer) < 1);
     run.Answers.MaxBaud = WithoutThirdComma(answer);
     run.Answers.LockedBaud = Val(run.Answers.MaxBaud) >= LowestLockedRate ? "19200" : "NO";
@@ -256,22 +269,18 @@ void AskLockedBaud(InstallerRun& run)
     std::string answer;
     do {
         DrawInstallerFrame(run);
-        WriteAt(8, 21, PlainColour, "The following question deals with DTE.");
-        WriteAt(9, 21, PlainColour, "Communications between your Computer & ");
-        WriteAt(10, 21, PlainColour, "Modem can be Locked at a rate that is");
-        WriteAt(11, 21, PlainColour, "set in your BBS Configuration. You will");
-        WriteAt(12, 21, PlainColour,
-                "need to know this rate for Node #" + NumberText(run.CurrentNode) + " to");
-        WriteAt(13, 21, PlainColour, "answer the following question.");
+        WriteLines(
+            8, 21, PlainColour,
+            {"The following question deals with DTE.", "Communications between your Computer & ",
+             "Modem can be Locked at a rate that is", "set in your BBS Configuration. You will",
+             "need to know this rate for Node #" + NumberText(run.CurrentNode) + " to",
+             "answer the following question."});
         WriteAt(15, 21, PromptColour, "Press [C]ontinue [Q]uit Installation: ");
         AskKey();
-        DrawInstallerFrame(run);
-        WriteAt(10, 21, PromptColour, "Enter the Baud Rate at which DTE is");
-        WriteAt(11, 21, PromptColour,
-                "locked at for Node #" + NumberText(run.CurrentNode) + " from your");
-        WriteAt(12, 21, PromptColour, "BBS Configuration.");
-        WriteAt(14, 21, PromptColour, "> ");
-        answer = AskLine();
+        answer = AskOnFrame(run, 21,
+                            {"Enter the Baud Rate at which DTE is",
+                             "locked at for Node #" + NumberText(run.CurrentNode) + " from your",
+                             "BBS Configuration."});
     } while (Val(answer) < 1);
     answer = WithoutThirdComma(answer);
     run.Answers.LockedBaud = Val(answer) >= LowestLockedRate ? answer : "NO";
@@ -279,8 +288,5 @@ void AskLockedBaud(InstallerRun& run)
 
 void ShowPathError(const InstallerRun& run)
 {
-    DrawInstallerFrame(run);
-    WriteAt(11, 22, PlainColour, "PATH MUST CONTAIN DRIVE SPECIFICATION");
-    WriteAt(13, 28, PromptColour, "Press ENTER to continue");
-    AskLine();
+    ShowNotice(run, {"PATH MUST CONTAIN DRIVE SPECIFICATION"});
 }
