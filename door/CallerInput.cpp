@@ -23,7 +23,7 @@ const std::string_view RemoteRubOut = "\x08 \x08";
 
 double StartInput(DoorRun& run, std::string_view prompt);
 std::string NextKey(DoorRun& run, double deadline);
-double WaitTimeout(const DoorRun& run, double deadline);
+double WaitTimeout(const DoorRun& run, double deadline, double now);
 [[noreturn]] void LeaveForInactivity(DoorRun& run);
 void UpperCase(std::string& key);
 void EchoKey(const DoorRun& run, std::string_view text);
@@ -44,13 +44,14 @@ double StartInput(DoorRun& run, std::string_view prompt)
 }
 
 // The key wait: the local keyboard first, then the caller's line; blocks until one of them
-// (or an event, or the deadline) is due.
+// (or an event, or the deadline) is due. The clock is read once a pass.
 std::string NextKey(DoorRun& run, double deadline)
 {
     const bool remote = run.Visit.LocalMode == 0;
     for (;;) {
         HandlePendingEvents(run);
-        if (remote && VisitNow(run.Visit) > deadline) {
+        const double now = remote ? VisitNow(run.Visit) : 0;
+        if (remote && now > deadline) {
             LeaveForInactivity(run);
         }
         std::string key = ReadLocalKey();
@@ -61,17 +62,17 @@ std::string NextKey(DoorRun& run, double deadline)
             UpperCase(key);
             return key;
         }
-        WaitForInput(WaitTimeout(run, deadline), remote);
+        WaitForInput(WaitTimeout(run, deadline, now), remote);
     }
 }
 
 // Until the inactivity deadline has just passed (none in local mode), or sooner when a lone
 // ESC of the local keyboard is about to count as a key.
-double WaitTimeout(const DoorRun& run, double deadline)
+double WaitTimeout(const DoorRun& run, double deadline, double now)
 {
     double timeout = -1;
     if (run.Visit.LocalMode == 0) {
-        const double left = deadline - VisitNow(run.Visit);
+        const double left = deadline - now;
         timeout = (left > 0 ? left : 0) + 0.01;
     }
     const double escape = LocalKeyTimeout();

@@ -37,8 +37,8 @@ void HandlePendingEvents(DoorRun& run)
 
 void WaitSeconds(DoorRun& run, double seconds)
 {
-    PresentScreen();
     FlushPort();
+    PresentScreen();
     SleepSeconds(seconds);
     HandlePendingEvents(run);
 }

@@ -38,7 +38,7 @@ struct ConsoleState
     ScreenModel Shown;   // what the terminal shows of ConsoleScreen()
     std::string Pending; // keyboard bytes not yet decoded
     MonotonicClock::time_point PendingSince;
-    MonotonicClock::time_point LastLook; // when the keyboard was last read or found quiet
+    double LastLook = -1e9; // when the keyboard was last read or found quiet (CoarseSeconds)
 };
 
 // The environment variable that carries the screen across the start of a program.
@@ -237,15 +237,14 @@ void PumpLocalKeyboard(bool gone)
 {
     if (Console.InFd >= 0) {
         ReadKeyboardBytes(gone);
-        Console.LastLook = MonotonicClock::now();
+        Console.LastLook = CoarseSeconds();
     }
     DecodePendingKeys();
 }
 
 void LookAtLocalKeyboard()
 {
-    if (MonotonicClock::now() - Console.LastLook >=
-        std::chrono::duration<double>(KeyboardLookSeconds)) {
+    if (CoarseSeconds() - Console.LastLook >= KeyboardLookSeconds) {
         PumpLocalKeyboard(false);
     } else {
         DecodePendingKeys();
@@ -254,7 +253,7 @@ void LookAtLocalKeyboard()
 
 void NoteLocalKeyboardQuiet()
 {
-    Console.LastLook = MonotonicClock::now();
+    Console.LastLook = CoarseSeconds();
 }
 
 bool LocalKeysWaiting()

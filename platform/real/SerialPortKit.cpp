@@ -20,7 +20,6 @@
 
 #include "platform/Console.h"
 #include "platform/Failures.h"
-#include "platform/ReceivedBytes.h"
 #include "platform/Telnet.h"
 #include "platform/real/Terminals.h"
 
@@ -56,11 +55,12 @@ struct PortState
     bool ModemLines = false;  // a device whose DCD can be read
     bool IsSocket = false;
     bool CarrierGone = false;
-    std::chrono::steady_clock::time_point LastLook; // when the carrier was last seen present
-    std::chrono::steady_clock::time_point QuietAt;  // when a look last found no byte
+    double LastLook = -1e9; // when the carrier was last seen present (CoarseSeconds)
+    double QuietAt = -1e9;  // when a look last found no byte (CoarseSeconds)
     int Watch = 0;
     std::string Output;
     std::string Input;
+    std::size_t InputTaken = 0; // of Input, the bytes already read by the door
     TelnetDecoder Telnet;
 };
 
@@ -81,6 +81,7 @@ void NoteHangup(int signalNumber);
 bool CarrierLost();
 void CheckCarrier();
 void FillInput();
+bool InputEmpty();
 void ForgetPort();
 bool WriteOutput(const char* bytes, std::size_t count);
 int PollTimeout(double seconds);
@@ -220,8 +221,8 @@ bool CarrierLost()
     if (!Port.Open || Port.CarrierGone) {
         return Port.CarrierGone;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - Port.LastLook < std::chrono::duration<double>(LineLookSeconds)) {
+    const double now = CoarseSeconds();
+    if (now - Port.LastLook < LineLookSeconds) {
         return false;
     }
     Port.LastLook = now;
@@ -248,10 +249,14 @@ void CheckCarrier()
 void FillInput()
 {
     char buffer[InputBufferLimit];
+    if (Port.InputTaken > 0) {
+        Port.Input.erase(0, Port.InputTaken);
+        Port.InputTaken = 0;
+    }
     while (Port.Open && !Port.CarrierGone && Port.Input.size() < InputBufferLimit) {
         pollfd line{Port.InFd, POLLIN, 0};
         if (poll(&line, 1, 0) <= 0) {
-            Port.QuietAt = std::chrono::steady_clock::now();
+            Port.QuietAt = CoarseSeconds();
             return;
         }
         if ((line.revents & POLLIN) == 0) {
@@ -272,6 +277,11 @@ void FillInput()
             return;
         }
     }
+}
+
+bool InputEmpty()
+{
+    return Port.InputTaken >= Port.Input.size();
 }
 
 // Back to no port open; the carrier watch stays as it was set.
@@ -351,7 +361,7 @@ void WaitOnce(int timeoutMs, bool watchLine)
     // revents; a serial device's DCD does not).
     if (lineAt < count && !Port.ModemLines &&
         (fds[lineAt].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
-        Port.LastLook = std::chrono::steady_clock::now();
+        Port.LastLook = CoarseSeconds();
     }
 }
 
@@ -407,25 +417,35 @@ void PurgeInput()
 {
     do {
         Port.Input.clear();
+        Port.InputTaken = 0;
         FillInput();
-    } while (!Port.Input.empty());
+    } while (!InputEmpty());
 }
 
 int BytesWaiting()
 {
-    if (Port.Input.empty()) {
+    if (InputEmpty()) {
         FillInput();
     }
     CheckCarrier();
-    return Port.Input.empty() ? 0 : 1;
+    return InputEmpty() ? 0 : 1;
 }
 
 int ReadByte()
 {
-    if (Port.Input.empty()) {
+    if (InputEmpty()) {
         FillInput();
     }
-    return TakeReceivedByte(Port.Input);
+    if (InputEmpty()) {
+        return 0;
+    }
+    // Taken by moving past it, so that a block of many bytes is not shifted for every one.
+    const auto byte = static_cast<unsigned char>(Port.Input[Port.InputTaken++]);
+    if (InputEmpty()) {
+        Port.Input.clear();
+        Port.InputTaken = 0;
+    }
+    return byte;
 }
 
 void SendText(std::string_view text)
@@ -482,15 +502,15 @@ int HangupSignalDescriptor()
 
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
-    PresentScreen();
+    // The caller's bytes go first: an echo does not wait for the drawing of the console.
     FlushPort();
+    PresentScreen();
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     // Before the first poll, a line found quiet a moment ago needs no look: the poll sees it.
-    bool lookAtLine = std::chrono::steady_clock::now() - Port.QuietAt >=
-                      std::chrono::duration<double>(LineLookSeconds);
+    bool lookAtLine = CoarseSeconds() - Port.QuietAt >= LineLookSeconds;
     for (;;) {
         if (HangupFlag != 0) {
             return WaitResult::Signalled;
@@ -505,7 +525,7 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
                 CarrierLost();
             }
         }
-        if (LocalKeysWaiting() || (watchLine && (!Port.Input.empty() || Port.CarrierGone))) {
+        if (LocalKeysWaiting() || (watchLine && (!InputEmpty() || Port.CarrierGone))) {
             return WaitResult::Ready;
         }
         const double left = std::chrono::duration<double>(deadline - Clock::now()).count();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <poll.h>
 #include <termios.h>
@@ -182,4 +183,11 @@ bool WriteAllBytes(int fd, const char* bytes, unsigned long count)
         }
     }
     return true;
+}
+
+double CoarseSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
