@@ -57,6 +57,7 @@ struct PortState
     bool CarrierGone = false;
     double LastLook = -1e9; // when the carrier was last seen present (CoarseSeconds)
     double QuietAt = -1e9;  // when a look last found no byte (CoarseSeconds)
+    bool Readable = false;  // the poll of this wait saw bytes on the line, not read yet
     int Watch = 0;
     std::string Output;
     std::string Input;
@@ -254,8 +255,11 @@ void FillInput()
         Port.InputTaken = 0;
     }
     while (Port.Open && !Port.CarrierGone && Port.Input.size() < InputBufferLimit) {
-        pollfd line{Port.InFd, POLLIN, 0};
-        if (poll(&line, 1, 0) <= 0) {
+        pollfd line{Port.InFd, POLLIN, POLLIN};
+        // Bytes that the wait's poll has just seen need no second look before the read.
+        const bool seen = Port.Readable;
+        Port.Readable = false;
+        if (!seen && poll(&line, 1, 0) <= 0) {
             Port.QuietAt = CoarseSeconds();
             return;
         }
@@ -363,6 +367,7 @@ void WaitOnce(int timeoutMs, bool watchLine)
         (fds[lineAt].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
         Port.LastLook = CoarseSeconds();
     }
+    Port.Readable = lineAt < count && (fds[lineAt].revents & POLLIN) != 0;
 }
 
 } // namespace
@@ -454,7 +459,11 @@ void SendText(std::string_view text)
     if (!Port.Open) {
         return;
     }
-    Port.Output += Port.Kind == Endpoint::Telnet ? EncodeTelnet(text) : std::string(text);
+    if (Port.Kind == Endpoint::Telnet) {
+        Port.Output += EncodeTelnet(text);
+    } else {
+        Port.Output.append(text);
+    }
     if (Port.Output.size() > OutputBufferLimit) {
         FlushPort();
     }
@@ -513,6 +522,7 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
     bool lookAtLine = CoarseSeconds() - Port.QuietAt >= LineLookSeconds;
     for (;;) {
         if (HangupFlag != 0) {
+            Port.Readable = false;
             return WaitResult::Signalled;
         }
         LookAtLocalKeyboard();
@@ -525,6 +535,9 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
                 CarrierLost();
             }
         }
+        // What the poll saw holds only for the read just after it (a program started later
+        // may read the line too).
+        Port.Readable = false;
         if (LocalKeysWaiting() || (watchLine && (!InputEmpty() || Port.CarrierGone))) {
             return WaitResult::Ready;
         }
