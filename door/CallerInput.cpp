@@ -48,15 +48,16 @@ double StartInput(DoorRun& run, std::string_view prompt)
 std::string NextKey(DoorRun& run, double deadline)
 {
     const bool remote = run.Visit.LocalMode == 0;
+    std::string key; // one for every pass, so that the key found is returned without a copy
     for (;;) {
         HandlePendingEvents(run);
         const double now = remote ? VisitNow(run.Visit) : 0;
         if (remote && now > deadline) {
             LeaveForInactivity(run);
         }
-        std::string key = ReadLocalKey();
+        key = ReadLocalKey();
         if (key.empty() && remote && BytesWaiting() != 0) {
-            key = std::string(1, static_cast<char>(ReadByte()));
+            key.push_back(static_cast<char>(ReadByte()));
         }
         if (!key.empty()) {
             UpperCase(key);
