@@ -23,7 +23,7 @@ using MonotonicClock = std::chrono::steady_clock;
 constexpr double EscapeWait = 0.05;
 // Between waits the keyboard is read no more often than this, so that the door's many looks for
 // a key while it is busy do not each cost a system call.
-constexpr double KeyboardLookSeconds = 0.01;
+constexpr long long KeyboardLookNanoseconds = 10000000;
 // Written when the terminal is given back: plain colours, the cursor shown, below the screen.
 constexpr const char* RestoreText = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
@@ -38,7 +38,8 @@ struct ConsoleState
     ScreenModel Shown;   // what the terminal shows of ConsoleScreen()
     std::string Pending; // keyboard bytes not yet decoded
     MonotonicClock::time_point PendingSince;
-    double LastLook = -1e9; // when the keyboard was last read or found quiet (CoarseSeconds)
+    // When the keyboard was last read or found quiet (CoarseNanoseconds).
+    long long LastLook = -KeyboardLookNanoseconds;
 };
 
 // The environment variable that carries the screen across the start of a program.
@@ -237,14 +238,15 @@ void PumpLocalKeyboard(bool gone)
 {
     if (Console.InFd >= 0) {
         ReadKeyboardBytes(gone);
-        Console.LastLook = CoarseSeconds();
+        Console.LastLook = CoarseNanoseconds();
     }
     DecodePendingKeys();
 }
 
 void LookAtLocalKeyboard()
 {
-    if (CoarseSeconds() - Console.LastLook >= KeyboardLookSeconds) {
+    // Without a keyboard there is nothing to read, and no need to look at the clock.
+    if (Console.InFd >= 0 && CoarseNanoseconds() - Console.LastLook >= KeyboardLookNanoseconds) {
         PumpLocalKeyboard(false);
     } else {
         DecodePendingKeys();
@@ -253,7 +255,7 @@ void LookAtLocalKeyboard()
 
 void NoteLocalKeyboardQuiet()
 {
-    Console.LastLook = CoarseSeconds();
+    Console.LastLook = CoarseNanoseconds();
 }
 
 bool LocalKeysWaiting()

@@ -40,7 +40,7 @@ constexpr std::size_t OutputBufferLimit = 8192;
 constexpr std::size_t InputBufferLimit = 4096;
 // While the door is busy (sending, or reading bytes that already wait), the line's state is
 // looked at no more often than this, so that a paste does not cost system calls for every byte.
-constexpr double LineLookSeconds = 0.01;
+constexpr long long LineLookNanoseconds = 10000000;
 // CLOCAL is on, so a dropped DCD wakes no poll: while a wait watches a device line with modem
 // lines, its carrier is looked at this often.
 constexpr double CarrierCheckSeconds = 1;
@@ -55,9 +55,11 @@ struct PortState
     bool ModemLines = false;  // a device whose DCD can be read
     bool IsSocket = false;
     bool CarrierGone = false;
-    double LastLook = -1e9; // when the carrier was last seen present (CoarseSeconds)
-    double QuietAt = -1e9;  // when a look last found no byte (CoarseSeconds)
-    bool Readable = false;  // the poll of this wait saw bytes on the line, not read yet
+    // When the carrier was last seen present, and when a look last found no byte (both
+    // CoarseNanoseconds).
+    long long LastLook = -LineLookNanoseconds;
+    long long QuietAt = -LineLookNanoseconds;
+    bool Readable = false; // the poll of this wait saw bytes on the line, not read yet
     int Watch = 0;
     std::string Output;
     std::string Input;
@@ -222,8 +224,8 @@ bool CarrierLost()
     if (!Port.Open || Port.CarrierGone) {
         return Port.CarrierGone;
     }
-    const double now = CoarseSeconds();
-    if (now - Port.LastLook < LineLookSeconds) {
+    const long long now = CoarseNanoseconds();
+    if (now - Port.LastLook < LineLookNanoseconds) {
         return false;
     }
     Port.LastLook = now;
@@ -260,7 +262,7 @@ void FillInput()
         const bool seen = Port.Readable;
         Port.Readable = false;
         if (!seen && poll(&line, 1, 0) <= 0) {
-            Port.QuietAt = CoarseSeconds();
+            Port.QuietAt = CoarseNanoseconds();
             return;
         }
         if ((line.revents & POLLIN) == 0) {
@@ -365,7 +367,7 @@ void WaitOnce(int timeoutMs, bool watchLine)
     // revents; a serial device's DCD does not).
     if (lineAt < count && !Port.ModemLines &&
         (fds[lineAt].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
-        Port.LastLook = CoarseSeconds();
+        Port.LastLook = CoarseNanoseconds();
     }
     Port.Readable = lineAt < count && (fds[lineAt].revents & POLLIN) != 0;
 }
@@ -519,7 +521,7 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     // Before the first poll, a line found quiet a moment ago needs no look: the poll sees it.
-    bool lookAtLine = CoarseSeconds() - Port.QuietAt >= LineLookSeconds;
+    bool lookAtLine = CoarseNanoseconds() - Port.QuietAt >= LineLookNanoseconds;
     for (;;) {
         if (HangupFlag != 0) {
             Port.Readable = false;

@@ -185,9 +185,9 @@ bool WriteAllBytes(int fd, const char* bytes, unsigned long count)
     return true;
 }
 
-double CoarseSeconds()
+long long CoarseNanoseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }

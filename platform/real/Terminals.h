@@ -47,6 +47,6 @@ bool LocalKeysWaiting();
 // The read end of the pipe that a hang-up signal writes to; -1 before InstallHangupSignals.
 int HangupSignalDescriptor();
 
-// Seconds of a cheap monotonic clock a few milliseconds coarse, for spacing out the looks at
-// the keyboard and the line while the door is busy.
-double CoarseSeconds();
+// Nanoseconds of a cheap monotonic clock a few milliseconds coarse, for spacing out the looks
+// at the keyboard and the line while the door is busy.
+long long CoarseNanoseconds();
