@@ -46,9 +46,19 @@ std::string MinutesText(const VisitState& visit)
 
 } // namespace
 
+// The time of day is taken between two looks at the date that agree, so that at midnight it is
+// never counted on the wrong day (a day early would end the visit at once).
 double VisitNow(const VisitState& visit)
 {
-    return TimeOfDay() + 86400.0 * static_cast<double>(TodayDayNumber() - visit.VisitClockDay);
+    long day = TodayDayNumber();
+    for (;;) {
+        const double time = TimeOfDay();
+        const long after = TodayDayNumber();
+        if (after == day) {
+            return time + 86400.0 * static_cast<double>(day - visit.VisitClockDay);
+        }
+        day = after;
+    }
 }
 
 long MinutesLeft(const VisitState& visit)
