@@ -275,7 +275,8 @@ void FillInput()
             Port.Input += Port.Kind == Endpoint::Telnet ? DecodeTelnet(Port.Telnet, bytes)
                                                         : std::string(bytes);
             if (bytes.size() < sizeof buffer) {
-                return; // all there was; what comes next is read at the next look
+                Port.QuietAt = CoarseNanoseconds(); // all there was, as a look finding none
+                return;                             // what comes next is read at the next look
             }
         } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
             Port.CarrierGone = true;
@@ -431,7 +432,8 @@ void PurgeInput()
 
 int BytesWaiting()
 {
-    if (InputEmpty()) {
+    // A line found quiet a moment ago needs no look: the wait that follows polls it anyway.
+    if (InputEmpty() && CoarseNanoseconds() - Port.QuietAt >= LineLookNanoseconds) {
         FillInput();
     }
     CheckCarrier();
