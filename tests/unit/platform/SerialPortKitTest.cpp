@@ -179,6 +179,30 @@ TEST_P(LineTest, ALongPasteArrivesWholeAndInOrder)
     EXPECT_EQ(typed, paste);
 }
 
+// Bytes left unread when more arrive keep their place ahead of the new ones.
+TEST_P(LineTest, BytesReadInPartsStayInOrderWithThoseArrivingLater)
+{
+    Caller.Send("abcdef");
+    ASSERT_EQ(WaitForInput(2, true), WaitResult::Ready);
+    std::string typed;
+    for (int tries = 0; tries < 50 && typed.size() < 2; ++tries) {
+        if (BytesWaiting() != 0) {
+            typed += static_cast<char>(ReadByte());
+        } else {
+            WaitForInput(0.05, true);
+        }
+    }
+    ASSERT_EQ(typed, "ab");
+    Caller.Send("gh");
+    // Past the spacing of the looks, the next wait reads the line while "cdef" still waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int tries = 0; tries < 50 && typed.size() < 8; ++tries) {
+        WaitForInput(0.05, true);
+        typed += ReadAll();
+    }
+    EXPECT_EQ(typed, "abcdefgh");
+}
+
 TEST_P(LineTest, PurgeDiscardsWhatWasReceived)
 {
     Caller.Send(Paste(GetParam()));
