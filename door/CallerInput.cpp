@@ -17,6 +17,7 @@ namespace {
 const std::string_view InactivityMinutes = "3";
 constexpr double InactivitySeconds = 180;
 constexpr std::size_t LongestLine = 255;
+constexpr int BurstLookEvery = 32;
 const std::string_view Enter = "\r";
 const std::string_view LocalRubOut = "\x1d \x1d";
 const std::string_view RemoteRubOut = "\x08 \x08";
@@ -50,6 +51,16 @@ std::string NextKey(DoorRun& run, double deadline)
     const bool remote = run.Visit.LocalMode == 0;
     std::string key; // one for every pass, so that the key found is returned without a copy
     for (;;) {
+        // Inside a burst of bytes already received the looks are spared for a few keys, so
+        // that a paste is echoed as fast as it arrives; they are a few microseconds late.
+        if (remote && run.KeysInBurst > 0 && run.KeysInBurst < BurstLookEvery &&
+            ReceivedBytesBuffered()) {
+            ++run.KeysInBurst;
+            key.assign(1, static_cast<char>(ReadByte()));
+            UpperCase(key);
+            return key;
+        }
+        run.KeysInBurst = 0;
         HandlePendingEvents(run);
         const double now = remote ? VisitNow(run.Visit) : 0;
         if (remote && now > deadline) {
@@ -58,6 +69,7 @@ std::string NextKey(DoorRun& run, double deadline)
         key = ReadLocalKey();
         if (key.empty() && remote && BytesWaiting() != 0) {
             key.push_back(static_cast<char>(ReadByte()));
+            run.KeysInBurst = 1;
         }
         if (!key.empty()) {
             UpperCase(key);

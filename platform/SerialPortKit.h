@@ -25,6 +25,9 @@ int BytesWaiting();
 // The next received byte; 0 when none waits.
 int ReadByte();
 
+// True when bytes already received wait in the kit, without looking at the line or the carrier.
+bool ReceivedBytesBuffered();
+
 // Gathers the text for sending; with carrier watch 2 and the carrier gone, throws
 // CarrierDropped. What is gathered goes out at the latest at the next wait, sleep or exit.
 void SendText(std::string_view text);

@@ -96,15 +96,12 @@ std::string DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes)
     return out;
 }
 
-std::string EncodeTelnet(std::string_view text)
+void AppendTelnet(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
     for (const char c : text) {
         out += c;
         if (static_cast<unsigned char>(c) == Iac) {
             out += c;
         }
     }
-    return out;
 }

@@ -18,5 +18,5 @@ std::string TelnetOffer();
 // byte 255, and CR LF, CR NUL and a lone LF each as one character 13.
 std::string DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes);
 
-// Text to send with byte 255 doubled.
-std::string EncodeTelnet(std::string_view text);
+// Appends text to send to out, with byte 255 doubled.
+void AppendTelnet(std::string& out, std::string_view text);

@@ -127,6 +127,11 @@ int ReadByte()
     return TakeReceivedByte(Port.Received);
 }
 
+bool ReceivedBytesBuffered()
+{
+    return Port.Open && !Port.Received.empty();
+}
+
 void SendText(std::string_view text)
 {
     CheckCarrier();

@@ -41,6 +41,9 @@ constexpr std::size_t InputBufferLimit = 4096;
 // While the door is busy (sending, or reading bytes that already wait), the line's state is
 // looked at no more often than this, so that a paste does not cost system calls for every byte.
 constexpr long long LineLookNanoseconds = 10000000;
+// Between two such looks the clock itself is read only every few sends or tests, as a paste
+// sends its echo one key at a time.
+constexpr int CallsBetweenClockReads = 16;
 // CLOCAL is on, so a dropped DCD wakes no poll: while a wait watches a device line with modem
 // lines, its carrier is looked at this often.
 constexpr double CarrierCheckSeconds = 1;
@@ -59,6 +62,7 @@ struct PortState
     // CoarseNanoseconds).
     long long LastLook = -LineLookNanoseconds;
     long long QuietAt = -LineLookNanoseconds;
+    int CallsSinceClockRead = CallsBetweenClockReads;
     bool Readable = false; // the poll of this wait saw bytes on the line, not read yet
     int Watch = 0;
     std::string Output;
@@ -224,6 +228,10 @@ bool CarrierLost()
     if (!Port.Open || Port.CarrierGone) {
         return Port.CarrierGone;
     }
+    if (++Port.CallsSinceClockRead < CallsBetweenClockReads) {
+        return false;
+    }
+    Port.CallsSinceClockRead = 0;
     const long long now = CoarseNanoseconds();
     if (now - Port.LastLook < LineLookNanoseconds) {
         return false;
@@ -457,6 +465,11 @@ int ReadByte()
     return byte;
 }
 
+bool ReceivedBytesBuffered()
+{
+    return Port.Open && !InputEmpty();
+}
+
 void SendText(std::string_view text)
 {
     CheckCarrier();
@@ -464,7 +477,7 @@ void SendText(std::string_view text)
         return;
     }
     if (Port.Kind == Endpoint::Telnet) {
-        Port.Output += EncodeTelnet(text);
+        AppendTelnet(Port.Output, text);
     } else {
         Port.Output.append(text);
     }

@@ -58,9 +58,12 @@ TEST(Telnet, CommandsAndLineEndsSplitAcrossReads)
 
 TEST(Telnet, DoublesByte255OnTheWayOut)
 {
-    EXPECT_EQ(EncodeTelnet("a\xff"
-                           "b"s),
-              "a\xff\xff"
-              "b"s);
-    EXPECT_EQ(EncodeTelnet("plain"), "plain");
+    std::string out = "x";
+    AppendTelnet(out, "a\xff"
+                      "b"s);
+    EXPECT_EQ(out, "xa\xff\xff"
+                   "b"s);
+    AppendTelnet(out, "plain");
+    EXPECT_EQ(out, "xa\xff\xff"
+                   "bplain");
 }
