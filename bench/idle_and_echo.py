@@ -33,7 +33,7 @@ PASTE_ROUNDS = 5
 # cat on the endpoint that the door would get from TANGLO_COM1.
 CAT_SCRIPT = """#!/bin/sh
 case "$TANGLO_COM1" in
-    stdio) exec cat ;;
+    stdio) stty raw -echo; exec cat ;;  # cat echoes itself, as the door does, not the terminal
     fd:*|telnet:*) exec cat <&3 >&3 ;;
     *) exec cat <"$TANGLO_COM1" >"$TANGLO_COM1" ;;
 esac
