@@ -82,9 +82,8 @@ std::string TelnetOffer()
     return std::string(reinterpret_cast<const char*>(offer), sizeof offer);
 }
 
-std::string DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes)
+void DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes, std::string& out)
 {
-    std::string out;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (decoder.State == InData) {
@@ -93,7 +92,6 @@ std::string DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes)
             TakeCommandByte(decoder, byte, out);
         }
     }
-    return out;
 }
 
 void AppendTelnet(std::string& out, std::string_view text)

@@ -14,9 +14,9 @@ struct TelnetDecoder
 // IAC WILL ECHO, IAC WILL SUPPRESS-GO-AHEAD, IAC WILL BINARY, IAC DO BINARY.
 std::string TelnetOffer();
 
-// The caller's bytes with commands and negotiation (SB ... SE included) removed, IAC IAC as
-// byte 255, and CR LF, CR NUL and a lone LF each as one character 13.
-std::string DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes);
+// Appends to out the caller's bytes with commands and negotiation (SB ... SE included)
+// removed, IAC IAC as byte 255, and CR LF, CR NUL and a lone LF each as one character 13.
+void DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes, std::string& out);
 
 // Appends text to send to out, with byte 255 doubled.
 void AppendTelnet(std::string& out, std::string_view text);

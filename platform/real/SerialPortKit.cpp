@@ -280,8 +280,11 @@ void FillInput()
         const ssize_t count = read(Port.InFd, buffer, sizeof buffer);
         if (count > 0) {
             const std::string_view bytes(buffer, static_cast<std::size_t>(count));
-            Port.Input += Port.Kind == Endpoint::Telnet ? DecodeTelnet(Port.Telnet, bytes)
-                                                        : std::string(bytes);
+            if (Port.Kind == Endpoint::Telnet) {
+                DecodeTelnet(Port.Telnet, bytes, Port.Input);
+            } else {
+                Port.Input.append(bytes);
+            }
             if (bytes.size() < sizeof buffer) {
                 Port.QuietAt = CoarseNanoseconds(); // all there was, as a look finding none
                 return;                             // what comes next is read at the next look

@@ -37,7 +37,9 @@ TEST(Telnet, DecodesTheCallersBytes)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         TelnetDecoder decoder;
-        EXPECT_EQ(DecodeTelnet(decoder, c.Bytes), c.Text);
+        std::string text;
+        DecodeTelnet(decoder, c.Bytes, text);
+        EXPECT_EQ(text, c.Text);
     }
 }
 
@@ -51,7 +53,7 @@ TEST(Telnet, CommandsAndLineEndsSplitAcrossReads)
                                     "\nC\xff\xfa"s, "\x1f"s, "\x00\x50\xff"s,
                                     "\xf0"
                                     "D"s}) {
-        text += DecodeTelnet(decoder, part);
+        DecodeTelnet(decoder, part, text);
     }
     EXPECT_EQ(text, "AB\rCD");
 }
