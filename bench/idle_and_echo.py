@@ -28,7 +28,7 @@ from tanglo_harness import (BUILD_DIR, LINE_KINDS, GameDir, Visit, install,  # n
                             wait_main_menu)
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-PASTE_ROUNDS = 5
+PASTE_ROUNDS = 21
 
 # cat on the endpoint that the door would get from TANGLO_COM1.
 CAT_SCRIPT = """#!/bin/sh

@@ -47,6 +47,8 @@ constexpr int CallsBetweenClockReads = 16;
 // CLOCAL is on, so a dropped DCD wakes no poll: while a wait watches a device line with modem
 // lines, its carrier is looked at this often.
 constexpr double CarrierCheckSeconds = 1;
+// Input that keeps coming delays the drawing of the console by no more than this.
+constexpr long long LongestUndrawnNanoseconds = 50000000;
 
 struct PortState
 {
@@ -73,6 +75,7 @@ struct PortState
 
 PortState Port;
 volatile std::sig_atomic_t HangupFlag = 0;
+long long PresentedAt = 0; // CoarseNanoseconds of the last drawing of the console by a wait
 int SignalPipe[2] = {-1, -1};
 
 bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
@@ -531,9 +534,11 @@ int HangupSignalDescriptor()
 
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
-    // The caller's bytes go first: an echo does not wait for the drawing of the console.
+    // The caller's bytes go first: an echo does not wait for the drawing of the console. The
+    // console is drawn only when the wait is about to block, so that the rest of a paste that
+    // is already there is read and echoed first.
     FlushPort();
-    PresentScreen();
+    bool presented = false;
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -572,6 +577,17 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
         }
         if (watchLine && Port.Open && Port.ModemLines && (wait < 0 || wait > CarrierCheckSeconds)) {
             wait = CarrierCheckSeconds;
+        }
+        if (!presented) {
+            WaitOnce(0, watchLine);
+            const bool due = CoarseNanoseconds() - PresentedAt >= LongestUndrawnNanoseconds;
+            if (!due && (Port.Readable || LocalKeysWaiting() || HangupFlag != 0)) {
+                lookAtLine = true;
+                continue;
+            }
+            PresentScreen();
+            PresentedAt = CoarseNanoseconds();
+            presented = true;
         }
         WaitOnce(PollTimeout(wait), watchLine);
     }
