@@ -278,6 +278,25 @@ void SendHangupSoon()
     }).detach();
 }
 
+// Standard input and output on two pipes, opened as a stdio caller's line with the hang-up
+// signals armed; readEnd is where what the door sends comes out. Returns OpenPort's status.
+int OpenStdioOnPipes(int& readEnd)
+{
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) {
+        std::exit(2);
+    }
+    dup2(input[0], STDIN_FILENO);
+    dup2(output[1], STDOUT_FILENO);
+    readEnd = output[0];
+    InstallHangupSignals();
+    setenv("TANGLO_COM1", "stdio", 1);
+    int status = 1;
+    OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+    return status;
+}
+
 } // namespace
 
 // The hang-up flag cannot be taken back, so these run in a child process of their own.
@@ -357,18 +376,9 @@ TEST(StdioLine, ABrokenPipeOnOutputIsCarrierLoss)
 {
     EXPECT_EXIT(
         {
-            int input[2];
-            int output[2];
-            if (pipe(input) != 0 || pipe(output) != 0) {
-                std::exit(2);
-            }
-            dup2(input[0], STDIN_FILENO);
-            dup2(output[1], STDOUT_FILENO);
-            close(output[0]); // nobody reads what the door sends
-            InstallHangupSignals();
-            setenv("TANGLO_COM1", "stdio", 1);
-            int status = 1;
-            OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+            int readEnd = -1;
+            const int status = OpenStdioOnPipes(readEnd);
+            close(readEnd); // nobody reads what the door sends
             SetCarrierWatch(2);
             SendText("menu");
             FlushPort();
@@ -389,17 +399,8 @@ TEST(StdioLine, AStalledWriteIsGivenUpAtTheHangUpSignal)
 {
     EXPECT_EXIT(
         {
-            int input[2];
-            int output[2];
-            if (pipe(input) != 0 || pipe(output) != 0) {
-                std::exit(2);
-            }
-            dup2(input[0], STDIN_FILENO);
-            dup2(output[1], STDOUT_FILENO);
-            InstallHangupSignals();
-            setenv("TANGLO_COM1", "stdio", 1);
-            int status = 1;
-            OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
+            int readEnd = -1;
+            const int status = OpenStdioOnPipes(readEnd);
             const pthread_t sender = pthread_self();
             std::thread([sender] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
