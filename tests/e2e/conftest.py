@@ -2,8 +2,8 @@
 
 import pytest
 
-from tanglo_harness import (BUILD_DIR, GAME_DATA_FILES, GameDir, Visit, faketime_library,
-                            install, wait_main_menu)
+from tanglo_harness import (BUILD_DIR, GAME_DATA_FILES, LINE_KINDS, GameDir, Visit,
+                            faketime_library, install, wait_main_menu)
 
 
 @pytest.fixture(scope="session")
@@ -49,6 +49,13 @@ def seeded_game_dir(game_dir, seeded_game_data):
     straight to the main menu."""
     game_dir.copy_files(seeded_game_data)
     return game_dir
+
+
+@pytest.fixture(params=LINE_KINDS)
+def line(request):
+    """The kind of the caller's line: a test that takes it runs once on each kind (pty,
+    stdio, fd, telnet) and starts its callers' visits on that kind."""
+    return request.param
 
 
 @pytest.fixture

@@ -29,12 +29,12 @@ BOARD_PROMPT = shown("=Quit>> ")
 
 # -- the visit and the main menu --------------------------------------------------------------
 
-def node_visit(start_visit, game, name, graphics="GR", screen_length="24", **kwargs):
-    """A caller's visit on node 1 over a pseudo-terminal; the clock runs ten times faster, so
-    that the pauses of the game take a tenth of their time."""
+def node_visit(start_visit, game, name, line, graphics="GR", screen_length="24", **kwargs):
+    """A caller's visit on node 1 over the kind of line given (the `line` fixture); the clock
+    runs ten times faster, so that the pauses of the game take a tenth of their time."""
     game.write_door_sys(name=name, graphics=graphics, screen_length=screen_length)
     kwargs.setdefault("speed", 10)
-    return start_visit(game, "_TANGLO.C01", line="pty", **kwargs)
+    return start_visit(game, "_TANGLO.C01", line=line, **kwargs)
 
 
 def wait_menu(visit, timeout=30):

@@ -9,7 +9,9 @@ line on one of the endpoints of the serial-port kit:
     "pty"     TANGLO_COM1=/dev/pts/N          the test holds the master
     "stdio"   TANGLO_COM1=stdio               stdin/stdout are the slave of a pty
     "fd"      TANGLO_COM1=fd:3                one end of a socketpair as descriptor 3
-    "telnet"  TANGLO_COM1=telnet:3            a connected TCP socket on 127.0.0.1 as descriptor 3
+    "telnet"  TANGLO_COM1=telnet:3            a connected TCP socket on 127.0.0.1 as descriptor 3;
+                                              the test's end answers the door's option
+                                              negotiation as a caller's telnet client does
     None      no caller's line (local visits)
 
 A reader thread collects everything the program sends (console, caller's line, stdout and
@@ -396,6 +398,7 @@ class Visit:
         self.caller_data = bytearray()   # the data bytes (telnet commands taken out)
         self.output = bytearray()        # the program's stdout (when not the line) and stderr
         self.telnet = TelnetDecoder() if line == "telnet" else None
+        self._telnet_options: dict[tuple[int, int], bool] = {}  # (WILL or DO, option) -> on
         # One row more than the local screen: the program leaves the cursor below the 25 rows
         # when it gives the terminal back, and that line end must not scroll the screen.
         self._console_screen = DosScreen(80, 26)
@@ -585,13 +588,45 @@ class Visit:
                     self._console_stream.feed(data)
             elif kind == "caller":
                 self.caller_raw += data
-                payload = self.telnet.feed(data) if self.telnet else data
+                payload = data
+                if self.telnet:
+                    seen = len(self.telnet.commands)
+                    payload = self.telnet.feed(data)
+                    self._answer_telnet(self.telnet.commands[seen:])
                 self.caller_data += payload
                 self._caller_stream.feed(self._caller_decoder.decode(payload))
             else:
                 self.output += data
             self._lock.notify_all()
         return True
+
+    def _answer_telnet(self, commands) -> None:
+        """Answers the door's negotiation as a caller's telnet client does: it lets the door
+        echo, suppress go-ahead and send binary, sends binary itself, refuses anything else,
+        and answers only a request that changes an option (RFC 1143), so that the offer made
+        again by each program of a visit goes unanswered."""
+        answer = bytearray()
+        for command in commands:
+            if len(command) != 2 or command[0] not in (WILL, WONT, DO, DONT):
+                continue
+            verb, option = command
+            # WILL/WONT are about the door's side of the option, DO/DONT about the caller's.
+            side = WILL if verb in (WILL, WONT) else DO
+            agreed = option in ((OPT_ECHO, OPT_SGA, OPT_BINARY) if side == WILL else
+                                (OPT_BINARY,))
+            on = self._telnet_options.get((side, option), False)
+            if verb in (WILL, DO) and not on:
+                self._telnet_options[(side, option)] = agreed
+                yes, no = (DO, DONT) if side == WILL else (WILL, WONT)
+                answer += bytes([IAC, yes if agreed else no, option])
+            elif verb in (WONT, DONT) and on:
+                self._telnet_options[(side, option)] = False
+                answer += bytes([IAC, DONT if side == WILL else WONT, option])
+        if answer and isinstance(self._caller, socket.socket):
+            try:
+                self._caller.sendall(answer)
+            except OSError:  # the door has gone
+                pass
 
     def _wait_for(self, predicate, timeout: float, what: str):
         deadline = time.monotonic() + timeout
@@ -638,15 +673,30 @@ class Visit:
         between = r"(?:\x1b\[[0-9;?]*[A-Za-z])*"
         return self.expect(re.compile(between.join(re.escape(c) for c in text)), timeout)
 
-    def send(self, data: bytes | str) -> None:
-        """Types as the caller (bytes go out as they are, also on a telnet line)."""
+    def send(self, data: bytes | str, timeout: float = 10) -> None:
+        """Types as the caller (bytes go out as they are, also on a telnet line). Every byte is
+        sent: while the line is full (the program does not read) this waits up to timeout."""
         if isinstance(data, str):
             data = data.encode("cp437")
-        if isinstance(self._caller, socket.socket):
-            self._caller.sendall(data)
-        else:
-            assert self._caller is not None, "this visit has no caller's line"
-            os.write(self._caller, data)
+        caller = self._caller
+        assert caller is not None, "this visit has no caller's line"
+        # The line is non-blocking for the reader thread: a write may take only a part.
+        fd = caller.fileno() if isinstance(caller, socket.socket) else caller
+        left = memoryview(data)
+        deadline = time.monotonic() + timeout
+        while left:
+            try:
+                left = left[caller.send(left) if isinstance(caller, socket.socket) else
+                            os.write(fd, left):]
+                continue
+            except BlockingIOError:
+                pass
+            writable = select.poll()
+            writable.register(fd, select.POLLOUT)
+            wait = deadline - time.monotonic()
+            if wait <= 0 or not writable.poll(wait * 1000):
+                raise AssertionError(f"the line took {len(data) - len(left)} of {len(data)} "
+                                     f"bytes in {timeout} s\n{self.describe()}")
 
     def hangup(self) -> None:
         """The caller hangs up: closes the test's end of the line."""

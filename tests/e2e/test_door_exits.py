@@ -7,13 +7,13 @@ import termios
 
 import pytest
 
-from tanglo_harness import F10, LINE_KINDS, wait_main_menu
+from tanglo_harness import F10, wait_main_menu
 
 BBS = "TANGLO TEST BBS"
 CARRIER_LOST = "Carrier Dropped - Returning to " + BBS
 
 
-def start_node_visit(game, start_visit, line="pty"):
+def start_node_visit(game, start_visit, line):
     game.write_door_sys()
     visit = start_visit(game, "_TANGLO.C01", line=line)
     wait_main_menu(visit)
@@ -32,14 +32,13 @@ def assert_carrier_lost(visit, game):
 
 
 @pytest.mark.parametrize("sig", [signal.SIGHUP, signal.SIGTERM], ids=["SIGHUP", "SIGTERM"])
-def test_hang_up_signal_ends_visit_as_carrier_loss(seeded_game_dir, start_visit, sig):
-    visit = start_node_visit(seeded_game_dir, start_visit)
+def test_hang_up_signal_ends_visit_as_carrier_loss(seeded_game_dir, start_visit, line, sig):
+    visit = start_node_visit(seeded_game_dir, start_visit, line)
     visit.signal(sig)
     assert_carrier_lost(visit, seeded_game_dir)
     assert visit.exited_at - visit.signalled_at < 1.5
 
 
-@pytest.mark.parametrize("line", LINE_KINDS)
 def test_caller_hanging_up_at_a_prompt(seeded_game_dir, start_visit, line):
     visit = start_node_visit(seeded_game_dir, start_visit, line)
     visit.hangup()
@@ -47,8 +46,8 @@ def test_caller_hanging_up_at_a_prompt(seeded_game_dir, start_visit, line):
     assert visit.exited_at - visit.hung_up_at < 1.5
 
 
-def test_sysop_forces_caller_off(seeded_game_dir, start_visit):
-    visit = start_node_visit(seeded_game_dir, start_visit)
+def test_sysop_forces_caller_off(seeded_game_dir, start_visit, line):
+    visit = start_node_visit(seeded_game_dir, start_visit, line)
     visit.press_local(F10)
     visit.expect("Sysop has requested that you return to ")
     visit.expect(BBS)
@@ -65,12 +64,13 @@ def test_sysop_forces_off_a_local_visit(seeded_game_dir, start_visit):
     assert seeded_game_dir.lock() is None
 
 
-def test_hang_up_during_the_in_use_notice_leaves_the_other_lock(seeded_game_dir, start_visit):
+def test_hang_up_during_the_in_use_notice_leaves_the_other_lock(seeded_game_dir, start_visit,
+                                                                line):
     game = seeded_game_dir
     game.write_lock("MARY SMITH", "2")
     before = game.read("_TANGLO.XYZ")
     game.write_door_sys()
-    visit = start_visit(game, "_TANGLO.C01", line="pty")
+    visit = start_visit(game, "_TANGLO.C01", line=line)
     # The notice waits 2 seconds before its second line: the signal cuts the wait short.
     visit.expect("is currently in use by MARY SMITH on Node #2")
     visit.signal(signal.SIGHUP)
@@ -82,20 +82,21 @@ def test_hang_up_during_the_in_use_notice_leaves_the_other_lock(seeded_game_dir,
 
 @pytest.mark.parametrize("make_directory, number", [(True, 53), (False, 76)],
                          ids=["file-not-found", "path-not-found"])
-def test_missing_drop_file_is_a_fatal_error(game_dir, start_visit, make_directory, number):
+def test_missing_drop_file_is_a_fatal_error(game_dir, start_visit, line, make_directory,
+                                            number):
     if make_directory:
         game_dir.host("G:\\NODE1").mkdir()
-    visit = start_visit(game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(game_dir, "_TANGLO.C01", line=line)
     assert visit.wait(10) == 1
     visit.expect_console(f"Fatal Error: {number} in TANGLO - Please notify SYSOP", 0)
     assert game_dir.lock() is None
 
 
-def test_fatal_error_after_entering_releases_the_lock(seeded_game_dir, start_visit):
+def test_fatal_error_after_entering_releases_the_lock(seeded_game_dir, start_visit, line):
     # The menu screen is missing: the error comes after the lock was taken.
     seeded_game_dir.remove("TANGLO.MGR")
     seeded_game_dir.write_door_sys()
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     visit.expect("Fatal Error: 53 in TANGLO - Please notify SYSOP ", 10)
     assert visit.wait(5) == 1
     visit.expect_console("Fatal Error: 53 in TANGLO - Please notify SYSOP", 0)
@@ -103,19 +104,23 @@ def test_fatal_error_after_entering_releases_the_lock(seeded_game_dir, start_vis
 
 
 @pytest.mark.parametrize("way_out", ["quit", "hang-up signal", "F10", "fatal error"])
-def test_every_way_out_gives_the_terminals_back(seeded_game_dir, start_visit, way_out):
+def test_every_way_out_gives_the_terminals_back(seeded_game_dir, start_visit, line, way_out):
     game = seeded_game_dir
     game.write_door_sys()
     if way_out == "fatal error":
         game.remove("TANGLO.MGR")
-    # The caller on the door's standard input and output, a terminal in its BBS's settings.
-    visit = start_visit(game, "_TANGLO.C01", line="stdio")
+    visit = start_visit(game, "_TANGLO.C01", line=line)
+    # The sysop's terminal, and a caller on the door's standard input and output: a terminal
+    # in its BBS's settings (a serial device is left in the settings the door gave it).
+    terminals = [(visit.console_settings, visit.console_settings_at_start)]
+    if line == "stdio":
+        terminals.append((visit.line_settings, visit.line_settings_at_start))
     if way_out == "fatal error":
         visit.expect("Fatal Error: 53", 10)
     else:
         wait_main_menu(visit)
-        for settings in (visit.console_settings(), visit.line_settings()):
-            assert not settings[3] & (termios.ICANON | termios.ECHO), "not raw during the visit"
+        for settings, _ in terminals:
+            assert not settings()[3] & (termios.ICANON | termios.ECHO), "not raw in the visit"
         if way_out == "quit":
             visit.send("Q")
         elif way_out == "F10":
@@ -123,18 +128,18 @@ def test_every_way_out_gives_the_terminals_back(seeded_game_dir, start_visit, wa
         else:
             visit.signal(signal.SIGHUP)
     assert visit.wait(10) in (0, 1)
-    assert visit.console_settings() == visit.console_settings_at_start
-    assert visit.line_settings() == visit.line_settings_at_start
+    for settings, at_start in terminals:
+        assert settings() == at_start
 
 
 @pytest.mark.parametrize("way_out, records_date", [("quit", True), ("F10", False),
                                                    ("hang-up", False)])
-def test_only_an_orderly_exit_records_the_date(seeded_game_dir, start_visit, way_out,
+def test_only_an_orderly_exit_records_the_date(seeded_game_dir, start_visit, line, way_out,
                                                records_date):
     game = seeded_game_dir
     game.write_door_sys()
     before = game.read("_TANGLO.DAT")
-    visit = start_visit(game, "_TANGLO.C01", line="pty", faketime="2027-01-05 10:00:00")
+    visit = start_visit(game, "_TANGLO.C01", line=line, faketime="2027-01-05 10:00:00")
     wait_main_menu(visit)
     if way_out == "quit":
         visit.send("Q")

@@ -1,16 +1,13 @@
 """A visit handed from the game to maintenance and back: the caller's line stays with the visit
 on every kind of line, and the lock and the caller's time go on unchanged."""
 
-import pytest
-
-from tanglo_harness import F7, LINE_KINDS, wait_main_menu
+from tanglo_harness import F7, wait_main_menu
 
 
 def minutes_shown(visit) -> str:
     return visit.console_text(24)[65:77]
 
 
-@pytest.mark.parametrize("line", LINE_KINDS)
 def test_sysop_goes_into_maintenance_and_back(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     # The caller is the node's sysop (JANE SYSOP), who sees the maintenance entry.

@@ -14,9 +14,9 @@ def enter_board(visit):
     visit.expect_shown("=Quit" + BOARD_PROMPT, 10)
 
 
-def test_line_input_echoes_upper_case_and_rubs_out(seeded_game_dir, start_visit):
+def test_line_input_echoes_upper_case_and_rubs_out(seeded_game_dir, start_visit, line):
     seeded_game_dir.write_door_sys()
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     enter_board(visit)
     start = len(visit.caller_data)
     visit.send(b"q")
@@ -38,9 +38,9 @@ def test_line_input_echoes_upper_case_and_rubs_out(seeded_game_dir, start_visit)
     assert any("MAIN MENU" in row for row in visit.caller_screen())
 
 
-def test_key_input_ignores_enter_and_blank(seeded_game_dir, start_visit):
+def test_key_input_ignores_enter_and_blank(seeded_game_dir, start_visit, line):
     seeded_game_dir.write_door_sys()
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     wait_main_menu(visit)
     start = len(visit.caller_data)
     visit.send(b"\r \x71")
@@ -51,9 +51,9 @@ def test_key_input_ignores_enter_and_blank(seeded_game_dir, start_visit):
     assert visit.wait(10) == 0
 
 
-def test_sysop_types_for_the_caller(seeded_game_dir, start_visit):
+def test_sysop_types_for_the_caller(seeded_game_dir, start_visit, line):
     seeded_game_dir.write_door_sys()
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     enter_board(visit)
     visit.press_local(b"q\r")
     # The local keys are echoed to the caller as the caller's own would be.
@@ -62,10 +62,10 @@ def test_sysop_types_for_the_caller(seeded_game_dir, start_visit):
     assert any("MAIN MENU" in row for row in visit.caller_screen())
 
 
-def test_page_pause_answer_on_a_plain_text_line(seeded_game_dir, start_visit):
+def test_page_pause_answer_on_a_plain_text_line(seeded_game_dir, start_visit, line):
     # Without colour codes the first menu fills a page (22 lines for a screen of 24).
     seeded_game_dir.write_door_sys(graphics="NG", screen_length="24")
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     visit.expect("\r\nMore: [N]onstop, [S]top, [ENTER]? ")
     start = len(visit.caller_data)
     visit.send(b"xq")  # neither is an answer here

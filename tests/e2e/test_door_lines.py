@@ -7,8 +7,8 @@ import termios
 
 import pytest
 
-from tanglo_harness import (DO, IAC, LINE_KINDS, NOP, OPT_BINARY, OPT_ECHO, OPT_NAWS, OPT_SGA,
-                            SB, SE, WILL, wait_main_menu)
+from tanglo_harness import (DO, IAC, NOP, OPT_BINARY, OPT_ECHO, OPT_NAWS, OPT_SGA, SB, SE,
+                            WILL, wait_main_menu)
 
 BBS = "TANGLO TEST BBS"
 
@@ -18,7 +18,6 @@ def line_bytes(line: str, data: bytes) -> bytes:
     return data.replace(b"\xff", b"\xff\xff") if line == "telnet" else data
 
 
-@pytest.mark.parametrize("line", LINE_KINDS)
 def test_node_visit_to_the_menu_and_back(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     game.write_door_sys(name="john doe")
@@ -67,10 +66,10 @@ def test_node_visit_to_the_menu_and_back(seeded_game_dir, start_visit, line):
     assert game.lock() is None
 
 
-def test_plain_text_caller_gets_no_escape_sequences(seeded_game_dir, start_visit):
+def test_plain_text_caller_gets_no_escape_sequences(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     game.write_door_sys(graphics="NG")
-    visit = start_visit(game, "_TANGLO.C01", line="pty")
+    visit = start_visit(game, "_TANGLO.C01", line=line)
     # Without colour codes the screen files count as lines, and the first menu fills a page.
     visit.expect("More: [N]onstop, [S]top, [ENTER]? ")
     visit.send("\r")
@@ -78,7 +77,7 @@ def test_plain_text_caller_gets_no_escape_sequences(seeded_game_dir, start_visit
     visit.send("Q")
     visit.expect("Closing Door and Returning you to " + BBS)
     assert visit.wait(10) == 0
-    received = bytes(visit.caller_raw)
+    received = bytes(visit.caller_data)
     assert b"\x1b" not in received
     # The plain screens: their lines go out as written, without the box characters' colours.
     first_menu_line = game.read("TANGLO.MNG").split(b"\r\n")[0]

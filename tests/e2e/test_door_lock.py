@@ -14,13 +14,13 @@ def centred(text: str) -> str:
     return " " * round((79 - len(text)) / 2) + text
 
 
-def test_caller_on_another_node_is_told_who_plays(seeded_game_dir, start_visit):
+def test_caller_on_another_node_is_told_who_plays(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     game.write_lock("MARY SMITH", "2")
     before = game.read("_TANGLO.XYZ")
     game.write_door_sys()
     # The two notices stand for 2 and 3 seconds; the clock runs ten times faster here.
-    visit = start_visit(game, "_TANGLO.C01", line="pty", speed=10)
+    visit = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     notice = IN_USE.format(name="MARY SMITH", node="2")
     visit.expect("\r\n\r\n" + "\x1b[1;31;40m" + centred(notice) + "\r\n\r\n")
     visit.expect(centred(TRY_LATER))
@@ -29,34 +29,35 @@ def test_caller_on_another_node_is_told_who_plays(seeded_game_dir, start_visit):
     assert "MAIN MENU" not in visit.caller_text()
 
 
-def test_lock_left_on_own_node_by_another_caller_is_taken_over(seeded_game_dir, start_visit):
+def test_lock_left_on_own_node_by_another_caller_is_taken_over(seeded_game_dir, start_visit,
+                                                               line):
     game = seeded_game_dir
     game.write_lock("EARLIER CALLER", "1")
     game.write_door_sys()
-    visit = start_visit(game, "_TANGLO.C01", line="pty")
+    visit = start_visit(game, "_TANGLO.C01", line=line)
     wait_main_menu(visit)
     assert game.lock() == ["JOHN DOE", "1"]
 
 
-def test_local_sysop_lock_keeps_node_callers_out(seeded_game_dir, start_visit):
+def test_local_sysop_lock_keeps_node_callers_out(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     local = start_visit(game, "/L")
     wait_main_menu(local)
     assert game.lock() == ["SYSOP", ""]
     game.write_door_sys()
-    caller = start_visit(game, "_TANGLO.C01", line="pty", speed=10)
+    caller = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     caller.expect(centred(IN_USE.format(name="SYSOP", node="")))
     assert caller.wait(10) == 0
     assert game.lock() == ["SYSOP", ""]
 
 
-def test_ten_nodes_starting_together_let_exactly_one_in(seeded_game_dir, start_visit):
+def test_ten_nodes_starting_together_let_exactly_one_in(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     nodes = range(1, 11)
     for n in nodes:
         game.write_node(n)
         game.write_door_sys(node=str(n), name=f"CALLER {n}")
-    visits = {n: start_visit(game, f"_TANGLO.C{n:02d}", line="fd", speed=10) for n in nodes}
+    visits = {n: start_visit(game, f"_TANGLO.C{n:02d}", line=line, speed=10) for n in nodes}
 
     # Each visit either reaches the main menu or is sent back with the in-use notice.
     pattern = re.compile(r"(?P<menu>MAIN MENU)|" +

@@ -72,9 +72,9 @@ def test_sysop_quits_locally(seeded_game_dir, start_visit):
     assert seeded_game_dir.lock() is None
 
 
-def test_node_visit_through_the_launcher(seeded_game_dir, start_visit):
+def test_node_visit_through_the_launcher(seeded_game_dir, start_visit, line):
     seeded_game_dir.write_door_sys()
-    visit = start_visit(seeded_game_dir, program="TANGLO", args=["_TANGLO.C1"], line="pty")
+    visit = start_visit(seeded_game_dir, program="TANGLO", args=["_TANGLO.C1"], line=line)
     wait_main_menu(visit)
     assert seeded_game_dir.read_lines("_TANGLO.VER") == [VERSION]
     assert seeded_game_dir.read_lines("_TANGLO.POS") == ["0", "_TANGLO.C01"]
@@ -125,10 +125,11 @@ def test_drop_file_without_port_plays_locally_with_the_node_values(seeded_game_d
 
 @pytest.mark.parametrize("line_end, count", [("\r\n", 52), ("\n", 52), ("\r\n", 21)],
                          ids=["CR LF", "LF alone", "21 lines"])
-def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line_end, count):
+def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line, line_end,
+                                             count):
     lines = door_sys_lines(name="mary smith", seconds="2599", minutes="43")[:count]
-    seeded_game_dir.write(GameDir.drop_path(1), "".join(line + line_end for line in lines))
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    seeded_game_dir.write(GameDir.drop_path(1), "".join(text + line_end for text in lines))
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     wait_main_menu(visit)
     bar = visit.console_text(24)
     assert bar.startswith(" MARY SMITH ")
@@ -140,10 +141,10 @@ def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line_
     ("SYSOP", "JOHN DOE", False),
     (None, "JANE", True),  # no last name: the sysop goes by the first name alone
 ])
-def test_node_sysop_sees_the_maintenance_entry(seeded_game_dir, start_visit, sysop_last,
+def test_node_sysop_sees_the_maintenance_entry(seeded_game_dir, start_visit, line, sysop_last,
                                                caller, is_sysop):
     seeded_game_dir.write_node(1, sysop_first="JANE", sysop_last=sysop_last)
     seeded_game_dir.write_door_sys(name=caller)
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     row = wait_main_menu(visit)
     assert ("[S] Sysop Maint" in visit.console_text(row)) == is_sysop

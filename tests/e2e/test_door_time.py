@@ -30,16 +30,17 @@ def minutes_number(rows) -> str:
     ("3600", "1", " 159  Minutes"),     # fewer than 2 minutes: the same
     ("3600", "1000", " 159  Minutes"),  # more than 999 minutes: the same
 ])
-def test_minutes_left_from_the_drop_file(seeded_game_dir, start_visit, seconds, minutes, shown):
+def test_minutes_left_from_the_drop_file(seeded_game_dir, start_visit, line, seconds, minutes,
+                                         shown):
     seeded_game_dir.write_door_sys(seconds=seconds, minutes=minutes)
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     wait_main_menu(visit)
     assert minutes_shown(visit.console_screen()) == shown
 
 
-def test_sysop_adds_and_takes_minutes(seeded_game_dir, start_visit):
+def test_sysop_adds_and_takes_minutes(seeded_game_dir, start_visit, line):
     seeded_game_dir.write_door_sys(seconds="3600", minutes="60")
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
     prompt_row = wait_main_menu(visit)
     assert minutes_shown(visit.console_screen()) == " 59  Minutes"
     visit.press_local(F7)
@@ -54,10 +55,10 @@ def test_sysop_adds_and_takes_minutes(seeded_game_dir, start_visit):
 
 
 def test_minutes_taken_past_the_limit_end_the_visit_at_the_next_line(seeded_game_dir,
-                                                                      start_visit):
+                                                                      start_visit, line):
     seeded_game_dir.write_door_sys(seconds="120", minutes="2")
     # The notice stands for 4 seconds: the clock runs ten times faster.
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty", speed=10)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line, speed=10)
     wait_main_menu(visit)
     assert minutes_number(visit.console_screen()) == "1"
     visit.press_local(F8 + F8)
@@ -70,10 +71,10 @@ def test_minutes_taken_past_the_limit_end_the_visit_at_the_next_line(seeded_game
     assert seeded_game_dir.lock() is None
 
 
-def test_time_runs_out_while_the_caller_plays(seeded_game_dir, start_visit):
+def test_time_runs_out_while_the_caller_plays(seeded_game_dir, start_visit, line):
     seeded_game_dir.write_door_sys(seconds="120", minutes="2")
     # Two minutes pass in two real seconds.
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty", speed=60)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line, speed=60)
     wait_main_menu(visit)
     # The caller keeps the menu busy; the limit is found after a line written.
     deadline = time.monotonic() + 20
@@ -89,10 +90,11 @@ def test_time_runs_out_while_the_caller_plays(seeded_game_dir, start_visit):
     assert seeded_game_dir.lock() is None
 
 
-def test_caller_without_input_for_three_minutes_is_sent_back(seeded_game_dir, start_visit):
+def test_caller_without_input_for_three_minutes_is_sent_back(seeded_game_dir, start_visit,
+                                                             line):
     seeded_game_dir.write_door_sys()
     # Three minutes pass in three real seconds.
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="pty", speed=60)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line, speed=60)
     wait_main_menu(visit)
     at_prompt = time.monotonic()
     visit.expect("\r\n\r\nNo input in 3 minutes!  Returning to BBS.\r\n", 20)

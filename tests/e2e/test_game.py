@@ -23,8 +23,8 @@ def solve_and_set(visit, word_number, answer, new_word):
 
 
 @needs_faketime
-def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_visit):
-    visit = node_visit(start_visit, game_dir, "JOHN DOE")
+def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_visit, line):
+    visit = node_visit(start_visit, game_dir, "JOHN DOE", line)
     wait_menu(visit, 60)
     today = time.strftime("%m-%d-%Y")
     records = players(game_dir)
@@ -43,9 +43,9 @@ def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_
 
 
 @needs_faketime
-def test_next_visit_finds_the_callers_record(seeded_game_dir, start_visit):
+def test_next_visit_finds_the_callers_record(seeded_game_dir, start_visit, line):
     write_players(seeded_game_dir, [("NO TOP SCORE", 0), ("JO", 2), ("JOHN DOE", 7)])
-    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
     wait_menu(visit, 30)
     visit.send("1")
     visit.expect("Your Score: 7", 10)
@@ -58,10 +58,10 @@ def test_next_visit_finds_the_callers_record(seeded_game_dir, start_visit):
 
 @needs_faketime
 def test_visit_on_the_first_day_of_a_new_month_frees_every_record(seeded_game_dir,
-                                                                   start_visit):
+                                                                   start_visit, line):
     write_players(seeded_game_dir, [("OLD CHAMP", 20), ("JOHN DOE", 30), ("JANE ROE", 12)])
     seeded_game_dir.write("_TANGLO.DAT", ["05-20-2026", "JANE ROE"])
-    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE",
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line,
                        faketime="2026-06-01 10:00:00")
     wait_menu(visit, 30)
     visit.send("Q")
@@ -73,12 +73,12 @@ def test_visit_on_the_first_day_of_a_new_month_frees_every_record(seeded_game_di
 
 
 @needs_faketime
-def test_two_callers_play_a_whole_game_cycle(seeded_game_dir, start_visit):
+def test_two_callers_play_a_whole_game_cycle(seeded_game_dir, start_visit, line):
     level1 = seeded_game_dir.read_lines("_TANGLO.LV1")
     first_answer, second_answer = level1[2], level1[8]
 
     # Caller A solves word 1 and sets ZEBRA in its place.
-    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
     wait_menu(visit, 30)
     visit.send("1")
     visit.expect(">> ", 10)
@@ -92,7 +92,7 @@ def test_two_callers_play_a_whole_game_cycle(seeded_game_dir, start_visit):
 
     # Caller B sees it scrambled with A as champion, solves another word, guesses ZEBRA wrong
     # and is refused a second try the same day.
-    visit = node_visit(start_visit, seeded_game_dir, "JANE ROE")
+    visit = node_visit(start_visit, seeded_game_dir, "JANE ROE", line)
     wait_menu(visit, 30)
     visit.send("1")
     visit.expect(">> ", 10)

@@ -19,10 +19,10 @@ FIELDS = ("answer", "scrambled", "champion", "previous", "guesser", "date")
 
 # -- helpers ----------------------------------------------------------------------------------
 
-def menu_visit(start_visit, game, name, day=DAY):
+def menu_visit(start_visit, game, name, line, day=DAY):
     """A caller's visit on node 1 on the given day, the clock ten times faster than real time,
     so that the pauses of 2 and 3 seconds take a tenth of that; at the main menu."""
-    visit = node_visit(start_visit, game, name, faketime=f"{day} 10:00:00")
+    visit = node_visit(start_visit, game, name, line, faketime=f"{day} 10:00:00")
     wait_menu(visit)
     return visit
 
@@ -100,7 +100,7 @@ def game(seeded_game_dir):
 # -- the cycle --------------------------------------------------------------------------------
 
 @needs_faketime
-def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit):
+def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit, line):
     k = 3
     old = read_level(game, 1)[k]
     # Bob has played this month already.
@@ -108,7 +108,7 @@ def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit):
 
     # Alice solves word 3, sets a new word after one of the wrong length, and meets her own
     # word at once.
-    visit = menu_visit(start_visit, game, ALICE)
+    visit = menu_visit(start_visit, game, ALICE, line)
     board = enter_level(visit, 1)
     assert board[k]["scrambled"] == old["scrambled"]
     assert guess_word(visit, k, old["answer"])
@@ -136,7 +136,7 @@ def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit):
 
     # Bob sees the new word scrambled with Alice as its champion, guesses wrong, and is
     # refused a second try that day.
-    visit = menu_visit(start_visit, game, BOB)
+    visit = menu_visit(start_visit, game, BOB, line)
     board = enter_level(visit, 1)
     assert board[k] == {"scrambled": scrambled, "champion": ALICE,
                         "previous": old["answer"], "date": TODAY}
@@ -173,8 +173,8 @@ def test_a_word_solved_set_and_guessed_at_by_the_next_caller(game, start_visit):
 # -- the rules of a guess ---------------------------------------------------------------------
 
 @needs_faketime
-def test_empty_guess_costs_one_point_and_counts_as_the_days_failure(game, start_visit):
-    visit = menu_visit(start_visit, game, BOB)
+def test_empty_guess_costs_one_point_and_counts_as_the_days_failure(game, start_visit, line):
+    visit = menu_visit(start_visit, game, BOB, line)
     enter_level(visit, 1)
     assert not guess_word(visit, 5, "")
     assert board_score(visit) == -1
@@ -187,23 +187,23 @@ def test_empty_guess_costs_one_point_and_counts_as_the_days_failure(game, start_
 
 
 @needs_faketime
-def test_a_failed_guess_may_be_tried_again_the_next_day(game, start_visit):
+def test_a_failed_guess_may_be_tried_again_the_next_day(game, start_visit, line):
     k = 12
     answer = read_level(game, 2)[k]["answer"]
 
-    visit = menu_visit(start_visit, game, BOB)
+    visit = menu_visit(start_visit, game, BOB, line)
     enter_level(visit, 2)
     assert not guess_word(visit, k, "WRONGWORD")
     leave(visit)
 
-    visit = menu_visit(start_visit, game, BOB)
+    visit = menu_visit(start_visit, game, BOB, line)
     enter_level(visit, 2)
     assert try_word(visit, k) == WAIT
     visit.expect(BOARD_PROMPT, 10)
     leave(visit)
     assert players(game)[1] == (BOB, -3)
 
-    visit = menu_visit(start_visit, game, BOB, day="2026-06-11")
+    visit = menu_visit(start_visit, game, BOB, line, day="2026-06-11")
     board = enter_level(visit, 2)
     assert board[k]["date"] == TODAY
     visit.send(f"S{k}\r")

@@ -60,8 +60,8 @@ def assert_menu_screen(rows, game, graphics="GR", sysop=False):
 # -- the first visit --------------------------------------------------------------------------
 
 @needs_faketime
-def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_visit):
-    visit = node_visit(start_visit, game_dir, "JOHN DOE", faketime="2026-06-15 09:00:00")
+def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_visit, line):
+    visit = node_visit(start_visit, game_dir, "JOHN DOE", line, faketime="2026-06-15 09:00:00")
     visit.expect(shown("Creating Player Stats..."), 30)
     visit.expect(shown("Scrambling Word 15 for Level 3..."), 60)
     visit.expect(shown("Loading Game Stats..."), 30)
@@ -94,18 +94,18 @@ def test_first_visit_creates_the_game_and_reaches_the_main_menu(game_dir, start_
 
 @needs_faketime
 def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
-        seeded_game_dir, start_visit):
+        seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     write_players(game, [("NO TOP SCORE", 0)])
 
-    visit = node_visit(start_visit, game, "JOHN DOE")
+    visit = node_visit(start_visit, game, "JOHN DOE", line)
     wait_menu(visit)
     quit_door(visit)
     assert players(game)[:3] == [("NO TOP SCORE", 0), ("JOHN DOE", 0), ("EMPTY", 0)]
 
     # The record found on the next visit is the one in use: its score is the caller's.
     write_players(game, [("NO TOP SCORE", 0), ("JOHN DOE", 7)])
-    visit = node_visit(start_visit, game, "JOHN DOE")
+    visit = node_visit(start_visit, game, "JOHN DOE", line)
     wait_menu(visit)
     visit.send("1")
     visit.expect(shown(" Your Score: 7 "), 10)
@@ -115,7 +115,7 @@ def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
     quit_door(visit)
     assert players(game) == [("NO TOP SCORE", 0), ("JOHN DOE", 7)] + [("EMPTY", 0)] * 298
 
-    visit = node_visit(start_visit, game, "JANE ROE")
+    visit = node_visit(start_visit, game, "JANE ROE", line)
     wait_menu(visit)
     quit_door(visit)
     assert players(game) == ([("NO TOP SCORE", 0), ("JOHN DOE", 7), ("JANE ROE", 0)] +
@@ -130,13 +130,13 @@ def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
     ("05-31-2026", "2026-06-01", ("OLD CHAMP", 20), ("JOHN DOE", 30)),
     ("06-01-2026", "2026-06-30", ("OLD CHAMP", 40), None),
 ], ids=["new-month-top-stays", "new-month-best-caller-on-top", "same-month"])
-def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir, start_visit,
+def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir, start_visit, line,
                                                                 saved, today, top, reset):
     game = seeded_game_dir
     records = [top, ("JOHN DOE", 30), ("JANE ROE", 12)]
     write_players(game, records)
     game.write("_TANGLO.DAT", [saved, "DOOR BOSS"])
-    visit = node_visit(start_visit, game, "JOHN DOE", faketime=f"{today} 10:00:00")
+    visit = node_visit(start_visit, game, "JOHN DOE", line, faketime=f"{today} 10:00:00")
     wait_menu(visit)
     # The caller plays the visit with the old record.
     assert players(game)[1] == ("JOHN DOE", 30)
@@ -152,9 +152,9 @@ def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir,
 # -- the main menu ----------------------------------------------------------------------------
 
 @needs_faketime
-def test_score_screen_and_back_to_the_menu(seeded_game_dir, start_visit):
+def test_score_screen_and_back_to_the_menu(seeded_game_dir, start_visit, line):
     write_players(seeded_game_dir, [("JANE ROE", 12), ("JANE ROE", 12)])
-    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
     wait_menu(visit)
     visit.send("V")
     visit.expect(shown("* Press [ENTER] to Proceed *"), 10)
@@ -173,8 +173,8 @@ def test_score_screen_and_back_to_the_menu(seeded_game_dir, start_visit):
 
 
 @needs_faketime
-def test_instructions_open_the_help_viewer_and_x_returns(seeded_game_dir, start_visit):
-    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE")
+def test_instructions_open_the_help_viewer_and_x_returns(seeded_game_dir, start_visit, line):
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
     wait_menu(visit)
     visit.send("I")
     visit.expect(shown(" [N]ext   [P]revious   [F]irst   [L]ast   Scroll [U]p   Scroll [D]own"
@@ -190,9 +190,9 @@ def test_instructions_open_the_help_viewer_and_x_returns(seeded_game_dir, start_
 
 
 @needs_faketime
-def test_keys_without_a_meaning_only_redraw_the_menu(seeded_game_dir, start_visit):
+def test_keys_without_a_meaning_only_redraw_the_menu(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
-    visit = node_visit(start_visit, game, "JOHN DOE")
+    visit = node_visit(start_visit, game, "JOHN DOE", line)
     wait_menu(visit)
     before = {name: game.read(name) for name in ("_TANGLO.LV1", "_TANGLO.PLA")}
     for key in "456789":
@@ -209,26 +209,30 @@ def test_keys_without_a_meaning_only_redraw_the_menu(seeded_game_dir, start_visi
 
 
 @needs_faketime
-@pytest.mark.parametrize("start, name, door_sysop, sysop", [
-    ("/L", None, "", True),
-    ("_TANGLO.C01", "JANE SYSOP", "", True),
-    ("_TANGLO.C01", "DOOR BOSS", "DOOR BOSS", True),
-    ("_TANGLO.C01", "JOHN DOE", "DOOR BOSS", False),
-    ("_TANGLO.C01", "JOHN DOE", "", False),
-], ids=["local-sysop", "bbs-sysop", "door-sysop", "caller", "caller-no-door-sysop"])
-def test_sysop_entry_is_offered_only_to_a_sysop(seeded_game_dir, start_visit, start, name,
+def test_local_sysop_is_offered_the_sysop_entry(seeded_game_dir, start_visit):
+    game = seeded_game_dir
+    game.write("_TANGLO.DAT", ["06-10-2026", ""])
+    visit = start_visit(game, "/L", faketime="2026-06-10 10:00:00", speed=10)
+    row = wait_menu(visit)
+    assert visit.console_text(row).startswith(" " * 10 + SYSOP_ENTRY + "> ")
+
+
+@needs_faketime
+@pytest.mark.parametrize("name, door_sysop, sysop", [
+    ("JANE SYSOP", "", True),
+    ("DOOR BOSS", "DOOR BOSS", True),
+    ("JOHN DOE", "DOOR BOSS", False),
+    ("JOHN DOE", "", False),
+], ids=["bbs-sysop", "door-sysop", "caller", "caller-no-door-sysop"])
+def test_sysop_entry_is_offered_only_to_a_sysop(seeded_game_dir, start_visit, line, name,
                                                 door_sysop, sysop):
     game = seeded_game_dir
     game.write("_TANGLO.DAT", ["06-10-2026", door_sysop])
-    if name is None:
-        visit = start_visit(game, start, faketime="2026-06-10 10:00:00", speed=10)
-    else:
-        visit = node_visit(start_visit, game, name, faketime="2026-06-10 10:00:00")
+    visit = node_visit(start_visit, game, name, line, faketime="2026-06-10 10:00:00")
     row = wait_menu(visit)
     expected = " " * 10 + (SYSOP_ENTRY if sysop else "") + "> "
     assert visit.console_text(row).startswith(expected)
-    if name is not None:
-        assert_menu_screen(visit.caller_screen(), game, sysop=sysop)
+    assert_menu_screen(visit.caller_screen(), game, sysop=sysop)
     if not sysop:
         # For anybody else "S" is no key: the menu is drawn again and no hand-over happens.
         visit.send("S")
@@ -239,9 +243,9 @@ def test_sysop_entry_is_offered_only_to_a_sysop(seeded_game_dir, start_visit, st
 
 
 @needs_faketime
-def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, start_visit):
+def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
-    visit = node_visit(start_visit, game, "JOHN DOE", graphics="7E")
+    visit = node_visit(start_visit, game, "JOHN DOE", line, graphics="7E")
     visit.expect(FATAL_53, 30)
     assert visit.wait(10) == 1
     # The visit ran in colour up to the error.
@@ -252,11 +256,11 @@ def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, s
 
 @needs_faketime
 def test_caller_without_ansi_gets_the_plain_screens_and_help_listing(seeded_game_dir,
-                                                                     start_visit):
+                                                                     start_visit, line):
     game = seeded_game_dir
     # Every plain line counts for the page pause: on a 24-line screen the status line, the
     # loading lines and the two screen files fill the first page and stop at a More prompt.
-    visit = node_visit(start_visit, game, "JOHN DOE", graphics="NG", screen_length="25")
+    visit = node_visit(start_visit, game, "JOHN DOE", line, graphics="NG", screen_length="25")
     wait_menu(visit)
     assert_menu_screen(visit.caller_screen(), game, graphics="NG")
     visit.send("I")

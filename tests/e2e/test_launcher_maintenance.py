@@ -21,9 +21,9 @@ def quit_game(visit):
     assert visit.wait(20) == 0
 
 
-def test_node_visit_started_by_the_launcher(seeded_game_dir, start_visit):
+def test_node_visit_started_by_the_launcher(seeded_game_dir, start_visit, line):
     seeded_game_dir.write_door_sys(name="JOHN DOE")
-    visit = launch(start_visit, seeded_game_dir, "_TANGLO.C01", line="pty")
+    visit = launch(start_visit, seeded_game_dir, "_TANGLO.C01", line=line)
     wait_main_menu(visit, 30)
     assert seeded_game_dir.read_lines("_TANGLO.VER") == [VERSION]
     assert seeded_game_dir.read_lines("_TANGLO.POS") == ["0", "_TANGLO.C01"]
@@ -33,13 +33,13 @@ def test_node_visit_started_by_the_launcher(seeded_game_dir, start_visit):
     assert seeded_game_dir.lock() is None
 
 
-def test_dorinfo_node_visit_started_by_the_launcher(seeded_game_dir, start_visit):
+def test_dorinfo_node_visit_started_by_the_launcher(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     game.write_node(3, bbs_type=16, drop_path="G:\\NODE3\\DOOR03.SYS")
     game.write("G:\\NODE3\\DORINFO3.DEF",
                ["DORINFO BBS", "JANE", "SYSOP", "COM1", "19200 BAUD,N,8,1", " 0", "MARY",
                 "SMITH", "SHELBYVILLE", "1", "20", "45"])
-    visit = launch(start_visit, game, "^TANGLO.C03", line="pty")
+    visit = launch(start_visit, game, "^TANGLO.C03", line=line)
     wait_main_menu(visit, 30)
     drop = game.read_lines("G:\\NODE3\\DOOR03.SYS")
     assert len(drop) == 60
@@ -79,11 +79,11 @@ def tmp_end_time(game):
 
 
 def test_sysop_edits_a_word_in_maintenance_and_comes_back_with_the_same_time(
-        seeded_game_dir, start_visit):
+        seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     # The caller is the node's BBS sysop (JANE SYSOP), who sees the maintenance entry.
     game.write_door_sys(name="jane sysop", seconds="1800", minutes="30")
-    visit = launch(start_visit, game, "_TANGLO.C01", line="pty")
+    visit = launch(start_visit, game, "_TANGLO.C01", line=line)
     wait_main_menu(visit, 30)
     assert visit.expect_console("[S] Sysop Maint")
 
