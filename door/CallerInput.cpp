@@ -97,6 +97,7 @@ double WaitTimeout(const DoorRun& run, double deadline, double now)
 
 [[noreturn]] void LeaveForInactivity(DoorRun& run)
 {
+    run.WayOutBegun = true;
     WriteLineAndBlank(run, "");
     WriteLine(run,
               "No input in " + std::string(InactivityMinutes) + " minutes!  Returning to BBS.");

@@ -32,6 +32,7 @@ void ClosePortIfRemote(const VisitState& visit)
 
 [[noreturn]] void LeaveDoor(DoorRun& run)
 {
+    run.WayOutBegun = true;
     WriteDateFile(run);
     SetTextWindow(1, 25);
     ClearScreen(run);
@@ -57,6 +58,7 @@ void ClosePortIfRemote(const VisitState& visit)
 
 [[noreturn]] void CarrierLost(DoorRun& run)
 {
+    run.WayOutBegun = true;
     run.EndingVisit = true;
     if (PortIsOpen()) {
         ClosePort();
@@ -73,6 +75,7 @@ void ClosePortIfRemote(const VisitState& visit)
 
 [[noreturn]] void ForceOff(DoorRun& run)
 {
+    run.WayOutBegun = true;
     run.EndingVisit = true;
     const VisitState& visit = run.Visit;
     SetTextWindow(1, 25);
@@ -94,6 +97,7 @@ void ClosePortIfRemote(const VisitState& visit)
 
 [[noreturn]] void FatalError(DoorRun& run, int errorNumber)
 {
+    run.WayOutBegun = true;
     run.EndingVisit = true;
     const VisitState& visit = run.Visit;
     // An error before the colour set was chosen finds the table unfilled; the plain set shows

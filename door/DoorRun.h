@@ -17,6 +17,11 @@ struct DoorRun
     // Set once CheckGameLock has taken the lock (or found this visit's own lock); only such a
     // visit removes it.
     bool HoldsLock = false;
+    // Set once a way out of the visit has begun (the time limit, the inactivity exit, LeaveDoor,
+    // the game-full and game-in-use notices, and the three below): its lines never stop at a
+    // page pause, which nobody would answer, and neither the time limit nor the inactivity exit
+    // starts a second way out inside them.
+    bool WayOutBegun = false;
     // Set while ForceOff, CarrierLost or FatalError runs, so that a sysop key pressed during
     // their closing lines does not start another way out.
     bool EndingVisit = false;

@@ -192,6 +192,9 @@ void RemoveGameLock(DoorRun& run)
 
 [[noreturn]] void ShowGameInUse(DoorRun& run, std::string_view name, std::string_view node)
 {
+    // Another node's caller is inside the game: a time limit inside this notice must not
+    // leave by LeaveDoor, which writes the game's date file.
+    run.WayOutBegun = true;
     const VisitState& visit = run.Visit;
     ClearScreen(run);
     WriteLineAndBlank(run);

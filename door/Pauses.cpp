@@ -11,7 +11,9 @@
 
 void MorePrompt(DoorRun& run)
 {
-    if (run.ListingMode == Listing::Nonstop) {
+    // The lines of a way out never wait for an answer: a caller who gave none would meet the
+    // inactivity exit inside them, and its lines would fill the next page.
+    if (run.ListingMode == Listing::Nonstop || run.WayOutBegun) {
         run.Output.LinesOnPage = 0;
         return;
     }

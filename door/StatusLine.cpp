@@ -150,13 +150,13 @@ void SubtractMinute(DoorRun& run)
 
 void CheckTimeLimit(DoorRun& run)
 {
-    // A way out already under way (F10, a lost carrier, a fatal error) is not turned into a
-    // time-limit exit by its own closing lines.
+    // A way out already under way is not turned into a time-limit exit by its own lines.
     const double now = VisitNow(run.Visit);
-    if (now <= run.Visit.VisitEndTime || run.EndingVisit) {
+    if (now <= run.Visit.VisitEndTime || run.WayOutBegun) {
         return;
     }
-    // The message and the closing lines written from here on pass the test above.
+    run.WayOutBegun = true;
+    // Four minutes more for the message and the closing lines.
     run.Visit.VisitEndTime = now + 240;
     WriteColoured(run, "TIME LIMIT EXCEEDED!", Colour::BrightRed);
     WriteLine(run, "");

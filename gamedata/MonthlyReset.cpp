@@ -70,6 +70,8 @@ void MonthlyReset(DoorRun& run)
 
 void ShowGameFull(DoorRun& run)
 {
+    // The notice ends the visit without writing a file, also when the time runs out inside it.
+    run.WayOutBegun = true;
     ClearScreen(run);
     for (int i = 0; i < 12; ++i) {
         WriteLine(run);

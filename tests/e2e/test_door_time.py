@@ -6,10 +6,13 @@ import time
 
 import pytest
 
-from tanglo_harness import F7, F8, wait_main_menu
+from tanglo_harness import F7, F8, F10, wait_main_menu
 
 TIME_LIMIT = "TIME LIMIT EXCEEDED!"
 CLOSING = "« Closing Door and Returning you to TANGLO TEST BBS »"
+NO_INPUT = "No input in 3 minutes!  Returning to BBS."
+FORCED_OFF = "Sysop has requested that you return to "
+PAUSE = "More: [N]onstop, [S]top, [ENTER]? "
 
 
 def minutes_shown(rows) -> str:
@@ -77,6 +80,7 @@ def test_time_runs_out_while_the_caller_plays(seeded_game_dir, start_visit, line
     visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line, speed=60)
     wait_main_menu(visit)
     # The caller keeps the menu busy; the limit is found after a line written.
+    visit.send("4")
     deadline = time.monotonic() + 20
     while True:
         match = visit.expect(re.compile("> |" + TIME_LIMIT), max(deadline - time.monotonic(), 0))
@@ -103,3 +107,65 @@ def test_caller_without_input_for_three_minutes_is_sent_back(seeded_game_dir, st
     visit.expect_shown(CLOSING)
     assert visit.wait(10) == 0
     assert seeded_game_dir.lock() is None
+
+
+# -- a small screen: a page pause after every two or three lines ------------------------------
+# The lines of a way out never pause. Before, a caller who answered nothing at such a pause met
+# the inactivity exit there, whose lines filled the page and paused again, for ever.
+
+def caller_plain(visit) -> str:
+    """What the caller received, without colour and cursor sequences."""
+    return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", visit.caller_text())
+
+
+@pytest.mark.parametrize("screen_length", ["4", "5"])
+def test_time_up_on_a_small_screen_leaves_without_a_pause(seeded_game_dir, start_visit,
+                                                          screen_length, line):
+    game = seeded_game_dir
+    # Three characters of seconds and none of them left: the time is up at the first line.
+    game.write_door_sys(seconds="000", minutes="60", screen_length=screen_length)
+    # Three minutes without input would pass in three real seconds.
+    visit = start_visit(game, "_TANGLO.C01", line=line, speed=60)
+    visit.expect(TIME_LIMIT, 20)
+    visit.expect_shown(CLOSING, 20)
+    assert visit.wait(20) == 0
+    text = caller_plain(visit)
+    assert text.count(TIME_LIMIT) == 1
+    assert PAUSE not in text and NO_INPUT not in text
+    assert game.lock() is None
+
+
+def test_no_input_at_a_page_pause_of_a_small_screen_sends_the_caller_back(seeded_game_dir,
+                                                                          start_visit, line):
+    game = seeded_game_dir
+    # The plain screens are paged: the menu pauses after its second line.
+    game.write_door_sys(graphics="NG", screen_length="4")
+    visit = start_visit(game, "_TANGLO.C01", line=line, speed=60,
+                        faketime="2027-01-05 10:00:00")
+    visit.expect(PAUSE, 20)
+    visit.expect(NO_INPUT, 20)
+    visit.expect_shown(CLOSING, 20)
+    assert visit.wait(20) == 0
+    text = caller_plain(visit)
+    assert text.count(NO_INPUT) == 1
+    assert PAUSE not in text[text.index(NO_INPUT):]
+    assert game.lock() is None
+    assert game.read_lines("_TANGLO.DAT")[0] == "01-05-2027"
+
+
+def test_sysop_forcing_off_at_a_page_pause_of_a_small_screen(seeded_game_dir, start_visit,
+                                                             line):
+    game = seeded_game_dir
+    game.write_door_sys(graphics="NG", screen_length="4")
+    before = game.read("_TANGLO.DAT")
+    visit = start_visit(game, "_TANGLO.C01", line=line, speed=60)
+    visit.expect(PAUSE, 20)
+    visit.press_local(F10)
+    visit.expect(FORCED_OFF, 20)
+    visit.expect("« Closing TANGLO Door and Returning to BBS -- Please Wait »", 20)
+    assert visit.wait(20) == 0
+    text = caller_plain(visit)
+    assert PAUSE not in text[text.index(FORCED_OFF):]
+    assert NO_INPUT not in text
+    assert game.lock() is None
+    assert game.read("_TANGLO.DAT") == before

@@ -2,7 +2,10 @@
 // them.
 #include "door/DoorExits.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -12,7 +15,10 @@
 
 #include "DoorFixture.h"
 #include "door/DoorEntry.h"
+#include "door/DoorEvents.h"
 #include "door/HandOverFiles.h"
+#include "door/StatusLine.h"
+#include "gamedata/MonthlyReset.h"
 #include "installer/NodeConfig.h"
 #include "platform/Failures.h"
 
@@ -184,6 +190,106 @@ TEST_F(DoorExitsTest, NoWayOutFreesAnotherNodesLock)
     EXPECT_EQ(EndStatus([&] { ForceOff(Run); }), 0);
     EXPECT_EQ(EndStatus([&] { CarrierLost(Run); }), 0);
     EXPECT_EQ(fake::GetFile(LockPath), "ANN\r\n1\r\n");
+}
+
+// How a way out went, in one line: its exit status, how often each way out's first words were
+// sent, the page pauses sent after the first of them, the lock and the date file.
+std::string WayOutReport(DoorRun& run, void (*start)(DoorRun& run))
+{
+    int status = -1;
+    try {
+        start(run);
+    } catch (const ProgramEnd& end) {
+        status = end.ExitStatus;
+    }
+    const std::string sent = WithoutSequences(fake::TakeSentBytes());
+    const char* const Markers[] = {"TIME LIMIT EXCEEDED!", "No input in 3 minutes!",
+                                   "Sysop has requested", "is currently in use by",
+                                   "Sorry, Game Full!"};
+    std::string report = "status " + std::to_string(status);
+    std::size_t begun = std::string::npos;
+    for (const char* marker : Markers) {
+        report += ", " + std::to_string(CountOf(sent, marker));
+        begun = std::min(begun, sent.find(marker));
+    }
+    const std::string after = begun == std::string::npos ? "" : sent.substr(begun);
+    report += ", pauses after " + std::to_string(CountOf(after, "More: ["));
+    report += fake::GetFile(LockPath) ? ", lock kept" : ", lock gone";
+    report += fake::GetFile("C:\\GAME\\_TANGLO.DAT") ? ", date written" : ", no date";
+    return report;
+}
+
+// A small screen pauses after every line or two. The lines of a way out never pause: before
+// they did, a caller who answered nothing met the inactivity exit at the pause, whose lines
+// paused again, and the visit recursed until the stack ran out. So each case runs in a child
+// process of its own.
+TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
+{
+    const struct
+    {
+        const char* name;
+        const char* screenLength;
+        void (*start)(DoorRun& run);
+        // Status; TIME LIMIT, no input, F10, in use, game full; pauses; lock; date file.
+        const char* report;
+    } Cases[] = {
+        {"time up at a line, screen of 4", "4",
+         [](DoorRun& run) {
+             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             WriteLine(run, "A LINE");
+         },
+         "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
+        {"time up at a line, screen of 5", "5",
+         [](DoorRun& run) {
+             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             WriteLine(run, "A LINE");
+         },
+         "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
+        {"no answer at a page pause, screen of 4", "4",
+         [](DoorRun& run) {
+             WriteLine(run, "ONE");
+             WriteLine(run, "TWO");
+         },
+         "status 0, 0, 1, 0, 0, 0, pauses after 0, lock gone, date written"},
+        {"no answer at a page pause, screen of 5", "5",
+         [](DoorRun& run) {
+             for (const char* line : {"ONE", "TWO", "THREE"}) {
+                 WriteLine(run, line);
+             }
+         },
+         "status 0, 0, 1, 0, 0, 0, pauses after 0, lock gone, date written"},
+        {"F10, screen of 4", "4",
+         [](DoorRun& run) {
+             fake::PressSysopKey(SysopKey::ForceOff);
+             HandlePendingEvents(run);
+         },
+         "status 0, 0, 0, 1, 0, 0, pauses after 0, lock gone, no date"},
+        {"time up in the in-use notice", "4",
+         [](DoorRun& run) {
+             run.HoldsLock = false;
+             fake::PutFile(LockPath, "ANN\r\n1\r\n");
+             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             ShowGameInUse(run, "ANN", "1");
+         },
+         "status 0, 0, 0, 0, 1, 0, pauses after 0, lock kept, no date"},
+        {"time up in the game-full notice", "4",
+         [](DoorRun& run) {
+             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             ShowGameFull(run);
+         },
+         "status 0, 0, 0, 0, 0, 1, pauses after 0, lock gone, no date"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Run.Visit.DropLine[21] = c.screenLength;
+        EXPECT_EXIT(
+            {
+                std::fputs(WayOutReport(Run, c.start).c_str(), stderr);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), c.report);
+    }
 }
 
 // A node visit ready to start: hand-over files, node 2's configuration and its drop file.
