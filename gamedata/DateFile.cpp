@@ -11,29 +11,46 @@
 
 namespace {
 
-std::string DateFilePath(const DoorRun& run);
+const std::string_view DateFileName = "_TANGLO.DAT";
 
-std::string DateFilePath(const DoorRun& run)
+void ReadDateFileIfUnread(DoorRun& run);
+
+// A visit can end before its start has read the date file (its time up at the first line):
+// an empty date would then count as a month change and an empty name would replace the door
+// sysop. A missing file leaves the dates as they are.
+void ReadDateFileIfUnread(DoorRun& run)
 {
-    return run.Visit.GameDir + "_TANGLO.DAT";
+    if (!run.Game.Dates.Loaded && FileExists(run.Visit.GameDir + std::string(DateFileName))) {
+        ReadDateFile(run);
+    }
 }
 
 } // namespace
 
 void ReadDateFile(DoorRun& run)
 {
-    const std::vector<std::string> lines = ReadTextLines(DateFilePath(run));
+    const std::vector<std::string> lines =
+        ReadTextLines(run.Visit.GameDir + std::string(DateFileName));
     GameDates& dates = run.Game.Dates;
     dates.LastSaveDate = lines.size() > 0 ? lines[0] : std::string();
     dates.DoorSysop = lines.size() > 1 ? lines[1] : std::string();
+    dates.Loaded = true;
 }
 
 void WriteDateFile(DoorRun& run)
 {
+    ReadDateFileIfUnread(run);
     MonthlyReset(run);
-    GameDates& dates = run.Game.Dates;
-    const std::string today = TodayDate();
-    WriteTextFile(DateFilePath(run), {today, dates.DoorSysop});
     // The file now holds today's date: a later write in the same run finds no month change.
-    dates.LastSaveDate = today;
+    GameDates& dates = run.Game.Dates;
+    dates.LastSaveDate = WriteDatesAs(run, DateFileName);
+    dates.Loaded = true;
+}
+
+std::string WriteDatesAs(DoorRun& run, std::string_view name)
+{
+    ReadDateFileIfUnread(run);
+    const std::string today = TodayDate();
+    WriteTextFile(run.Visit.GameDir + std::string(name), {today, run.Game.Dates.DoorSysop});
+    return today;
 }

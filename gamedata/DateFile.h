@@ -1,8 +1,17 @@
 // The date file _TANGLO.DAT: the date of the last save and the door sysop.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct DoorRun;
 
 void ReadDateFile(DoorRun& run);
-// The monthly reset, then the date file written anew with today's date and DoorSysop.
+// The monthly reset, then the date file written anew with today's date and DoorSysop. A run
+// that has not read the date file yet reads it first, so that the reset compares with the
+// stored date and the stored door sysop is kept.
 void WriteDateFile(DoorRun& run);
+// Today's date and the door sysop (read first when this run has not read the date file) as a
+// date file of that name; no monthly reset, and the dates in memory stay as they are. Returns
+// the date written.
+std::string WriteDatesAs(DoorRun& run, std::string_view name);

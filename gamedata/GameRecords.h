@@ -41,6 +41,9 @@ struct GameDates
 {
     std::string LastSaveDate;
     std::string DoorSysop;
+    // Set once this run has read the date file or written it: the values above are then the
+    // file's.
+    bool Loaded = false;
 };
 
 // Uniform draws in [0, 1), seeded from the time of day.

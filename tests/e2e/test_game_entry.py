@@ -5,8 +5,8 @@ import re
 
 import pytest
 
-from game_steps import (ESCAPES, SYSOP_ENTRY, needs_faketime, node_visit, players, quit_door,
-                        shown, wait_menu, write_players)
+from game_steps import (BBS, ESCAPES, SYSOP_ENTRY, needs_faketime, node_visit, players,
+                        quit_door, shown, wait_menu, write_players)
 from tanglo_harness import VERSION
 
 FATAL_53 = "Fatal Error: 53 in TANGLO - Please notify SYSOP "
@@ -147,6 +147,30 @@ def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir,
         assert players(game) == records + [("EMPTY", 0)] * 297
     month, day = today[5:7], today[8:10]
     assert game.read_lines("_TANGLO.DAT") == [f"{month}-{day}-{today[:4]}", "DOOR BOSS"]
+
+
+@needs_faketime
+@pytest.mark.parametrize("saved, reset", [("06-02-2026", False), ("05-31-2026", True)],
+                         ids=["same-month", "new-month"])
+def test_time_up_before_the_date_file_is_read_keeps_its_month_and_door_sysop(
+        seeded_game_dir, start_visit, saved, reset, line):
+    game = seeded_game_dir
+    records = [("OLD CHAMP", 40), ("JOHN DOE", 30), ("JANE ROE", 12)]
+    write_players(game, records)
+    game.write("_TANGLO.DAT", [saved, "DOOR BOSS"])
+    # Three characters of seconds and none of them left: the visit ends at its first line,
+    # before the date file has been read.
+    game.write_door_sys(name="JOHN DOE", seconds="000", minutes="60")
+    visit = start_visit(game, "_TANGLO.C01", line=line, speed=10,
+                        faketime="2026-06-15 10:00:00")
+    visit.expect(shown("TIME LIMIT EXCEEDED!"), 20)
+    visit.expect(shown(f"« Closing Door and Returning you to {BBS} »"), 20)
+    assert visit.wait(20) == 0
+    if reset:
+        assert players(game) == [("OLD CHAMP", 40)] + [("EMPTY", 0)] * 299
+    else:
+        assert players(game) == records + [("EMPTY", 0)] * 297
+    assert game.read_lines("_TANGLO.DAT") == ["06-15-2026", "DOOR BOSS"]
 
 
 # -- the main menu ----------------------------------------------------------------------------

@@ -48,8 +48,10 @@ class DoorFixture : public ::testing::Test
         visit.RemoteBackspaceText = "\x08 \x08";
         visit.VisitClockDay = TodayDayNumber();
         visit.VisitEndTime = TimeOfDay() + 3600;
-        // The date file was saved today, so that an orderly exit needs no monthly reset.
+        // As read at the start of the visit: the date file was saved today, so that an orderly
+        // exit needs no monthly reset.
         Run.Game.Dates.LastSaveDate = TodayDate();
+        Run.Game.Dates.Loaded = true;
         UseAnsiColours(Run.Output);
         SetTextWindow(1, 23);
         fake::TakeSentBytes();

@@ -1,10 +1,15 @@
 // The turn of the month: when the callers' records are freed and what the top score keeps.
 #include "gamedata/MonthlyReset.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "door/CallerOutput.h"
+#include "door/StatusLine.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameFixture.h"
+#include "platform/Failures.h"
 
 namespace {
 
@@ -78,6 +83,42 @@ TEST_F(MonthlyResetTest, ASecondSaveInTheSameRunFindsNoMonthChange)
     PutPlayers({{"OLD", 10}, {"JOHN DOE", 5}});
     WriteDateFile(Run);
     EXPECT_EQ(Player(2).Score, 5);
+}
+
+// The time is up at the first line, before the start of the visit has read the date file: the
+// orderly exit compares with the stored date and keeps the stored door sysop.
+TEST_F(MonthlyResetTest, ExitBeforeTheDateFileIsReadUsesTheStoredDates)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<std::vector<std::string>> dateFile;
+        bool reset;
+        const char* doorSysop;
+    } Cases[] = {
+        {"saved this month", std::vector<std::string>{"01-02-1995", "MARY SYSOP"}, false,
+         "MARY SYSOP"},
+        {"saved last month", std::vector<std::string>{"12-30-1994", "MARY SYSOP"}, true,
+         "MARY SYSOP"},
+        {"no door sysop", std::vector<std::string>{"01-02-1995", ""}, false, ""},
+        {"no date file", std::nullopt, true, ""},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Run.Game.Dates = GameDates{};
+        PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", 4}});
+        if (c.dateFile) {
+            PutLines("_TANGLO.DAT", *c.dateFile);
+        }
+        Run.Visit.VisitEndTime = VisitNow(Run.Visit) - 1;
+        EXPECT_THROW(WriteLine(Run), ProgramEnd);
+        EXPECT_NE(Sent().find("TIME LIMIT EXCEEDED!"), std::string::npos);
+        EXPECT_EQ(Lines("_TANGLO.DAT"), (std::vector<std::string>{"01-15-1995", c.doorSysop}));
+        EXPECT_EQ(Player(2).Score, c.reset ? 0 : 25);
+        EXPECT_EQ(Player(3).Score, c.reset ? 0 : 4);
+        EXPECT_EQ(Player(1).Score, c.reset ? 25 : 10);
+    }
 }
 
 TEST_F(MonthlyResetTest, DateFileReadsBothLines)
