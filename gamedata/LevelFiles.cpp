@@ -70,6 +70,11 @@ void ReadLevelFile(DoorRun& run, int level)
 
 void WriteLevelFile(DoorRun& run, int level)
 {
+    WriteBoardFile(run, LevelFileName(level));
+}
+
+void WriteBoardFile(DoorRun& run, std::string_view name)
+{
     const LevelBoard& board = run.Game.Board;
     std::vector<std::string> lines;
     lines.reserve(2 + board.Words.size() * FieldsPerWord);
@@ -83,7 +88,7 @@ void WriteLevelFile(DoorRun& run, int level)
         lines.push_back(word.LastGuesser);
         lines.push_back(word.LastGuessDate);
     }
-    WriteTextFile(LevelFilePath(run, level), lines);
+    WriteTextFile(run.Visit.GameDir + std::string(name), lines);
     WriteLine(run);
     run.Game.LevelChanged = false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct DoorRun;
 
@@ -13,5 +14,7 @@ bool CheckLevelFile(DoorRun& run, int level);
 void ReadLevelFile(DoorRun& run, int level);
 // Write the board to the level file (created anew), end the line, clear LevelChanged.
 void WriteLevelFile(DoorRun& run, int level);
+// The same for a file of that name in the game directory.
+void WriteBoardFile(DoorRun& run, std::string_view name);
 // When LevelChanged is set: the "Updating Level" notice and WriteLevelFile of CurrentLevel.
 void SaveLevelIfChanged(DoorRun& run);

@@ -45,6 +45,11 @@ void MonthlyReset(DoorRun& run)
     }
     const std::string path = run.Visit.GameDir + "_TANGLO.PLA";
     std::string bytes = ReadFileBytes(path);
+    // A file that holds no game (a new game not yet in place) has no record to free, and
+    // filling it up would make it pass for a game.
+    if (static_cast<long>(bytes.size()) <= LongestEmptyPlayerFile) {
+        return;
+    }
     const std::size_t gameLength =
         static_cast<std::size_t>(PlayerRecordLength) * static_cast<std::size_t>(PlayerRecordCount);
     // Records past the end of a short file read as zero bytes; records beyond 300 are kept.

@@ -16,52 +16,55 @@
 
 namespace {
 
-// A player file of this many bytes or fewer holds no game.
-constexpr long LongestEmptyPlayerFile = 10;
 // Paces the seeding lines on the screen.
 constexpr double SeedingPause = 0.01;
 
-} // namespace
-
-const std::array<std::string_view, 45> SeedWordList = {
-    "AURICLE",       "HIDEOUS",         "DIGITAL",        "IGUANA",        "METRIC",
-    "LEVITY",        "REDOUND",         "NEUTRAL",        "NEXUS",         "BONDED",
-    "OCTAGON",       "PARQUET",         "SOPRANO",        "TOKEN",         "TYPHOON",
-    "VINDICTIVE",    "WEREWOLF",        "SPURIOUS",       "PINCUSHION",    "IRRIGATE",
-    "HAPHAZARD",     "FORTRESS",        "FRANCHISE",      "DISCRIPTION",   "TRANSPORTER",
-    "POLYGRAPH",     "INTERFACE",       "SOFTWARE",       "SYSTEMATIC",    "SYNTHESIS",
-    "ARCHITECTURAL", "MISCELLANEOUS",   "ADMINISTRATIVE", "INTERNATIONAL", "THUNDERSTORM",
-    "MANUFACTURING", "COMPETITIVENESS", "OCEANOGRAPHER",  "OCCUPATIONAL",  "RECONNAISSANCE",
-    "GOVERNMENTAL",  "INTERGALACTIC",   "OPHTHALMOLOGY",  "ENTREPRENEUR",  "REPRESENTATIVE"};
-
-void StartNewGameIfNeeded(DoorRun& run)
+// A file of a new game: written first under a name of its own, then renamed into place.
+struct NewGameFile
 {
-    if (OpenForByteAccess(run.Visit.GameDir + "_TANGLO.PLA") > LongestEmptyPlayerFile) {
-        return;
-    }
-    ClearScreen(run);
-    CreatePlayerFile(run);
-    SeedLevels(run);
+    const char* Written;
+    const char* InPlace;
+};
+
+// The new player file comes last: its presence under its own name marks the new game as
+// complete, and its rename ends the putting in place.
+const NewGameFile NewGameFiles[] = {{"_TANGLO.NV1", "_TANGLO.LV1"},
+                                    {"_TANGLO.NV2", "_TANGLO.LV2"},
+                                    {"_TANGLO.NV3", "_TANGLO.LV3"},
+                                    {"_TANGLO.NDT", "_TANGLO.DAT"},
+                                    {"_TANGLO.NPL", "_TANGLO.PLA"}};
+const NewGameFile& NewDateFile = NewGameFiles[3];
+const NewGameFile& NewPlayerFile = NewGameFiles[4];
+
+std::string GamePath(const DoorRun& run, std::string_view name);
+std::string FreshPlayerFile();
+void ShowCreatingPlayerStats(DoorRun& run);
+void SeedLevels(DoorRun& run);
+void FinishNewGame(DoorRun& run);
+
+std::string GamePath(const DoorRun& run, std::string_view name)
+{
+    return run.Visit.GameDir + std::string(name);
 }
 
-void CreatePlayerFile(DoorRun& run)
+// The top-score record with no top score, then 299 free records.
+std::string FreshPlayerFile()
 {
-    const std::string path = run.Visit.GameDir + "_TANGLO.PLA";
-    ClearScreen(run);
-    if (FileExists(path)) {
-        DeleteFile(path);
-    }
-    WriteRainbow(run, "\nCreating Player Stats...");
     std::string bytes = EncodePlayerRecord({"NO TOP SCORE", 0});
     const std::string freeRecord = EncodePlayerRecord({"EMPTY", 0});
     for (int r = 2; r <= PlayerRecordCount; ++r) {
         bytes += freeRecord;
     }
-    WriteFileBytes(path, bytes);
-    WaitSeconds(run, 1);
-    WriteDateFile(run);
+    return bytes;
 }
 
+void ShowCreatingPlayerStats(DoorRun& run)
+{
+    ClearScreen(run);
+    WriteRainbow(run, "\nCreating Player Stats...");
+}
+
+// The three levels from the seed words, each under its new game name.
 void SeedLevels(DoorRun& run)
 {
     GameState& game = run.Game;
@@ -88,7 +91,76 @@ void SeedLevels(DoorRun& run)
         WriteLine(run);
         WriteLine(run);
         WriteColoured(run, "Updating Level " + DigitsText(level) + " Data...", Colour::BrightWhite);
-        WriteLevelFile(run, level);
+        WriteBoardFile(run, NewGameFiles[level - 1].Written);
         WaitSeconds(run, 1);
     }
+}
+
+// A complete new game (its player file written) is renamed into place file by file, the
+// player file last, so that a run cut off among the renames leaves the rest to the next one;
+// an incomplete one is dropped and the old game stays.
+void FinishNewGame(DoorRun& run)
+{
+    const bool complete = FileExists(GamePath(run, NewPlayerFile.Written));
+    for (const NewGameFile& file : NewGameFiles) {
+        const std::string written = GamePath(run, file.Written);
+        if (!FileExists(written)) {
+            continue;
+        }
+        if (complete) {
+            RenameFile(written, GamePath(run, file.InPlace));
+        } else {
+            DeleteFile(written);
+        }
+    }
+}
+
+} // namespace
+
+const std::array<std::string_view, 45> SeedWordList = {
+    "AURICLE",       "HIDEOUS",         "DIGITAL",        "IGUANA",        "METRIC",
+    "LEVITY",        "REDOUND",         "NEUTRAL",        "NEXUS",         "BONDED",
+    "OCTAGON",       "PARQUET",         "SOPRANO",        "TOKEN",         "TYPHOON",
+    "VINDICTIVE",    "WEREWOLF",        "SPURIOUS",       "PINCUSHION",    "IRRIGATE",
+    "HAPHAZARD",     "FORTRESS",        "FRANCHISE",      "DISCRIPTION",   "TRANSPORTER",
+    "POLYGRAPH",     "INTERFACE",       "SOFTWARE",       "SYSTEMATIC",    "SYNTHESIS",
+    "ARCHITECTURAL", "MISCELLANEOUS",   "ADMINISTRATIVE", "INTERNATIONAL", "THUNDERSTORM",
+    "MANUFACTURING", "COMPETITIVENESS", "OCEANOGRAPHER",  "OCCUPATIONAL",  "RECONNAISSANCE",
+    "GOVERNMENTAL",  "INTERGALACTIC",   "OPHTHALMOLOGY",  "ENTREPRENEUR",  "REPRESENTATIVE"};
+
+void StartNewGameIfNeeded(DoorRun& run)
+{
+    FinishNewGame(run);
+    // The player file decides: a game whose player file holds callers is never seeded again,
+    // whatever its level files hold, so that no champion is lost to a damaged level file.
+    if (OpenForByteAccess(GamePath(run, "_TANGLO.PLA")) > LongestEmptyPlayerFile) {
+        return;
+    }
+    ClearScreen(run);
+    StartNewGame(run);
+}
+
+void StartNewGame(DoorRun& run)
+{
+    // An earlier new game cut off part-way goes first, so that its files never mix with these.
+    FinishNewGame(run);
+    ShowCreatingPlayerStats(run);
+    WaitSeconds(run, 1);
+    SeedLevels(run);
+    // The monthly reset that the date file's writing runs would find nothing to free in the
+    // fresh player file.
+    const std::string today = WriteDatesAs(run, NewDateFile.Written);
+    WriteFileBytes(GamePath(run, NewPlayerFile.Written), FreshPlayerFile());
+    FinishNewGame(run);
+    run.Game.Dates.LastSaveDate = today;
+    run.Game.Dates.Loaded = true;
+}
+
+void CreatePlayerFile(DoorRun& run)
+{
+    ShowCreatingPlayerStats(run);
+    // Replaced in one step: a visit cut off here keeps the old file.
+    WriteFileBytes(GamePath(run, "_TANGLO.PLA"), FreshPlayerFile());
+    WaitSeconds(run, 1);
+    WriteDateFile(run);
 }

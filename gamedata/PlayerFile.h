@@ -11,6 +11,8 @@ struct DoorRun;
 
 constexpr long PlayerRecordLength = 29;
 constexpr int PlayerRecordCount = 300;
+// A player file of this many bytes or fewer holds no game.
+constexpr long LongestEmptyPlayerFile = 10;
 
 // Name blank-padded or cut to 25 characters, score low byte first.
 std::string EncodePlayerRecord(const PlayerRecord& record);

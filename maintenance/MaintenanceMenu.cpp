@@ -27,7 +27,6 @@ void LoadMaintHelp(DoorRun& run);
 void DrawMaintMenu(DoorRun& run);
 void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item);
 bool Confirm(DoorRun& run, std::string_view question);
-void ClearScores(DoorRun& run);
 void ResetGame(DoorRun& run);
 void ResetTopTen(DoorRun& run);
 void EditDoorSysop(DoorRun& run);
@@ -74,23 +73,18 @@ bool Confirm(DoorRun& run, std::string_view question)
     return ReadKey(run, "") == "Y";
 }
 
-// The fresh player file, and the sysop's own score gone with everybody else's: the hand-over
-// back to the game saves the sysop's player values, which would bring the old score back.
-void ClearScores(DoorRun& run)
-{
-    CreatePlayerFile(run);
-    run.Game.CurrentPlayer.Score = 0;
-}
-
+// Both resets take the sysop's own score with everybody else's: the hand-over back to the game
+// saves the sysop's player values, which would bring the old score back.
 void ResetGame(DoorRun& run)
 {
-    ClearScores(run);
-    SeedLevels(run);
+    StartNewGame(run);
+    run.Game.CurrentPlayer.Score = 0;
 }
 
 void ResetTopTen(DoorRun& run)
 {
-    ClearScores(run);
+    CreatePlayerFile(run);
+    run.Game.CurrentPlayer.Score = 0;
 }
 
 void EditDoorSysop(DoorRun& run)

@@ -22,6 +22,7 @@ struct FakeFilesState
     std::string CurrentDirectory = "C:\\GAME";
     int WriteFailure = 0;
     std::function<void()> BeforeRename;
+    std::function<void(const std::string& path)> BeforeChange;
 };
 
 FakeFilesState Files;
@@ -31,6 +32,7 @@ std::string JoinComponents(char drive, std::string_view path);
 const std::string& ExistingFile(const std::string& key);
 std::string& WritableFile(const std::string& key);
 void CheckWritesAllowed(const std::string& key);
+void AboutToChange(const std::string& key);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& key);
 
 std::string AbsoluteKey(std::string_view dosPath)
@@ -92,6 +94,7 @@ const std::string& ExistingFile(const std::string& key)
 std::string& WritableFile(const std::string& key)
 {
     if (Files.Files.count(key) == 0) {
+        AboutToChange(key);
         CheckWritesAllowed(key);
     }
     return Files.Files[key];
@@ -108,6 +111,13 @@ void CheckWritesAllowed(const std::string& key)
 {
     if (Files.WriteFailure != 0) {
         RaiseRunTimeError(Files.WriteFailure, key, "write refused");
+    }
+}
+
+void AboutToChange(const std::string& key)
+{
+    if (Files.BeforeChange) {
+        Files.BeforeChange(key);
     }
 }
 
@@ -158,6 +168,11 @@ void BeforeNextRename(std::function<void()> action)
     Files.BeforeRename = std::move(action);
 }
 
+void BeforeEachFileChange(std::function<void(const std::string& path)> action)
+{
+    Files.BeforeChange = std::move(action);
+}
+
 } // namespace fake
 
 std::string HostPath(std::string_view dosPath)
@@ -181,6 +196,7 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
     if (Files.Files.count(key) != 0) {
         return false;
     }
+    AboutToChange(key);
     CheckWritesAllowed(key);
     Files.Files[key] = JoinTextLines(lines);
     return true;
@@ -189,6 +205,7 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
 void WriteFileBytes(std::string_view dosPath, std::string_view bytes)
 {
     const std::string key = AbsoluteKey(dosPath);
+    AboutToChange(key);
     CheckWritesAllowed(key);
     Files.Files[key] = std::string(bytes);
 }
@@ -212,6 +229,7 @@ void DeleteFile(std::string_view dosPath)
 {
     const std::string key = AbsoluteKey(dosPath);
     ExistingFile(key);
+    AboutToChange(key);
     Files.Files.erase(key);
 }
 
@@ -224,11 +242,15 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
         Files.BeforeRename = nullptr;
         action();
     }
+    if (Files.Files.count(fromKey) == 0) {
+        return false;
+    }
+    AboutToChange(toKey);
+    CheckWritesAllowed(toKey);
     const auto found = Files.Files.find(fromKey);
     if (found == Files.Files.end()) {
         return false;
     }
-    CheckWritesAllowed(toKey);
     std::string bytes = std::move(found->second);
     Files.Files.erase(found);
     Files.Files[toKey] = std::move(bytes);
@@ -259,6 +281,7 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
 {
     const std::string key = AbsoluteKey(dosPath);
     CheckRecordNumber(recordLength, recordNumber, key);
+    AboutToChange(key);
     CheckWritesAllowed(key);
     std::string& bytes = Files.Files[key];
     std::string whole(record.substr(0, static_cast<std::size_t>(recordLength)));

@@ -28,6 +28,11 @@ std::vector<std::string> FileNames();
 void FailWritesWith(int runTimeErrorNumber);
 // Runs once, right before the next RenameFile: what another program does in that moment.
 void BeforeNextRename(std::function<void()> action);
+// Runs before every change of a file (a write, a create, a rename, a delete) with the path it
+// changes, until set again (an empty action ends it). A test cuts a program off at a chosen
+// step from here: an exception thrown stops it before that change, a dropped carrier or a
+// sysop key ends the visit at the next point that looks.
+void BeforeEachFileChange(std::function<void(const std::string& path)> action);
 
 // The clock.
 void SetClock(std::string_view date, double timeOfDay);

@@ -26,6 +26,18 @@ MENU_PROMPT = re.compile(" {10}" + ESCAPES + "(?:" + shown(SYSOP_ENTRY).pattern 
 CONSOLE_PROMPT = re.compile(r"^ {10}(?:  \[S\] Sysop Maint)?> ")
 BOARD_PROMPT = shown("=Quit>> ")
 
+# The words of a new game, level by level, word 1 first.
+SEED_WORDS = {
+    1: ["AURICLE", "HIDEOUS", "DIGITAL", "IGUANA", "METRIC", "LEVITY", "REDOUND", "NEUTRAL",
+        "NEXUS", "BONDED", "OCTAGON", "PARQUET", "SOPRANO", "TOKEN", "TYPHOON"],
+    2: ["VINDICTIVE", "WEREWOLF", "SPURIOUS", "PINCUSHION", "IRRIGATE", "HAPHAZARD",
+        "FORTRESS", "FRANCHISE", "DISCRIPTION", "TRANSPORTER", "POLYGRAPH", "INTERFACE",
+        "SOFTWARE", "SYSTEMATIC", "SYNTHESIS"],
+    3: ["ARCHITECTURAL", "MISCELLANEOUS", "ADMINISTRATIVE", "INTERNATIONAL", "THUNDERSTORM",
+        "MANUFACTURING", "COMPETITIVENESS", "OCEANOGRAPHER", "OCCUPATIONAL", "RECONNAISSANCE",
+        "GOVERNMENTAL", "INTERGALACTIC", "OPHTHALMOLOGY", "ENTREPRENEUR", "REPRESENTATIVE"],
+}
+
 
 # -- the visit and the main menu --------------------------------------------------------------
 

@@ -5,22 +5,11 @@ import re
 
 import pytest
 
-from game_steps import (BBS, ESCAPES, SYSOP_ENTRY, needs_faketime, node_visit, players,
-                        quit_door, shown, wait_menu, write_players)
+from game_steps import (BBS, ESCAPES, SEED_WORDS, SYSOP_ENTRY, needs_faketime, node_visit,
+                        players, quit_door, shown, wait_menu, write_players)
 from tanglo_harness import VERSION
 
 FATAL_53 = "Fatal Error: 53 in TANGLO - Please notify SYSOP "
-
-SEED_WORDS = {
-    1: ["AURICLE", "HIDEOUS", "DIGITAL", "IGUANA", "METRIC", "LEVITY", "REDOUND", "NEUTRAL",
-        "NEXUS", "BONDED", "OCTAGON", "PARQUET", "SOPRANO", "TOKEN", "TYPHOON"],
-    2: ["VINDICTIVE", "WEREWOLF", "SPURIOUS", "PINCUSHION", "IRRIGATE", "HAPHAZARD",
-        "FORTRESS", "FRANCHISE", "DISCRIPTION", "TRANSPORTER", "POLYGRAPH", "INTERFACE",
-        "SOFTWARE", "SYSTEMATIC", "SYNTHESIS"],
-    3: ["ARCHITECTURAL", "MISCELLANEOUS", "ADMINISTRATIVE", "INTERNATIONAL", "THUNDERSTORM",
-        "MANUFACTURING", "COMPETITIVENESS", "OCEANOGRAPHER", "OCCUPATIONAL", "RECONNAISSANCE",
-        "GOVERNMENTAL", "INTERGALACTIC", "OPHTHALMOLOGY", "ENTREPRENEUR", "REPRESENTATIVE"],
-}
 
 
 # -- helpers ----------------------------------------------------------------------------------

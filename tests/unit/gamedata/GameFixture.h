@@ -15,6 +15,7 @@
 #include "door/CallerOutput.h"
 #include "door/DoorFixture.h"
 #include "gamedata/GameRecords.h"
+#include "gamedata/NewGame.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
 #include "platform/fake/FakePlatform.h"
@@ -34,6 +35,12 @@ class DoorVisitSetUp final : public DoorFixture
     void TestBody() override
     {}
 };
+
+inline std::string Sorted(std::string text)
+{
+    std::sort(text.begin(), text.end());
+    return text;
+}
 
 class GameFixture : public ::testing::Test
 {
@@ -106,6 +113,37 @@ class GameFixture : public ::testing::Test
         return DecodePlayerRecord(std::string_view(bytes).substr(std::min(offset, bytes.size())));
     }
 
+    // The player file of a new game: no top score, then 299 free records.
+    static std::string FreshPlayerFile()
+    {
+        std::string bytes = EncodePlayerRecord({"NO TOP SCORE", 0});
+        for (int r = 2; r <= PlayerRecordCount; ++r) {
+            bytes += EncodePlayerRecord({"EMPTY", 0});
+        }
+        return bytes;
+    }
+
+    // Whether the level file holds the level's seed words as a new game of that date writes
+    // them: each scrambled, nobody's yet.
+    static bool IsSeededLevel(int level, std::string_view date)
+    {
+        const std::vector<std::string> lines = Lines("_TANGLO.LV" + std::to_string(level));
+        if (lines.size() != 92 || lines[0] != "\x07" || lines[1] != "\xFF") {
+            return false;
+        }
+        for (std::size_t k = 0; k < 15; ++k) {
+            const std::string seed(SeedWordList[15 * static_cast<std::size_t>(level - 1) + k]);
+            const std::vector<std::string> word(lines.begin() + static_cast<long>(6 * k + 2),
+                                                lines.begin() + static_cast<long>(6 * k + 8));
+            if (word[0] != seed || word[1] == seed || Sorted(word[1]) != Sorted(seed) ||
+                word[2] != "NO ONE" || word[3] != "NONE" || word[4] != "NO ONE" ||
+                word[5] != date) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // A board of fifteen words "WORDA".."WORDO" level-wide, champions "NO ONE".
     static LevelBoard SampleBoard()
     {
@@ -149,9 +187,3 @@ class GameFixture : public ::testing::Test
 
     DoorRun Run;
 };
-
-inline std::string Sorted(std::string text)
-{
-    std::sort(text.begin(), text.end());
-    return text;
-}

@@ -121,6 +121,20 @@ TEST_F(MonthlyResetTest, ExitBeforeTheDateFileIsReadUsesTheStoredDates)
     }
 }
 
+// A player file of 10 bytes or fewer holds no game yet (a new game is on its way): there is
+// no record to free, and filling it up would make it pass for a game with no levels.
+TEST_F(MonthlyResetTest, PlayerFileWithoutAGameIsLeftAsItIs)
+{
+    for (const std::string& bytes : {std::string(), std::string(10, 'X')}) {
+        SCOPED_TRACE(bytes.size());
+        SetUp();
+        fake::PutFile(Path("_TANGLO.PLA"), bytes);
+        Run.Game.Dates.LastSaveDate = "12-30-1994";
+        MonthlyReset(Run);
+        EXPECT_EQ(File("_TANGLO.PLA"), bytes);
+    }
+}
+
 TEST_F(MonthlyResetTest, DateFileReadsBothLines)
 {
     PutLines("_TANGLO.DAT", {"05-31-1995", "JANE ROE"});

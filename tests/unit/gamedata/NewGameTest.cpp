@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "gamedata/CutOff.h"
 #include "gamedata/GameFixture.h"
 #include "gamedata/LevelFiles.h"
 
@@ -110,9 +111,65 @@ TEST_F(NewGameTest, ResetOfTheGameKeepsTheDoorSysop)
     EXPECT_EQ(*File("_TANGLO.DAT"), "01-15-1995\r\nJANE SYSOP\r\n");
 }
 
+TEST_F(NewGameTest, DateFileOfAnEarlierGameKeepsItsDoorSysop)
+{
+    PutLines("_TANGLO.DAT", {"12-20-1994", "MARY SYSOP"});
+    StartNewGameIfNeeded(Run);
+    EXPECT_EQ(*File("_TANGLO.DAT"), "01-15-1995\r\nMARY SYSOP\r\n");
+}
+
+// Every change of a file that a new game makes, cut off in every way a visit ends unasked:
+// the next visit always finds a whole game, the new one, and nothing of the cut one left over.
+TEST_F(NewGameTest, NewGameCutOffAtAnyStepIsWholeAtTheNextVisit)
+{
+    const std::vector<std::string> gameFiles = {"_TANGLO.PLA", "_TANGLO.LV1", "_TANGLO.LV2",
+                                                "_TANGLO.LV3", "_TANGLO.DAT"};
+    // A date file of last month names the door sysop: the time-up exit inside the new game
+    // runs the monthly reset before any player file is in place.
+    PutLines("_TANGLO.DAT", {"12-20-1994", "MARY SYSOP"});
+    const int changes = CountFileChanges([&] { StartNewGameIfNeeded(Run); });
+    ASSERT_GT(changes, 5);
+    for (const CutKind& kind : CutKinds) {
+        for (int n = 1; n <= changes; ++n) {
+            SCOPED_TRACE(std::string(kind.Name) + " before file change " + std::to_string(n));
+            SetUp();
+            PutLines("_TANGLO.DAT", {"12-20-1994", "MARY SYSOP"});
+            const DoorRun setUp = Run;
+            CutAtFileChange(Run, n, kind.Cut);
+            RunUntilCut([&] { StartNewGameIfNeeded(Run); });
+
+            RestartKeepingFiles();
+            DoorRun next = NextLocalVisit(setUp);
+            StartNewGameIfNeeded(next);
+            EXPECT_EQ(File("_TANGLO.PLA"), FreshPlayerFile());
+            for (int level = 1; level <= 3; ++level) {
+                EXPECT_TRUE(IsSeededLevel(level, "01-15-1995")) << "level " << level;
+            }
+            EXPECT_EQ(Lines("_TANGLO.DAT"), (std::vector<std::string>{"01-15-1995", "MARY SYSOP"}));
+            EXPECT_EQ(OtherFiles(gameFiles), std::vector<std::string>{});
+        }
+    }
+}
+
+// A game whose player file holds callers is never seeded again by the game start, whatever
+// its level files hold: a damaged level file is reported by the menu, and the champions of
+// the others stay.
+TEST_F(NewGameTest, PlayersWithDamagedLevelsAreNoNewGame)
+{
+    PutPlayers({{"NO TOP SCORE", 0}, {"JOHN DOE", 15}});
+    PutLines("_TANGLO.LV1", LevelLines(SampleBoard()));
+    PutLines("_TANGLO.LV2", {"\x07", "\xFF", "WORDA"});
+    const auto before = fake::FileNames();
+    StartNewGameIfNeeded(Run);
+    EXPECT_EQ(fake::FileNames(), before);
+    EXPECT_EQ(Lines("_TANGLO.LV1"), LevelLines(SampleBoard()));
+    EXPECT_EQ(Player(2).Score, 15);
+    EXPECT_EQ(Sent(), "");
+}
+
 TEST_F(NewGameTest, SeedingShowsEachWordAndLevel)
 {
-    SeedLevels(Run);
+    StartNewGame(Run);
     const std::string sent = Sent();
     EXPECT_NE(sent.find("Scrambling Word 1 for Level 1..."), std::string::npos);
     EXPECT_NE(sent.find("Scrambling Word 15 for Level 3..."), std::string::npos);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "door/CallerOutput.h"
+#include "gamedata/CutOff.h"
 #include "gamedata/NewGame.h"
 #include "maintenance/MaintenanceFixture.h"
 #include "platform/Console.h"
@@ -125,6 +126,59 @@ TEST_F(MaintenanceMenuTest, ResetTopTenClearsTheScoresAndKeepsTheWords)
     EXPECT_EQ(Player(3).Name.substr(0, 5), "EMPTY");
     EXPECT_EQ(Player(3).Score, 0);
     EXPECT_EQ(Lines("_TANGLO.DAT")[1], "OLD SYSOP");
+}
+
+// Every change of a file that a reset makes, cut off in every way a visit ends unasked: the
+// next visit finds the old game or the reset one, whole, and nothing of the cut reset left.
+TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
+{
+    const struct
+    {
+        const char* name;
+        const char* keys;
+        bool newLevels;
+    } Resets[] = {{"reset game", "1Y", true}, {"reset top ten", "2Y", false}};
+    const std::vector<std::string> gameFiles = {"_TANGLO.PLA", "_TANGLO.LV1", "_TANGLO.LV2",
+                                                "_TANGLO.LV3", "_TANGLO.DAT", "_TANGLO.XYZ",
+                                                "TANGLO-S.HLP"};
+    for (const auto& reset : Resets) {
+        SetUp();
+        const int changes = CountFileChanges([&] {
+            Type(reset.keys);
+            RunMaintenance(Run);
+        });
+        ASSERT_GT(changes, 1);
+        for (const CutKind& kind : CutKinds) {
+            for (int n = 1; n <= changes; ++n) {
+                SCOPED_TRACE(std::string(reset.name) + ", " + kind.Name + " before file change " +
+                             std::to_string(n));
+                SetUp();
+                const auto before = DataFiles();
+                const DoorRun setUp = Run;
+                CutAtFileChange(Run, n, kind.Cut);
+                RunUntilCut([&] {
+                    Type(reset.keys);
+                    RunMaintenance(Run);
+                });
+
+                RestartKeepingFiles();
+                DoorRun next = NextLocalVisit(setUp);
+                StartNewGameIfNeeded(next);
+                const bool oldGame = File("_TANGLO.PLA") == before.at("_TANGLO.PLA");
+                EXPECT_TRUE(oldGame || File("_TANGLO.PLA") == FreshPlayerFile());
+                for (int level = 1; level <= 3; ++level) {
+                    const std::string name = "_TANGLO.LV" + std::to_string(level);
+                    if (oldGame || !reset.newLevels) {
+                        EXPECT_EQ(File(name), before.at(name)) << name;
+                    } else {
+                        EXPECT_TRUE(IsSeededLevel(level, "01-15-1995")) << name;
+                    }
+                }
+                EXPECT_EQ(Lines("_TANGLO.DAT").at(1), "OLD SYSOP");
+                EXPECT_EQ(OtherFiles(gameFiles), std::vector<std::string>{});
+            }
+        }
+    }
 }
 
 TEST_F(MaintenanceMenuTest, DoorSysopIsStoredInUpperCaseAndKeptOnAnEmptyAnswer)
