@@ -12,6 +12,15 @@
 // on every way out, signals included.
 void OpenConsole();
 
+// Before OpenConsole, in a run that serves a caller on a node: standard input and output may
+// be the caller's line even with TANGLO_COM1 unset (its default), so unset TANGLO_CONSOLE then
+// keeps the screen off them.
+void LeaveStdioToCaller();
+
+// When such a run's visit has turned out to have no caller's line (its drop file names a local
+// caller): the console takes standard input and output after all, as in a local run.
+void TakeStdioForConsole();
+
 // Draws what is still to draw and restores the host terminal.
 void CloseConsole();
 

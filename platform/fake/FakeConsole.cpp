@@ -34,6 +34,12 @@ void PressSysopKey(SysopKey key)
 void OpenConsole()
 {}
 
+void LeaveStdioToCaller()
+{}
+
+void TakeStdioForConsole()
+{}
+
 void CloseConsole()
 {}
 

@@ -11,6 +11,7 @@ void ResetPlatform()
     ResetClock();
     ResetConsole();
     ResetPort();
+    ResetEnvironment();
 }
 
 } // namespace fake

@@ -15,7 +15,7 @@
 namespace fake {
 
 // Everything back to its start: no files, current directory C:\GAME, clock at 01-15-1995
-// 12:00:00, empty screen, no keys, no port open, carrier present.
+// 12:00:00, empty screen, no keys, no port open, carrier present, an empty environment.
 void ResetPlatform();
 
 // Files, keyed by the DOS path made absolute against the current directory, upper case,
@@ -63,6 +63,12 @@ void TypeCallerBytes(std::string_view bytes);
 std::string TakeSentBytes();
 void DropCarrier();
 void RaiseHangupSignal();
+
+// The environment the program finds: a variable set (or unset with nothing), a descriptor that
+// is an inherited socket, and whether standard input is a terminal.
+void SetEnvironment(std::string_view name, std::optional<std::string> value);
+void InheritSocket(long descriptor);
+void SetTerminalOnStdin(bool terminal);
 
 // What StartProgram throws instead of running a program.
 struct ProgramStarted

@@ -8,6 +8,7 @@ void ResetFiles();
 void ResetClock();
 void ResetConsole();
 void ResetPort();
+void ResetEnvironment();
 
 // Whether a key of the local keyboard (or a sysop key) waits.
 bool LocalKeysQueued();

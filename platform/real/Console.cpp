@@ -40,6 +40,10 @@ struct ConsoleState
     MonotonicClock::time_point PendingSince;
     // When the keyboard was last read or found quiet (CoarseNanoseconds).
     long long LastLook = -KeyboardLookNanoseconds;
+    // A node run leaves standard I/O to the caller while its line may be there.
+    bool StdioLeftToCaller = false;
+    // Standard I/O would have been the console but was left to the caller.
+    bool StdioForgone = false;
 };
 
 // The environment variable that carries the screen across the start of a program.
@@ -119,7 +123,8 @@ std::string ScreenText(const ScreenModel& screen)
     return text;
 }
 
-// Whether one of the ports is configured to be standard I/O.
+// Whether one of the ports is configured to be standard I/O, or (in a node run) port 1, which
+// BBS software names for every remote caller, is left to its default, standard I/O.
 bool LineTakesStdio()
 {
     for (int port = 1; port <= 4; ++port) {
@@ -128,7 +133,8 @@ bool LineTakesStdio()
             return true;
         }
     }
-    return false;
+    const char* first = std::getenv("TANGLO_COM1");
+    return Console.StdioLeftToCaller && (first == nullptr || *first == '\0');
 }
 
 void AttachTerminal(int inFd, int outFd, bool owns)
@@ -282,9 +288,27 @@ void OpenConsole()
         }
         return;
     }
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !LineTakesStdio()) {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        if (!LineTakesStdio()) {
+            AttachTerminal(STDIN_FILENO, STDOUT_FILENO, false);
+        } else {
+            Console.StdioForgone = Console.StdioLeftToCaller;
+        }
+    }
+}
+
+void LeaveStdioToCaller()
+{
+    Console.StdioLeftToCaller = true;
+}
+
+void TakeStdioForConsole()
+{
+    Console.StdioLeftToCaller = false;
+    if (Console.StdioForgone && Console.InFd < 0 && !LineTakesStdio()) {
         AttachTerminal(STDIN_FILENO, STDOUT_FILENO, false);
     }
+    Console.StdioForgone = false;
 }
 
 void CloseConsole()

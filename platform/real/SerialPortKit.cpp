@@ -103,7 +103,7 @@ bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int
     const char* configured = std::getenv(("TANGLO_COM" + std::to_string(port)).c_str());
     const std::string value = configured != nullptr && *configured != '\0'
                                   ? std::string(configured)
-                                  : "/dev/ttyS" + std::to_string(port - 1);
+                                  : std::string("stdio");
     if (value == "stdio") {
         return OpenInherited("0", Endpoint::Stdio, 0);
     }
