@@ -27,6 +27,7 @@ std::string UpperCase(std::string text);
 std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);
 std::int32_t WholeNumber(double value, std::string_view what);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
+bool IsNodeRun(const std::string& startParam);
 void ReadStartFile(DoorRun& run);
 void ReadVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
@@ -80,6 +81,12 @@ std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t
         joined += arguments[i];
     }
     return joined;
+}
+
+// A node run: StartParam is neither "/L" nor "*" and a name.
+bool IsNodeRun(const std::string& startParam)
+{
+    return startParam != "/L" && (startParam.empty() || startParam[0] != '*');
 }
 
 // _TANGLO.POS: how this program was started, when the starter did not say so in the arguments.
@@ -139,19 +146,25 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
     }
 }
 
-// The node's configuration record, named by StartParam.
+// The node's configuration record, named by StartParam. After a blank, StartParam may name the
+// drop file of this visit, which the launcher took from the command line or made from another
+// form; it takes the place of the record's drop-file path (a node file name has no blank).
 void ReadNodeConfig(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    std::string& name = visit.StartParam;
+    const std::size_t blank = visit.StartParam.find(' ');
+    std::string name = visit.StartParam.substr(0, blank);
+    const std::string dropFile =
+        blank == std::string::npos ? std::string() : visit.StartParam.substr(blank + 1);
     if (name.size() >= 2 && (name[name.size() - 2] == 'C' || name[name.size() - 2] == 'c')) {
         name.insert(name.size() - 1, "0");
     }
+    visit.StartParam = blank == std::string::npos ? name : name + " " + dropFile;
     SetLocalColour(15, 0);
     const NodeConfig config =
         DecodeNodeConfig(ReadRecord(visit.GameDir + name, NodeConfigLength, 1));
     visit.BbsName = config.BbsName;
-    visit.DropFilePath = config.DropFilePath;
+    visit.DropFilePath = dropFile.empty() ? config.DropFilePath : dropFile;
     visit.LockedBaud = config.LockedBaud;
     visit.BbsType = config.BbsTypeCode;
     visit.UseFossil = 0;
@@ -257,6 +270,10 @@ void ChooseGraphicsMode(DoorRun& run)
 void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
 {
     VisitState& visit = run.Visit;
+    // The caller of a node run may be on standard I/O, which the console then leaves alone.
+    if (arguments.size() >= 2 && IsNodeRun(JoinArguments(arguments, 1))) {
+        LeaveStdioToCaller();
+    }
     OpenConsole();
     InstallHangupSignals();
     visit.VisitClockDay = TodayDayNumber();
@@ -283,6 +300,9 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
         ReadVisitFile(run);
     }
     SetUpVisit(run);
+    if (visit.LocalMode == 1) {
+        TakeStdioForConsole();
+    }
     visit.RuleLine = std::string(79, visit.GraphicsMode == "GR" ? '\xCD' : '-');
     if (visit.LocalMode == 0) {
         PurgeInput();

@@ -2,16 +2,17 @@
 // start of the game or the installer. It talks only to the local screen.
 #include "launcher/Launcher.h"
 
-#include <array>
-#include <cmath>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "installer/NodeConfig.h"
+#include "launcher/DropFiles.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
+#include "platform/Environment.h"
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
@@ -20,9 +21,8 @@
 namespace {
 
 const std::string_view VersionText = "v8.20";
-constexpr std::size_t DoorSysLineCount = 60;
-constexpr std::size_t DorinfoLineCount = 12;
 constexpr double NoticeSeconds = 4;
+constexpr int FileNotFound = 53;
 
 enum LocalColour
 {
@@ -38,18 +38,19 @@ struct LaunchRequest
     std::string LaunchArgument;
     bool DorinfoMode = false;
     std::string NodeText;
+    // For a node run, the drop file that this visit's BBS wrote, as the command line spells
+    // it; empty when the node's stored drop file serves.
+    std::string DropFileArgument;
 };
-
-// The DOOR.SYS-style lines under construction, numbered 1 to 60 (entry 0 unused).
-using DoorSysLines = std::array<std::string, DoorSysLineCount + 1>;
 
 std::string TakeLaunchArgument(std::string_view commandTail);
 std::string LeadingDigits(std::string_view text);
+std::size_t NodeDigitsStart(std::string_view argument);
 std::string NodeTextOf(std::string_view argument);
+std::string DropFileArgumentOf(std::string_view argument, std::string_view commandTail);
 LaunchRequest ReadCommandLine(std::string_view commandTail);
 bool BeginsWith(std::string_view text, std::string_view start);
-std::string WithoutBlanks(double value);
-std::string NodeNumberText(std::string_view nodeText);
+bool IsNodeRun(std::string_view argument);
 void ShowLine(std::string_view text, int colour);
 void ShowText(std::string_view text, int colour);
 void StartScreen();
@@ -61,9 +62,14 @@ void ShowInstallNeeded(std::string_view nodeText);
 void ShowUpgrade();
 void ClearGameLock();
 [[noreturn]] void StartInstaller(std::string_view argument);
-std::string DirectoryPart(std::string_view path);
-void FillRateLines(DoorSysLines& lines, const std::string& rateLine);
+std::string VisitDropFileName(const LaunchRequest& request);
+std::string FindDorinfoFile(const LaunchRequest& request, const std::string& directory);
 void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config);
+std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& path);
+bool Door32CallerIsLocal(const Door32Record& record);
+std::string ConvertDoor32(const LaunchRequest& request, const std::string& path);
+std::string Door32InPlaceOf(const std::string& storedPath);
+std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile);
 
 // Leading blanks removed, the letters a to z in upper case; trailing blanks remain.
 std::string TakeLaunchArgument(std::string_view commandTail)
@@ -93,6 +99,18 @@ std::string LeadingDigits(std::string_view text)
     return digits;
 }
 
+// Where the text that names the node begins in a "_" argument: two characters after the first
+// "." of its first word, or at its second character when that word holds no "." (a drop file
+// named after it may hold one).
+std::size_t NodeDigitsStart(std::string_view argument)
+{
+    const std::size_t dot = argument.substr(0, argument.find(' ')).find('.');
+    if (dot == std::string_view::npos) {
+        return 1;
+    }
+    return std::min(dot + 2, argument.size());
+}
+
 // The node named by a "_" argument, as two or more digits; "01" for every other argument.
 // Only the digits are kept, so that the node's file name can never name another path.
 std::string NodeTextOf(std::string_view argument)
@@ -100,16 +118,40 @@ std::string NodeTextOf(std::string_view argument)
     if (!BeginsWith(argument, "_")) {
         return "01";
     }
-    std::string_view named = argument.substr(1);
-    const std::size_t dot = argument.find('.');
-    if (dot != std::string_view::npos) {
-        named = dot + 2 <= argument.size() ? argument.substr(dot + 2) : std::string_view();
-    }
-    std::string nodeText = LeadingDigits(named);
+    std::string nodeText = LeadingDigits(argument.substr(NodeDigitsStart(argument)));
     if (Val(nodeText) < 10) {
         nodeText = "0" + WithoutBlanks(Val(nodeText));
     }
     return nodeText;
+}
+
+// A second word after the node file name of a "_" argument: the drop file, spelled as the
+// command tail has it (the argument itself is in capitals). It begins after the first blank
+// that follows the node's digits, so that an argument whose node number comes after blanks
+// keeps naming that node; trailing blanks are no part of it.
+std::string DropFileArgumentOf(std::string_view argument, std::string_view commandTail)
+{
+    if (!BeginsWith(argument, "_")) {
+        return {};
+    }
+    std::size_t digitsEnd = argument.find_first_not_of(' ', NodeDigitsStart(argument));
+    while (digitsEnd < argument.size() && argument[digitsEnd] >= '0' &&
+           argument[digitsEnd] <= '9') {
+        ++digitsEnd;
+    }
+    const std::size_t blank = argument.find(' ', std::min(digitsEnd, argument.size()));
+    if (blank == std::string_view::npos) {
+        return {};
+    }
+    // The argument is the tail without its leading blanks, character for character.
+    const std::string_view spelled =
+        commandTail.substr(commandTail.size() - argument.size() + blank + 1);
+    const std::size_t first = spelled.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = spelled.find_last_not_of(' ');
+    return std::string(spelled.substr(first, last - first + 1));
 }
 
 LaunchRequest ReadCommandLine(std::string_view commandTail)
@@ -122,6 +164,7 @@ LaunchRequest ReadCommandLine(std::string_view commandTail)
         argument[0] = '_';
     }
     request.NodeText = NodeTextOf(argument);
+    request.DropFileArgument = DropFileArgumentOf(argument, commandTail);
     return request;
 }
 
@@ -130,21 +173,11 @@ bool BeginsWith(std::string_view text, std::string_view start)
     return text.substr(0, start.size()) == start;
 }
 
-// A number in the run-time's text form without its leading blank.
-std::string WithoutBlanks(double value)
+// A caller's visit on a node: everything but the empty argument and the local and installer
+// forms ("/" and "*").
+bool IsNodeRun(std::string_view argument)
 {
-    std::string text = NumberText(value);
-    if (!text.empty() && text[0] == ' ') {
-        text.erase(0, 1);
-    }
-    return text;
-}
-
-// The node number without blanks or leading zeros, taken from its digits.
-std::string NodeNumberText(std::string_view nodeText)
-{
-    const std::size_t first = nodeText.find_first_not_of('0');
-    return first == std::string_view::npos ? "0" : std::string(nodeText.substr(first));
+    return !argument.empty() && !BeginsWith(argument, "/") && !BeginsWith(argument, "*");
 }
 
 void ShowLine(std::string_view text, int colour)
@@ -267,62 +300,124 @@ void ClearGameLock()
     StartProgram("TANGLOSU.OVL", {});
 }
 
-// Everything up to and including the last separator; a bare file name lies in the current
-// directory.
-std::string DirectoryPart(std::string_view path)
+// The DOOR.SYS-style file that the launcher writes for a visit whose drop file it converts
+// from the command line or from a DOOR32.SYS: DOOR<node>.SYS in the game directory, one for
+// each node, so that the files of the BBS stay as the BBS wrote them.
+std::string VisitDropFileName(const LaunchRequest& request)
 {
-    const std::size_t last = path.find_last_of("\\/");
-    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+    return "DOOR" + request.NodeText + ".SYS";
 }
 
-// The DORINFO rate line, such as "2400 BAUD,N,8,1": the port of a local caller, the connect
-// rate and the data bits.
-void FillRateLines(DoorSysLines& lines, const std::string& rateLine)
+// The first of the node's DORINFO file names that exists in the directory; when there is none,
+// run-time error 53 naming the first.
+std::string FindDorinfoFile(const LaunchRequest& request, const std::string& directory)
 {
-    if (BeginsWith(rateLine, "0")) {
-        lines[1] = "COM0:";
+    const std::vector<std::string> names =
+        DorinfoFileNames(static_cast<int>(Val(request.NodeText)), request.NodeText);
+    for (const std::string& name : names) {
+        if (FileExists(directory + name)) {
+            return directory + name;
+        }
     }
-    const std::string lastFive = rateLine.substr(rateLine.size() < 5 ? 0 : rateLine.size() - 5);
-    lines[3] = lastFive.size() >= 3 ? lastFive.substr(2, 1) : "";
-    const std::size_t rateEnd = rateLine.find_first_of("Bb,");
-    if (rateEnd != std::string::npos) {
-        lines[2] = WithoutBlanks(Val(rateLine.substr(0, rateEnd)));
+    std::string others;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        others += (i == 1 ? "" : (i + 1 == names.size() ? " or " : ", ")) + names[i];
     }
+    RaiseRunTimeError(FileNotFound, directory + names[0],
+                      "file not found" + (others.empty() ? "" : " (nor " + others + ")"));
 }
 
 // Builds the node's DOOR.SYS-style drop file from the DORINFO file that the BBS left beside it.
 void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 {
-    DoorSysLines lines{};
-    lines[21] = "24";
-    lines[4] = NodeNumberText(request.NodeText);
+    const std::string dorinfoPath = FindDorinfoFile(request, DirectoryPart(config.DropFilePath));
+    WriteTextFile(config.DropFilePath,
+                  DoorSysFromDorinfo(ReadTextLines(dorinfoPath), request.NodeText, dorinfoPath));
+}
 
-    const std::string dorinfoPath =
-        DirectoryPart(config.DropFilePath) + "DORINFO" + request.NodeText.back() + ".DEF";
-    const std::vector<std::string> dorinfo = ReadTextLines(dorinfoPath);
-    if (dorinfo.size() < DorinfoLineCount) {
-        RaiseRunTimeError(62, dorinfoPath, "input past end of file");
-    }
-    lines[14] = dorinfo[0];
-    lines[35] = dorinfo[1];
-    lines[1] = dorinfo[3];
-    if (lines[1].empty() || lines[1].back() != ':') {
-        lines[1] += ':';
-    }
-    FillRateLines(lines, dorinfo[4]);
-    lines[10] = dorinfo[6];
-    if (!dorinfo[7].empty()) {
-        lines[10] += " " + dorinfo[7];
-    }
-    lines[11] = dorinfo[8];
-    lines[20] = Val(dorinfo[9]) > 0 ? "GR" : "NG";
-    lines[15] = dorinfo[10];
-    lines[19] = dorinfo[11];
-    // The seconds are taken at the run-time's precision of 7 significant digits, so that a
-    // fraction of a minute such as 0.35 gives its 21 seconds rather than 20.999999...
-    lines[18] = WithoutBlanks(std::floor(Val(NumberText(Val(dorinfo[11]) * 60))));
+// The DORINFO file named on the command line, converted for this visit; returns the file
+// written.
+std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& path)
+{
+    const std::vector<std::string> lines =
+        DoorSysFromDorinfo(ReadTextLines(path), request.NodeText, path);
+    const std::string target = VisitDropFileName(request);
+    WriteTextFile(target, lines);
+    return target;
+}
 
-    WriteTextFile(config.DropFilePath, std::vector<std::string>(lines.begin() + 1, lines.end()));
+// The line that a DOOR32.SYS names becomes the caller's line, unless TANGLO_COM1 is set, which
+// always wins: 0 a local caller, 1 the node's serial port (COM1, as TANGLO_COM1 names it), 2
+// the telnet socket of its handle. The socket is taken only when the handle is an open socket
+// and standard input is no terminal: a BBS that runs its doors on a pseudo-terminal relays the
+// caller there, whatever handle it writes (some write -1). The choice reaches the game programs
+// as TANGLO_COM1 in their environment.
+bool Door32CallerIsLocal(const Door32Record& record)
+{
+    if (EnvironmentValue("TANGLO_COM1")) {
+        return false;
+    }
+    if (record.LineType == Door32LineType::Local) {
+        return true;
+    }
+    if (record.LineType == Door32LineType::Telnet && IsInheritedSocket(record.Handle) &&
+        !StandardInputIsTerminal()) {
+        SetEnvironmentValue("TANGLO_COM1", "telnet:" + DigitsText(record.Handle));
+    }
+    return false;
+}
+
+// A DOOR32.SYS converted for this visit; returns the file written. A short or malformed file
+// stops the launcher before anything is written.
+std::string ConvertDoor32(const LaunchRequest& request, const std::string& path)
+{
+    const Door32Record record = ReadDoor32(ReadTextLines(path), path);
+    const std::vector<std::string> lines = DoorSysFromDoor32(record, Door32CallerIsLocal(record));
+    const std::string target = VisitDropFileName(request);
+    WriteTextFile(target, lines);
+    return target;
+}
+
+// A DOOR32.SYS where the node expects its drop file: the stored path names one, or the stored
+// DOOR.SYS is missing and a DOOR32.SYS lies in its directory. Empty when there is none.
+std::string Door32InPlaceOf(const std::string& storedPath)
+{
+    if (NamesDoor32(storedPath)) {
+        return storedPath;
+    }
+    const std::string beside = DirectoryPart(storedPath) + "DOOR32.SYS";
+    if (!FileExists(storedPath) && FileExists(beside)) {
+        return beside;
+    }
+    return {};
+}
+
+// Makes ready the drop file that the game reads in place of the node's stored one, and returns
+// it: a file on the command line (a DOOR32.SYS, or on a DORINFO node a DORINFO file, converted;
+// a DOOR.SYS read once, so that a missing or unreadable one stops the launcher here), or a
+// DOOR32.SYS found where the node expects its drop file. Empty when the game reads the stored
+// drop file (on a DORINFO node, the one converted from the DORINFO file beside it).
+std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile)
+{
+    NodeConfig config;
+    LoadNodeConfigFile(nodeFile, config);
+    const std::string& given = request.DropFileArgument;
+    if (!given.empty()) {
+        if (NamesDoor32(given)) {
+            return ConvertDoor32(request, given);
+        }
+        if (request.DorinfoMode) {
+            return ConvertDorinfoFile(request, given);
+        }
+        ReadTextLines(given);
+        return given;
+    }
+    if (request.DorinfoMode) {
+        ConvertDorinfo(request, config);
+        return {};
+    }
+    const std::string door32 = Door32InPlaceOf(config.DropFilePath);
+    return door32.empty() ? std::string() : ConvertDoor32(request, door32);
 }
 
 } // namespace
@@ -331,6 +426,9 @@ int RunLauncher(const std::string& commandTail)
 {
     const LaunchRequest request = ReadCommandLine(commandTail);
     const std::string& argument = request.LaunchArgument;
+    if (IsNodeRun(argument)) {
+        LeaveStdioToCaller();
+    }
     StartScreen();
 
     if (argument.empty()) {
@@ -374,12 +472,14 @@ int RunLauncher(const std::string& commandTail)
         return 0;
     }
 
-    const bool localRun = BeginsWith(argument, "/") || BeginsWith(argument, "*");
-    const std::string startParam = localRun ? argument : nodeFile;
-    if (request.DorinfoMode) {
-        NodeConfig config;
-        LoadNodeConfigFile(nodeFile, config);
-        ConvertDorinfo(request, config);
+    std::string startParam = IsNodeRun(argument) ? nodeFile : argument;
+    if (IsNodeRun(argument)) {
+        // The game finds a drop file other than the node's stored one after a blank in
+        // StartParam; a node file name has none.
+        const std::string dropFile = PrepareDropFile(request, nodeFile);
+        if (!dropFile.empty()) {
+            startParam += " " + dropFile;
+        }
     }
     // The values go on the command line as well: _TANGLO.POS is one file for every node, and
     // two nodes starting at the same moment would read each other's.

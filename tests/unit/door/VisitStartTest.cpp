@@ -120,6 +120,43 @@ TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
     }
 }
 
+TEST_F(VisitStartTest, DropFileAfterTheNodeFileNameTakesThePlaceOfTheStoredOne)
+{
+    const struct
+    {
+        const char* Argument; // as the launcher passes it, or split over two arguments
+        std::vector<std::string> Arguments;
+        const char* StartParam;
+        const char* DropFilePath;
+    } Cases[] = {
+        {"the node's own", {"0", "_TANGLO.C01"}, "_TANGLO.C01", "C:\\BBS\\DOOR.SYS"},
+        {"a host path",
+         {"0", "_TANGLO.C1 /sbbs/node 1/door.sys"},
+         "_TANGLO.C01 /sbbs/node 1/door.sys",
+         "/sbbs/node 1/door.sys"},
+        {"in two arguments",
+         {"0", "_TANGLO.C01", "DOOR01.SYS"},
+         "_TANGLO.C01 DOOR01.SYS",
+         "DOOR01.SYS"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Argument);
+        SetUp();
+        Run = DoorRun{};
+        WriteNodeFiles();
+        fake::PutFile("C:\\BBS\\DOOR.SYS", CrLfLines(DropLines));
+        Line(10) = "the one of the visit";
+        fake::PutFile("/sbbs/node 1/door.sys", CrLfLines(DropLines));
+        fake::PutFile("C:\\GAME\\DOOR01.SYS", CrLfLines(DropLines));
+        StartVisit(Run, c.Arguments);
+        EXPECT_EQ(Run.Visit.StartParam, c.StartParam);
+        EXPECT_EQ(Run.Visit.DropFilePath, c.DropFilePath);
+        EXPECT_EQ(Run.Visit.CallerName, std::string(c.DropFilePath) == "C:\\BBS\\DOOR.SYS"
+                                            ? "JOHN DOE"
+                                            : "THE ONE OF THE VISIT");
+    }
+}
+
 TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
 {
     const struct

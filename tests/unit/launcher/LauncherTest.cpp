@@ -11,6 +11,7 @@
 #include "installer/NodeConfig.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/Environment.h"
 #include "platform/Failures.h"
 #include "platform/ScreenModel.h"
 #include "platform/fake/FakePlatform.h"
@@ -401,7 +402,7 @@ TEST_F(DorinfoTest, DorinfoFileBecomesTheSixtyLineDropFile)
          Dorinfo{"B", "S", "COM1:", "0 BAUD", "MARY", "", "HERE", "0", "10", "30"},
          {{1, "COM0:"},
           {2, "0"},
-          {3, "A"},
+          {3, "8"},
           {4, "3"},
           {10, "MARY"},
           {11, "HERE"},
@@ -430,13 +431,14 @@ TEST_F(DorinfoTest, DorinfoFileBecomesTheSixtyLineDropFile)
           {20, "GR"},
           {21, "24"},
           {35, "S"}}},
-        {"rate line without B or comma",
+        {"a bare rate is 8 data bits at that rate",
          "^TANGLO.C03",
          "C:\\BBS\\NODE3\\DOOR03.SYS",
          "C:\\BBS\\NODE3\\DORINFO3.DEF",
          Dorinfo{"B", "S", "COM1", "9600", "AL", "", "X", "1", "5", "1"},
          {{1, "COM1:"},
-          {3, "0"},
+          {2, "9600"},
+          {3, "8"},
           {4, "3"},
           {10, "AL"},
           {11, "X"},
@@ -528,6 +530,286 @@ TEST_F(DorinfoTest, DropFilePathWithoutDirectoryReadsTheCurrentDirectory)
     const LaunchOutcome outcome = Launch("^TANGLO.C03");
     ASSERT_TRUE(outcome.Started.has_value());
     EXPECT_TRUE(fake::GetFile("C:\\GAME\\DOOR03.SYS").has_value());
+}
+
+// The drop file of a visit given on the command line, DOOR32.SYS, and the DORINFO names of
+// multi-node software.
+class DropFileTest : public DorinfoTest
+{
+  protected:
+    static std::string Door32Bytes(const std::string& lineType, const std::string& handle)
+    {
+        return lineType + "\r\n" + handle +
+               "\r\n38400\r\nMystic BBS v1.12 A48\r\n1\r\nJohn "
+               "Doe\r\nJohnny\r\n50\r\n59\r\n1\r\n3\r\n";
+    }
+
+    // The StartParam that the game was started with, or "" when it was not started.
+    static std::string StartParamOf(const LaunchOutcome& outcome)
+    {
+        if (!outcome.Started || outcome.Started->Arguments.size() != 2) {
+            return "";
+        }
+        EXPECT_EQ(outcome.Started->Program, "TANGLO-M.OVL");
+        EXPECT_EQ(fake::GetFile("_TANGLO.POS"), "0\r\n" + outcome.Started->Arguments[1] + "\r\n");
+        return outcome.Started->Arguments[1];
+    }
+
+    // Line n (from 1) of a written drop file.
+    static std::string DropLine(const std::string& path, std::size_t n)
+    {
+        const std::string bytes = fake::GetFile(path).value_or("");
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < n && at != std::string::npos; ++i) {
+            at = bytes.find("\r\n", at);
+            at = at == std::string::npos ? at : at + 2;
+        }
+        return at == std::string::npos || at >= bytes.size()
+                   ? "<none>"
+                   : bytes.substr(at, bytes.find("\r\n", at) - at);
+    }
+};
+
+TEST_F(DropFileTest, SecondWordIsTheDropFileOfTheVisit)
+{
+    const struct
+    {
+        const char* Tail;
+        const char* NodeFile; // installed
+        const char* StartParam;
+    } Cases[] = {
+        {"_TANGLO.C03 /bbs/node3/door.sys", "_TANGLO.C03", "_TANGLO.C03 /bbs/node3/door.sys"},
+        {"_tanglo.c03 /BBS/Node3/Door.Sys", "_TANGLO.C03", "_TANGLO.C03 /BBS/Node3/Door.Sys"},
+        {"  _TANGLO.C3   /bbs/node 3/door.sys  ", "_TANGLO.C03",
+         "_TANGLO.C03 /bbs/node 3/door.sys"},
+        {"_5 C:\\BBS\\NODE3\\DOOR.SYS", "_TANGLO.C05", "_TANGLO.C05 C:\\BBS\\NODE3\\DOOR.SYS"},
+        // The node number after blanks names the node, as it always did.
+        {"_TANGLO.C 3", "_TANGLO.C03", "_TANGLO.C03"},
+        {"_TANGLO.C03 ", "_TANGLO.C03", "_TANGLO.C03"},
+        // Only the node forms take a drop file.
+        {"FOO /bbs/node3/door.sys", "_TANGLO.C01", "_TANGLO.C01"},
+        {"*JOHN /bbs/node3/door.sys", "_TANGLO.C01", "*JOHN /BBS/NODE3/DOOR.SYS"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Tail);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode(c.NodeFile);
+        fake::PutFile("/bbs/node3/door.sys", "COM1:\r\n");
+        fake::PutFile("/bbs/node 3/door.sys", "COM1:\r\n");
+        EXPECT_EQ(StartParamOf(Launch(c.Tail)), c.StartParam);
+    }
+}
+
+TEST_F(DropFileTest, ConvertedDropFilesOfTheVisitGoIntoTheGameDirectory)
+{
+    const struct
+    {
+        const char* Tail;
+        const char* FilePath;
+        std::string Bytes;
+        const char* CallerName; // line 10 of DOOR03.SYS
+    } Cases[] = {
+        {"^TANGLO.C03 /bbs/node3/dorinfo1.def", "/bbs/node3/dorinfo1.def", DorinfoBytes(Dorinfo{}),
+         "JOHN DOE"},
+        {"_TANGLO.C03 /bbs/node3/door32.sys", "/bbs/node3/door32.sys", Door32Bytes("2", "5"),
+         "Johnny"},
+        {"^TANGLO.C03 /bbs/node3/DOOR32.SYS", "/bbs/node3/door32.sys", Door32Bytes("0", "0"),
+         "Johnny"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Tail);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode("_TANGLO.C03", "C:\\BBS\\NODE3\\DOOR03.SYS", 16);
+        fake::PutFile(c.FilePath, c.Bytes);
+        EXPECT_EQ(StartParamOf(Launch(c.Tail)), "_TANGLO.C03 DOOR03.SYS");
+        EXPECT_EQ(DropLine("C:\\GAME\\DOOR03.SYS", 10), c.CallerName);
+        EXPECT_EQ(DropLine("C:\\GAME\\DOOR03.SYS", 61), "<none>") << "60 lines";
+        EXPECT_EQ(fake::GetFile(c.FilePath), c.Bytes) << "the BBS's file stays as it was";
+        EXPECT_FALSE(fake::GetFile("C:\\BBS\\NODE3\\DOOR03.SYS").has_value());
+    }
+}
+
+TEST_F(DropFileTest, MissingShortOrMalformedDropFileStopsBeforeAnythingIsWritten)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Tail;
+        std::optional<std::string> Door32; // at /bbs/door32.sys
+        int Number;
+        const char* File;
+    } Cases[] = {
+        {"missing DOOR.SYS", "_TANGLO.C03 /bbs/missing/door.sys", std::nullopt, 53,
+         "C:\\BBS\\MISSING\\DOOR.SYS"},
+        {"missing DORINFO file", "^TANGLO.C03 /bbs/dorinfo3.def", std::nullopt, 53,
+         "C:\\BBS\\DORINFO3.DEF"},
+        {"missing DOOR32.SYS", "_TANGLO.C03 /bbs/door32.sys", std::nullopt, 53,
+         "C:\\BBS\\DOOR32.SYS"},
+        {"short DOOR32.SYS", "_TANGLO.C03 /bbs/door32.sys", Door32Bytes("2", "5").substr(0, 30), 62,
+         "/bbs/door32.sys"},
+        {"malformed DOOR32.SYS", "_TANGLO.C03 /bbs/door32.sys", Door32Bytes("telnet", "5"), 13,
+         "/bbs/door32.sys"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode("_TANGLO.C03", "C:\\BBS\\NODE3\\DOOR03.SYS", 16);
+        fake::InheritSocket(5);
+        if (c.Door32) {
+            fake::PutFile("/bbs/door32.sys", *c.Door32);
+        }
+        const std::vector<std::string> before = fake::FileNames();
+        try {
+            Launch(c.Tail);
+            ADD_FAILURE() << "the launcher went on";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.Number, c.Number);
+            EXPECT_EQ(error.File, c.File);
+        }
+        const std::vector<std::string> written = fake::FileNames();
+        EXPECT_EQ(written.size(), before.size() + 1) << "nothing but _TANGLO.VER";
+        EXPECT_TRUE(fake::GetFile("_TANGLO.VER").has_value());
+        EXPECT_FALSE(EnvironmentValue("TANGLO_COM1").has_value());
+    }
+}
+
+TEST_F(DropFileTest, Door32ChoosesTheCallersLineUnlessTangloCom1IsSet)
+{
+    const struct
+    {
+        const char* Name;
+        std::optional<std::string> Preset; // TANGLO_COM1 before
+        const char* LineType;
+        const char* Handle;
+        bool SocketInherited;
+        bool StdinTerminal;
+        const char* Port;                  // DOOR.SYS line 1
+        std::optional<std::string> Chosen; // TANGLO_COM1 after
+    } Cases[] = {
+        {"local", std::nullopt, "0", "-1", false, false, "COM0:", std::nullopt},
+        {"serial: the node's COM1", std::nullopt, "1", "3", false, false, "COM1:", std::nullopt},
+        {"telnet on the handed-over socket", std::nullopt, "2", "5", true, false,
+         "COM1:", "telnet:5"},
+        {"telnet on a pseudo-terminal: the BBS relays it", std::nullopt, "2", "5", true, true,
+         "COM1:", std::nullopt},
+        {"telnet without a handle", std::nullopt, "2", "-1", false, false, "COM1:", std::nullopt},
+        {"a handle that is no socket", std::nullopt, "2", "7", false, false, "COM1:", std::nullopt},
+        {"TANGLO_COM1 wins over local", "/dev/ttyS0", "0", "0", false, false,
+         "COM1:", "/dev/ttyS0"},
+        {"TANGLO_COM1 wins over telnet", "stdio", "2", "5", true, false, "COM1:", "stdio"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode("_TANGLO.C03");
+        fake::SetEnvironment("TANGLO_COM1", c.Preset);
+        if (c.SocketInherited) {
+            fake::InheritSocket(std::stol(c.Handle));
+        }
+        fake::SetTerminalOnStdin(c.StdinTerminal);
+        fake::PutFile("/bbs/door32.sys", Door32Bytes(c.LineType, c.Handle));
+        EXPECT_EQ(StartParamOf(Launch("_TANGLO.C03 /bbs/door32.sys")), "_TANGLO.C03 DOOR03.SYS");
+        EXPECT_EQ(DropLine("C:\\GAME\\DOOR03.SYS", 1), c.Port);
+        EXPECT_EQ(EnvironmentValue("TANGLO_COM1"), c.Chosen);
+    }
+}
+
+TEST_F(DropFileTest, Door32WhereTheNodeExpectsItsDropFile)
+{
+    const struct
+    {
+        const char* Name;
+        const char* StoredPath;
+        bool DoorSysThere;
+        bool Door32There;
+        const char* StartParam;
+    } Cases[] = {
+        {"the stored path names DOOR32.SYS", "C:\\BBS\\NODE3\\DOOR32.SYS", false, true,
+         "_TANGLO.C03 DOOR03.SYS"},
+        {"DOOR32.SYS in place of a missing DOOR.SYS", "C:\\BBS\\NODE3\\DOOR.SYS", false, true,
+         "_TANGLO.C03 DOOR03.SYS"},
+        {"DOOR.SYS first", "C:\\BBS\\NODE3\\DOOR.SYS", true, true, "_TANGLO.C03"},
+        {"neither: the game reports the missing DOOR.SYS", "C:\\BBS\\NODE3\\DOOR.SYS", false, false,
+         "_TANGLO.C03"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode("_TANGLO.C03", c.StoredPath);
+        if (c.DoorSysThere) {
+            fake::PutFile("C:\\BBS\\NODE3\\DOOR.SYS", "COM1:\r\n");
+        }
+        if (c.Door32There) {
+            fake::PutFile("C:\\BBS\\NODE3\\door32.sys", Door32Bytes("0", "0"));
+        }
+        EXPECT_EQ(StartParamOf(Launch("_TANGLO.C03")), c.StartParam);
+    }
+}
+
+TEST_F(DropFileTest, DorinfoNamesOfMultiNodeSoftwareAreTriedInTurn)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Argument;
+        std::vector<std::string> Present; // in the drop directory C:\BBS
+        const char* Read;                 // the BBS name of the file read, or nullptr
+    } Cases[] = {
+        {"the node's own digit first",
+         "^TANGLO.C02",
+         {"DORINFO2.DEF", "DORINFO1.DEF"},
+         "DORINFO2.DEF"},
+        {"DORINFO1.DEF for every node", "^TANGLO.C02", {"dorinfo1.def"}, "dorinfo1.def"},
+        {"hexadecimal past node 9",
+         "^TANGLO.C10",
+         {"DORINFOA.DEF", "DORINFO1.DEF"},
+         "DORINFOA.DEF"},
+        {"the digit 0 of node 10 before its letter",
+         "^TANGLO.C10",
+         {"DORINFO0.DEF", "DORINFOA.DEF"},
+         "DORINFO0.DEF"},
+        {"hexadecimal before the letters",
+         "^TANGLO.C12",
+         {"DORINFOB.DEF", "DORINFOC.DEF"},
+         "DORINFOC.DEF"},
+        {"a letter from node 11 on",
+         "^TANGLO.C12",
+         {"dorinfob.def", "DORINFO1.DEF"},
+         "dorinfob.def"},
+        {"none of them", "^TANGLO.C12", {"DORINFO3.DEF"}, nullptr},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        fake::ResetPlatform();
+        InstallGame();
+        const std::string nodeFile = "_TANGLO.C" + std::string(c.Argument).substr(9);
+        InstallNode(nodeFile, "C:\\BBS\\DOOR0" + nodeFile.substr(10) + ".SYS", 16);
+        for (const std::string& name : c.Present) {
+            Dorinfo input;
+            input.BbsName = name;
+            fake::PutFile("C:\\BBS\\" + name, DorinfoBytes(input));
+        }
+        if (c.Read == nullptr) {
+            try {
+                Launch(c.Argument);
+                ADD_FAILURE() << "the launcher went on";
+            } catch (const RunTimeError& error) {
+                EXPECT_EQ(error.Number, 53);
+                EXPECT_EQ(error.File, "C:\\BBS\\DORINFO2.DEF");
+                EXPECT_NE(error.Reason.find("nor DORINFOC.DEF, DORINFOB.DEF or DORINFO1.DEF"),
+                          std::string::npos)
+                    << error.Reason;
+            }
+            continue;
+        }
+        EXPECT_EQ(StartParamOf(Launch(c.Argument)), nodeFile);
+        EXPECT_EQ(DropLine("C:\\BBS\\DOOR0" + nodeFile.substr(10) + ".SYS", 14), c.Read);
+    }
 }
 
 } // namespace
