@@ -349,9 +349,9 @@ std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& 
 // The line that a DOOR32.SYS names becomes the caller's line, unless TANGLO_COM1 is set, which
 // always wins: 0 a local caller, 1 the node's serial port (COM1, as TANGLO_COM1 names it), 2
 // the telnet socket of its handle. The socket is taken only when the handle is an open socket
-// and standard input is no terminal: a BBS that runs its doors on a pseudo-terminal relays the
-// caller there, whatever handle it writes (some write -1). The choice reaches the game programs
-// as TANGLO_COM1 in their environment.
+// and standard input is neither a terminal nor a pipe: a BBS that relays the caller to its
+// doors there does so whatever handle it writes (some write -1). The choice reaches the game
+// programs as TANGLO_COM1 in their environment.
 bool Door32CallerIsLocal(const Door32Record& record)
 {
     if (EnvironmentValue("TANGLO_COM1")) {
@@ -361,7 +361,7 @@ bool Door32CallerIsLocal(const Door32Record& record)
         return true;
     }
     if (record.LineType == Door32LineType::Telnet && IsInheritedSocket(record.Handle) &&
-        !StandardInputIsTerminal()) {
+        !CallerRelayedOnStdin()) {
         SetEnvironmentValue("TANGLO_COM1", "telnet:" + DigitsText(record.Handle));
     }
     return false;

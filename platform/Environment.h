@@ -16,6 +16,6 @@ void SetEnvironmentValue(std::string_view name, std::string_view value);
 // left open for the door.
 bool IsInheritedSocket(long descriptor);
 
-// Whether standard input is a terminal: a BBS that runs its doors on a pseudo-terminal has
-// connected the caller to it.
-bool StandardInputIsTerminal();
+// Whether standard input is a terminal or a pipe: a BBS that relays the caller to its doors
+// (on a pseudo-terminal, or through pipes) has connected the caller there.
+bool CallerRelayedOnStdin();

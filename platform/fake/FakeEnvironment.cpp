@@ -13,7 +13,7 @@ struct FakeEnvironmentState
 {
     std::map<std::string, std::string, std::less<>> Variables;
     std::set<long> Sockets;
-    bool TerminalOnStdin = false;
+    bool RelayOnStdin = false;
 };
 
 FakeEnvironmentState Environment;
@@ -41,9 +41,9 @@ void InheritSocket(long descriptor)
     Environment.Sockets.insert(descriptor);
 }
 
-void SetTerminalOnStdin(bool terminal)
+void SetRelayOnStdin(bool relay)
 {
-    Environment.TerminalOnStdin = terminal;
+    Environment.RelayOnStdin = relay;
 }
 
 } // namespace fake
@@ -67,7 +67,7 @@ bool IsInheritedSocket(long descriptor)
     return Environment.Sockets.contains(descriptor);
 }
 
-bool StandardInputIsTerminal()
+bool CallerRelayedOnStdin()
 {
-    return Environment.TerminalOnStdin;
+    return Environment.RelayOnStdin;
 }

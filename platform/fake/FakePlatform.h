@@ -65,10 +65,10 @@ void DropCarrier();
 void RaiseHangupSignal();
 
 // The environment the program finds: a variable set (or unset with nothing), a descriptor that
-// is an inherited socket, and whether standard input is a terminal.
+// is an inherited socket, and whether standard input is a terminal or a pipe.
 void SetEnvironment(std::string_view name, std::optional<std::string> value);
 void InheritSocket(long descriptor);
-void SetTerminalOnStdin(bool terminal);
+void SetRelayOnStdin(bool relay);
 
 // What StartProgram throws instead of running a program.
 struct ProgramStarted

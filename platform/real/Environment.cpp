@@ -29,7 +29,10 @@ bool IsInheritedSocket(long descriptor)
            fstat(static_cast<int>(descriptor), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
-bool StandardInputIsTerminal()
+bool CallerRelayedOnStdin()
 {
-    return isatty(STDIN_FILENO) != 0;
+    struct stat status
+    {};
+    return isatty(STDIN_FILENO) != 0 ||
+           (fstat(STDIN_FILENO, &status) == 0 && S_ISFIFO(status.st_mode));
 }

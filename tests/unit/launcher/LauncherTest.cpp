@@ -685,7 +685,7 @@ TEST_F(DropFileTest, Door32ChoosesTheCallersLineUnlessTangloCom1IsSet)
         const char* LineType;
         const char* Handle;
         bool SocketInherited;
-        bool StdinTerminal;
+        bool StdinRelay;                   // a terminal or a pipe
         const char* Port;                  // DOOR.SYS line 1
         std::optional<std::string> Chosen; // TANGLO_COM1 after
     } Cases[] = {
@@ -693,7 +693,7 @@ TEST_F(DropFileTest, Door32ChoosesTheCallersLineUnlessTangloCom1IsSet)
         {"serial: the node's COM1", std::nullopt, "1", "3", false, false, "COM1:", std::nullopt},
         {"telnet on the handed-over socket", std::nullopt, "2", "5", true, false,
          "COM1:", "telnet:5"},
-        {"telnet on a pseudo-terminal: the BBS relays it", std::nullopt, "2", "5", true, true,
+        {"telnet relayed on standard input by the BBS", std::nullopt, "2", "5", true, true,
          "COM1:", std::nullopt},
         {"telnet without a handle", std::nullopt, "2", "-1", false, false, "COM1:", std::nullopt},
         {"a handle that is no socket", std::nullopt, "2", "7", false, false, "COM1:", std::nullopt},
@@ -710,7 +710,7 @@ TEST_F(DropFileTest, Door32ChoosesTheCallersLineUnlessTangloCom1IsSet)
         if (c.SocketInherited) {
             fake::InheritSocket(std::stol(c.Handle));
         }
-        fake::SetTerminalOnStdin(c.StdinTerminal);
+        fake::SetRelayOnStdin(c.StdinRelay);
         fake::PutFile("/bbs/door32.sys", Door32Bytes(c.LineType, c.Handle));
         EXPECT_EQ(StartParamOf(Launch("_TANGLO.C03 /bbs/door32.sys")), "_TANGLO.C03 DOOR03.SYS");
         EXPECT_EQ(DropLine("C:\\GAME\\DOOR03.SYS", 1), c.Port);
