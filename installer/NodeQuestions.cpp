@@ -16,7 +16,8 @@ constexpr double LowestLockedRate = 9600;
 void WriteLines(int row, int column, TextColour colour,
                 std::initializer_list<std::string_view> lines);
 std::string AskOnFrame(const InstallerRun& run, int column,
-                       std::initializer_list<std::string_view> lines);
+                       std::initializer_list<std::string_view> lines,
+                       std::initializer_list<std::string_view> notes = {});
 void ShowNotice(const InstallerRun& run, std::initializer_list<std::string_view> lines);
 bool HasDrive(std::string_view path);
 std::string WithoutThirdComma(std::string text);
@@ -34,12 +35,15 @@ void WriteLines(int row, int column, TextColour colour,
 }
 
 // A question on a new frame: its lines from row 10 on at the column, below them an empty row
-// and the "> " prompt; returns the line typed there.
+// and the "> " prompt, then the notes in white from row 15 on; returns the line typed at the
+// prompt.
 std::string AskOnFrame(const InstallerRun& run, int column,
-                       std::initializer_list<std::string_view> lines)
+                       std::initializer_list<std::string_view> lines,
+                       std::initializer_list<std::string_view> notes)
 {
     DrawInstallerFrame(run);
     WriteLines(10, column, PromptColour, lines);
+    WriteLines(15, column, PlainColour, notes);
     WriteAt(10 + static_cast<int>(lines.size()) + 1, column, PromptColour, "> ");
     return AskLine();
 }
@@ -133,6 +137,8 @@ void AskIoMode(InstallerRun& run)
                     "the Non-UART I/O Boards such as DigiBoard",
                     "or any other configuration that requires",
                     "the use of FOSSIL Drivers select [F]. Use", "[I] for all other operations."});
+        // A caller on telnet or a pseudo-terminal needs no driver and no DigiBoard.
+        WriteAt(15, 19, PlainColour, "For a telnet or pty node answer [I].");
         WriteAt(16, 26, PromptColour, "[");
         WriteAt(16, 27, PlainColour, "I");
         WriteAt(16, 28, PromptColour, "]nternal I/O or [");
@@ -177,7 +183,7 @@ void AskDigiFossil(InstallerRun& run)
     WriteLines(11, 19, PlainColour,
                {"returning to the BBS. The installation   ",
                 "program will automatically insert these ",
-                "commands into the SAMPLE" + NumberText(run.CurrentNode) + ".BAT file that",
+                "commands into the SAMPLE" + DigitsText(run.CurrentNode) + ".BAT file that",
                 "will be used to run the DOOR."});
     WriteAt(16, 26, PromptColour, "Insert these commands [Y/N]: ");
     if (AskKey() == "Y") {
@@ -253,9 +259,13 @@ void AskMaxBaud(InstallerRun& run)
     run.Answers.MaxBaud.clear();
     std::string answer;
     do {
-        answer = AskOnFrame(run, 23,
-                            {"Enter the Maximum Baud Rate that",
-                             "your BBS Node #" + NumberText(run.CurrentNode) + " operates at."});
+        // The rates set up a serial port only; 2400 spares a telnet or pty node the question
+        // of the locked rate.
+        answer = AskOnFrame(
+            run, 23,
+            {"Enter the Maximum Baud Rate that",
+             "your BBS Node #" + NumberText(run.CurrentNode) + " operates at."},
+            {"Telnet or pty node: answer 2400, the", "rates only set up a serial port."});
     } while (Val(answer) < 1);
     run.Answers.MaxBaud = WithoutThirdComma(answer);
     run.Answers.LockedBaud = Val(run.Answers.MaxBaud) >= LowestLockedRate ? "19200" : "NO";

@@ -17,14 +17,15 @@ void ExplainSampleBatch(const InstallerRun& run)
 {
     DrawInstallerFrame(run);
     WriteAt(8, 21, PlainColour, "The following is a Sample Batch (.BAT)");
-    WriteAt(9, 21, PlainColour,
-            "file that will be created as SAMPLE" + NumberText(run.CurrentNode) + ".BAT");
+    const std::string node = DigitsText(run.CurrentNode);
+    WriteAt(9, 21, PlainColour, "file that will be created as SAMPLE" + node + ".BAT");
     WriteAt(10, 21, PlainColour, "and will need to be renamed and moved");
     WriteAt(11, 21, PlainColour, "to the directory that you specified for");
     WriteAt(12, 21, PlainColour, "DOORS in your BBS Configuration. The");
     WriteAt(13, 21, PlainColour, "name of this file depends on which BBS");
     WriteAt(14, 21, PlainColour, "Software you are curently running on.");
-    WriteAt(15, 28, PromptColour, "Press ENTER to continue");
+    WriteAt(15, 21, PlainColour, "A Linux BBS runs its twin SAMPLE" + node + ".SH.");
+    WriteAt(16, 28, PromptColour, "Press ENTER to continue");
     AskLine();
 }
 
@@ -101,17 +102,54 @@ std::string ShellQuoted(std::string_view text)
 
 std::string SampleScriptText(int node, std::string_view gameHostPath, std::string_view argument)
 {
+    const std::string name = SampleFileName(node, ".SH");
+    const std::string pad(name.size(), ' ');
     std::string text = "#!/bin/sh\n";
-    text += "# Tanglo on node " + DigitsText(node) + ". The door reaches the caller through\n";
-    text += "# TANGLO_COM1 (DOOR.SYS names COM1 for every remote caller):\n";
-    text += "#   TANGLO_COM1=stdio     the BBS connects the caller to the door's standard\n";
-    text += "#                         input and output\n";
-    text += "#   TANGLO_COM1=fd:N      the caller's socket is inherited as descriptor N\n";
-    text += "#   TANGLO_COM1=telnet:N  the same, for a socket that speaks telnet\n";
-    text += "# Set it here or in the BBS's door set-up, for example:\n";
-    text += "# export TANGLO_COM1=stdio\n";
+    text += "# Tanglo on node " + DigitsText(node) + ". The BBS runs this script as the node's " +
+            "door and passes on:\n";
+    text += "#   " + name + "              the node's own drop file\n";
+    text += "#   " + name + " FILE         the drop file of this visit: DOOR.SYS, DOOR32.SYS\n";
+    text += "#   " + pad + "              or, on a DORINFO node, the DORINFO file\n";
+    text += "#   " + name + " SOCKET       the caller's telnet socket, left open by the BBS\n";
+    text += "#   " + name + " FILE SOCKET  both\n";
+    text += "#   " + name + " NODE SOCKET  as Magicka calls it; the node number is not used\n";
+    text += "# The caller's line is TANGLO_COM1 when that is set. Otherwise it is standard I/O\n";
+    text += "# when standard input is a terminal or a pipe (a BBS that relays the caller to\n";
+    text += "# its doors does so there, whatever socket it passes), else the socket passed,\n";
+    text += "# else what a DOOR32.SYS names, else standard I/O. A serial port is named here:\n";
+    text += "#   export TANGLO_COM1=/dev/ttyS0\n";
+    text += "# The door entry of each BBS (docs/sysop-guide.md has them in full):\n";
+    text += "#   Synchronet  Command Line " + name + " %f, I/O Method Standard, Native yes\n";
+    text += "#               Command Line " + name + " %f %h, I/O Method Socket, Native yes\n";
+    text += "#   Mystic      D3 (DOOR32.SYS), Data " + name + " %Pdoor32.sys %H\n";
+    text += "#   ENiGMA      cmd \"" + name + "\", args [\"{dropFilePath}\"], io \"stdio\"\n";
+    text += "#   WWIV 5      " + name + " %R, with STDIO\n";
+    text += "#   Magicka     Command = " + name + ", Stdio = true or false\n";
+    text += "#   x84         Door('" + name + "', args=(dropfile,))\n";
+    text += "handle=\n";
+    text += "file=\n";
+    text += "for word in \"$@\"; do\n";
+    text += "    case $word in\n";
+    text += "    '') ;;\n";
+    text += "    *[!0-9]*) file=${file:+$file }$word ;;\n";
+    text += "    *) handle=$word ;;\n";
+    text += "    esac\n";
+    text += "done\n";
+    text += "case $file in\n";
+    text += "'' | /* | [A-Za-z]:*) ;;\n";
+    text += "*) file=$PWD/$file ;;\n";
+    text += "esac\n";
+    text += "if [ -z \"${TANGLO_COM1:-}\" ]; then\n";
+    text += "    if [ -t 0 ] || [ -p /dev/stdin ]; then\n";
+    text += "        TANGLO_COM1=stdio\n";
+    text += "        export TANGLO_COM1\n";
+    text += "    elif [ -n \"$handle\" ]; then\n";
+    text += "        TANGLO_COM1=telnet:$handle\n";
+    text += "        export TANGLO_COM1\n";
+    text += "    fi\n";
+    text += "fi\n";
     text += "cd " + ShellQuoted(gameHostPath) + " || exit 1\n";
-    text += "exec ./TANGLO " + ShellQuoted(argument) + "\n";
+    text += "exec ./TANGLO " + ShellQuoted(argument) + " ${file:+\"$file\"}\n";
     return text;
 }
 

@@ -140,7 +140,7 @@ TEST_F(InstallerDialogueTest, SingleNodeWritesNodeFileBatchFilesAndGameDirFile)
     EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
     EXPECT_NE(script.find("\ncd '" + HostPath("C:\\DOORS\\TANGLO\\") + "' || exit 1\n"),
               std::string::npos);
-    EXPECT_TRUE(script.ends_with("\nexec ./TANGLO '_TANGLO.C01'\n")) << script;
+    EXPECT_TRUE(script.ends_with("\nexec ./TANGLO '_TANGLO.C01' ${file:+\"$file\"}\n")) << script;
     EXPECT_EQ(script.find('\r'), std::string::npos);
 
     EXPECT_EQ(FileText("C:\\DOORS\\TANGLO\\_TANGLO.PAT"), "C:\\DOORS\\TANGLO\\\r\n");
@@ -293,7 +293,8 @@ TEST_F(InstallerDialogueTest, DorinfoNodeTwelve)
     EXPECT_EQ(config.BbsTypeCode, 16);
     EXPECT_EQ(FileText("C:\\GAME\\SAMPLE12.BAT"),
               "@ECHO OFF\r\nC:\r\nCD \\DOORS\\TANGLO\r\nTANGLO ^TANGLO.C12\r\n");
-    EXPECT_TRUE(FileText("C:\\GAME\\SAMPLE12.SH").ends_with("\nexec ./TANGLO '^TANGLO.C12'\n"));
+    EXPECT_TRUE(FileText("C:\\GAME\\SAMPLE12.SH")
+                    .ends_with("\nexec ./TANGLO '^TANGLO.C12' ${file:+\"$file\"}\n"));
 }
 
 TEST_F(InstallerDialogueTest, DorinfoNodeIsAskedAboutItsDorinfoFile)
@@ -410,10 +411,45 @@ TEST_F(InstallerDialogueTest, DigiFossilScreenNamesTheBatchFile)
     TypeLine("1");
     PressKeys("FYY");
     RunUntilKeysRunOut();
-    EXPECT_EQ(TextAt(13, 19, 40), "commands into the SAMPLE 1.BAT file that");
+    EXPECT_EQ(TextAt(13, 19, 41), "commands into the SAMPLE1.BAT file that  ");
     EXPECT_EQ(TextAt(9, 53, 7), "DF ON  ");
     EXPECT_EQ(CellAt(9, 53).Fore, 14);
     EXPECT_EQ(TextAt(16, 26, 29), "Insert these commands [Y/N]: ");
+}
+
+TEST_F(InstallerDialogueTest, ScreensNameTheSampleFilesAndAdviseATelnetNode)
+{
+    // The I/O question.
+    PressKeys("IN");
+    TypeLine("1");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(TextAt(14, 19, 29), "[I] for all other operations.");
+    EXPECT_EQ(TextAt(15, 19, 36), "For a telnet or pty node answer [I].");
+    EXPECT_EQ(CellAt(15, 19).Fore, 15);
+
+    // The rates.
+    fake::ResetPlatform();
+    NewNodeKeys keys;
+    keys.Rates = "";
+    QueueSingleNode(keys);
+    RunUntilKeysRunOut();
+    EXPECT_EQ(TextAt(11, 23, 34), "your BBS Node # 1 operates at.    ");
+    EXPECT_EQ(TextAt(15, 23, 36), "Telnet or pty node: answer 2400, the");
+    EXPECT_EQ(TextAt(16, 23, 32), "rates only set up a serial port.");
+
+    // The batch-file explanation of node 12.
+    fake::ResetPlatform();
+    PressKeys("IYN");
+    TypeLine("12");
+    TypeLine("12");
+    QueueNewNode(NewNodeKeys{});
+    PressKeys("S");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(TextAt(9, 21, 43), "file that will be created as SAMPLE12.BAT  ");
+    EXPECT_EQ(TextAt(14, 21, 37), "Software you are curently running on.");
+    EXPECT_EQ(TextAt(15, 21, 38), "A Linux BBS runs its twin SAMPLE12.SH.");
+    EXPECT_EQ(TextAt(16, 28, 23), "Press ENTER to continue");
+    EXPECT_EQ(CellAt(16, 28).Fore, 14);
 }
 
 TEST_F(InstallerDialogueTest, WaysOutWriteNothing)
