@@ -40,7 +40,8 @@ def test_fresh_installation_that_the_sample_script_plays(tmp_path, installed, se
     assert visit.console_text(11)[16:].startswith("4) Path1: G:\\NODE1\\DOOR.SYS")
     assert visit.console_text(17)[56:62] == "Node 1"
     visit.press_local("s")
-    answer(visit, "file that will be created as SAMPLE 1.BAT", "\r")
+    visit.expect_console("file that will be created as SAMPLE1.BAT")
+    answer(visit, "A Linux BBS runs its twin SAMPLE1.SH.", "\r")
     visit.expect_console("TANGLO _TANGLO.C01")
     assert [visit.console_text(r)[24:44].rstrip() for r in range(9, 13)] == [
         "@ECHO OFF", "G:", "CD \\", "TANGLO _TANGLO.C01"]
@@ -55,7 +56,7 @@ def test_fresh_installation_that_the_sample_script_plays(tmp_path, installed, se
     assert game.read("SAMPLE1.BAT") == b"@ECHO OFF\r\nG:\r\nCD \\\r\nTANGLO _TANGLO.C01\r\n"
     script = game.read("SAMPLE1.SH").decode()
     assert script.startswith("#!/bin/sh\n") and "\r" not in script
-    assert script.endswith("exec ./TANGLO '_TANGLO.C01'\n")
+    assert script.endswith("exec ./TANGLO '_TANGLO.C01' ${file:+\"$file\"}\n")
     assert os.access(game.path / "SAMPLE1.SH", os.X_OK)
 
     # The BBS runs the sample script with the caller on the door's standard input and output.
@@ -76,7 +77,7 @@ def test_launcher_preset_node_is_edited_and_saved(tmp_path, installed, start_vis
     assert not game.exists("TANGLOSU.DAT")
     answer(visit, "Enter the Name of your BBS", "renamed bbs\r")
     answer(visit, "1) BBS  : RENAMED BBS", "S")
-    answer(visit, "file that will be created as SAMPLE 2.BAT", "\r")
+    answer(visit, "file that will be created as SAMPLE2.BAT", "\r")
     answer(visit, "TANGLO _TANGLO.C02", "\r")
     assert visit.wait(10) == 0, visit.describe()
 
