@@ -378,16 +378,23 @@ class Visit:
     ("0", start_param) are written (hand_over=False writes neither); any other program (such
     as "TANGLO") gets `args`, its command line.
     line: "pty", "stdio", "fd", "telnet" or None; port: the n of TANGLO_COM<n>.
-    console: True for a console pseudo-terminal, or a value for TANGLO_CONSOLE ("none");
-    read_console=False keeps only the console's raw bytes (no screen), as benchmarks want.
-    env: further variables (TANGLO_*); faketime/speed: see the module's notes.
+    line_settings, line_size: the termios settings (as termios.tcgetattr gives them) and the
+    rows and columns of a "pty" or "stdio" line's pseudo-terminal, as a BBS sets them up.
+    console: True for a console pseudo-terminal, a value for TANGLO_CONSOLE ("none"), or None to
+    leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
+    screen), as benchmarks want.
+    env: further variables (TANGLO_*; None unsets one, such as the TANGLO_COM<n> of the line);
+    inherit: further descriptors for the program, its number -> ours (the program gets a copy);
+    faketime/speed: see the module's notes.
     """
 
     def __init__(self, game: GameDir, start_param: str = "/L", line: str | None = None,
                  program: str = "TANGLO-M.OVL", args: list[str] | None = None, port: int = 1,
                  console: bool | str = True, env: dict[str, str] | None = None,
                  faketime: str | None = None, speed: float | None = None,
-                 hand_over: bool = True, read_console: bool = True):
+                 hand_over: bool = True, read_console: bool = True,
+                 line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
+                 inherit: dict[int, int] | None = None):
         assert line in LINE_KINDS + (None,), line
         self.game = game
         self.line = line
@@ -438,7 +445,7 @@ class Visit:
             self._own_fds += [self._console_master, slave]
             self._fds[self._console_master] = "console"
             environment["TANGLO_CONSOLE"] = name
-        else:
+        elif console is not None:
             environment["TANGLO_CONSOLE"] = str(console)
 
         devnull = os.open(os.devnull, os.O_RDONLY | os.O_CLOEXEC)
@@ -451,7 +458,10 @@ class Visit:
         com = f"TANGLO_COM{port}"
         if line in ("pty", "stdio"):
             # A serial device is raw; a BBS's pseudo-terminal on stdio is left as it comes.
-            master, slave, name = _open_pty(raw=line == "pty")
+            master, slave, name = _open_pty(raw=line == "pty", rows=line_size[0],
+                                            columns=line_size[1])
+            if line_settings is not None:
+                termios.tcsetattr(slave, termios.TCSANOW, line_settings)
             self._line_slave = slave
             self.line_settings_at_start = termios.tcgetattr(slave)
             self._caller = master
@@ -491,8 +501,13 @@ class Visit:
             # The preload comes before a sanitizer's runtime, which would refuse to start.
             asan = environment.get("ASAN_OPTIONS", "")
             environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
-        environment.update(env or {})
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
         self.env = environment
+        child.update(inherit or {})
 
         if program.upper() in ("TANGLO-M.OVL", "TANGLO-S.OVL") and args is None:
             if hand_over:
