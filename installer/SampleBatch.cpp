@@ -112,29 +112,42 @@ std::string SampleScriptText(int node, std::string_view gameHostPath, std::strin
     text += "#   " + pad + "              or, on a DORINFO node, the DORINFO file\n";
     text += "#   " + name + " SOCKET       the caller's telnet socket, left open by the BBS\n";
     text += "#   " + name + " FILE SOCKET  both\n";
-    text += "#   " + name + " NODE SOCKET  as Magicka calls it; the node number is not used\n";
+    text += "#   " + name + " NODE SOCKET  as Magicka calls it; NODE picks the node, so that one\n";
+    text += "#   " + pad + "              script serves every node installed\n";
     text += "# The caller's line is TANGLO_COM1 when that is set. Otherwise it is standard I/O\n";
     text += "# when standard input is a terminal or a pipe (a BBS that relays the caller to\n";
     text += "# its doors does so there, whatever socket it passes), else the socket passed,\n";
     text += "# else what a DOOR32.SYS names, else standard I/O. A serial port is named here:\n";
     text += "#   export TANGLO_COM1=/dev/ttyS0\n";
-    text += "# The door entry of each BBS (docs/sysop-guide.md has them in full):\n";
-    text += "#   Synchronet  Command Line " + name + " %f, I/O Method Standard, Native yes\n";
-    text += "#               Command Line " + name + " %f %h, I/O Method Socket, Native yes\n";
-    text += "#   Mystic      D3 (DOOR32.SYS), Data " + name + " %Pdoor32.sys %H\n";
-    text += "#   ENiGMA      cmd \"" + name + "\", args [\"{dropFilePath}\"], io \"stdio\"\n";
-    text += "#   WWIV 5      " + name + " %R, with STDIO\n";
-    text += "#   Magicka     Command = " + name + ", Stdio = true or false\n";
-    text += "#   x84         Door('" + name + "', args=(dropfile,))\n";
+    text += "# The door entry of each BBS (docs/sysop-guide.md has them in full); where one\n";
+    text += "# entry serves every node, the BBS's node number picks the node's script:\n";
+    text += "#   Synchronet  Command Line SAMPLE%#.SH %f, I/O Method Standard, Native\n";
+    text += "#               Command Line SAMPLE%#.SH %f %h, I/O Method Socket, Native\n";
+    text += "#   Mystic      D3 (DOOR32.SYS), Data SAMPLE%N.SH %Pdoor32.sys\n";
+    text += "#   ENiGMA      cmd \"/bin/sh\", args [\"SAMPLE{node}.SH\", \"{dropFilePath}\"],\n";
+    text += "#               io \"stdio\"\n";
+    text += "#   WWIV 5      SAMPLE%N.SH %R, Exec with STDIO\n";
+    text += "#   Magicka     Command = " + name + " (it adds NODE SOCKET), Stdio true or false\n";
+    text += "#   x84         Door('SAMPLE%d.SH' % session.node, args=(dropfile,))\n";
+    // The node's file name without its digits, for a node named by the BBS.
+    const std::string nodeFilePrefix(
+        argument.substr(0, argument.find_last_not_of("0123456789") + 1));
+    text += "argument=" + ShellQuoted(argument) + "\n";
+    text += "node=\n";
     text += "handle=\n";
     text += "file=\n";
     text += "for word in \"$@\"; do\n";
     text += "    case $word in\n";
     text += "    '') ;;\n";
     text += "    *[!0-9]*) file=${file:+$file }$word ;;\n";
-    text += "    *) handle=$word ;;\n";
+    text += "    *) node=$handle handle=$word ;;\n";
     text += "    esac\n";
     text += "done\n";
+    text += "if [ -n \"$node\" ]; then\n";
+    text += "    node=${node#\"${node%%[!0]*}\"}\n";
+    text += "    [ ${#node} -ge 2 ] || node=0$node\n";
+    text += "    argument=" + ShellQuoted(nodeFilePrefix) + "$node\n";
+    text += "fi\n";
     text += "case $file in\n";
     text += "'' | /* | [A-Za-z]:*) ;;\n";
     text += "*) file=$PWD/$file ;;\n";
@@ -149,7 +162,7 @@ std::string SampleScriptText(int node, std::string_view gameHostPath, std::strin
     text += "    fi\n";
     text += "fi\n";
     text += "cd " + ShellQuoted(gameHostPath) + " || exit 1\n";
-    text += "exec ./TANGLO " + ShellQuoted(argument) + " ${file:+\"$file\"}\n";
+    text += "exec ./TANGLO \"$argument\" ${file:+\"$file\"}\n";
     return text;
 }
 

@@ -172,7 +172,8 @@ def start_host_visit(host, game, sample_script, start_visit, spare=None):
     text, quoted = sample_script
     text = text.replace(quoted, f"cd '{game.path}' || exit 1\n")
     if host.bbs_type == 16:
-        text = text.replace("'_TANGLO.C01'", "'^TANGLO.C01'")
+        text = text.replace("argument='_TANGLO.C01'", "argument='^TANGLO.C01'").replace(
+            "'_TANGLO.C'$node", "'^TANGLO.C'$node")
     script = game.write("SAMPLE1.SH", text.encode())
     script.chmod(0o755)
     game.write_node(1, bbs_name="THE BOARD", sysop_first="SAM", sysop_last="SYSOP",

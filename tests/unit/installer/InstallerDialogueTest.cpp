@@ -140,7 +140,8 @@ TEST_F(InstallerDialogueTest, SingleNodeWritesNodeFileBatchFilesAndGameDirFile)
     EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
     EXPECT_NE(script.find("\ncd '" + HostPath("C:\\DOORS\\TANGLO\\") + "' || exit 1\n"),
               std::string::npos);
-    EXPECT_TRUE(script.ends_with("\nexec ./TANGLO '_TANGLO.C01' ${file:+\"$file\"}\n")) << script;
+    EXPECT_NE(script.find("\nargument='_TANGLO.C01'\n"), std::string::npos) << script;
+    EXPECT_TRUE(script.ends_with("\nexec ./TANGLO \"$argument\" ${file:+\"$file\"}\n")) << script;
     EXPECT_EQ(script.find('\r'), std::string::npos);
 
     EXPECT_EQ(FileText("C:\\DOORS\\TANGLO\\_TANGLO.PAT"), "C:\\DOORS\\TANGLO\\\r\n");
@@ -293,8 +294,8 @@ TEST_F(InstallerDialogueTest, DorinfoNodeTwelve)
     EXPECT_EQ(config.BbsTypeCode, 16);
     EXPECT_EQ(FileText("C:\\GAME\\SAMPLE12.BAT"),
               "@ECHO OFF\r\nC:\r\nCD \\DOORS\\TANGLO\r\nTANGLO ^TANGLO.C12\r\n");
-    EXPECT_TRUE(FileText("C:\\GAME\\SAMPLE12.SH")
-                    .ends_with("\nexec ./TANGLO '^TANGLO.C12' ${file:+\"$file\"}\n"));
+    EXPECT_NE(FileText("C:\\GAME\\SAMPLE12.SH").find("\nargument='^TANGLO.C12'\n"),
+              std::string::npos);
 }
 
 TEST_F(InstallerDialogueTest, DorinfoNodeIsAskedAboutItsDorinfoFile)

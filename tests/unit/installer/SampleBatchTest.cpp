@@ -43,12 +43,13 @@ TEST(SampleBatchTest, ScriptChangesToTheGameDirectoryAndExecsTheLauncher)
     const std::string script = SampleScriptText(3, "/srv/bob's bbs/tanglo", "^TANGLO.C03");
     EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
     EXPECT_TRUE(script.ends_with("\ncd '/srv/bob'\\''s bbs/tanglo' || exit 1\n"
-                                 "exec ./TANGLO '^TANGLO.C03' ${file:+\"$file\"}\n"))
+                                 "exec ./TANGLO \"$argument\" ${file:+\"$file\"}\n"))
         << script;
     // The comments name each host's call and the ways of naming the line.
-    for (const char* text :
-         {"SAMPLE3.SH %f %h", "%Pdoor32.sys %H", "{dropFilePath}", "SAMPLE3.SH %R", "NODE SOCKET",
-          "export TANGLO_COM1=/dev/ttyS0", "docs/sysop-guide.md"}) {
+    for (const char* text : {"SAMPLE%#.SH %f %h", "SAMPLE%N.SH %Pdoor32.sys",
+                             "[\"SAMPLE{node}.SH\", \"{dropFilePath}\"]", "SAMPLE%N.SH %R",
+                             "SAMPLE3.SH (it adds NODE SOCKET)", "export TANGLO_COM1=/dev/ttyS0",
+                             "docs/sysop-guide.md"}) {
         EXPECT_NE(script.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(script.find('\r'), std::string::npos);
@@ -202,6 +203,12 @@ TEST_F(SampleScriptRun, EachHostsCallReachesTheLauncher)
          Stdin::Nothing,
          std::nullopt,
          {"_TANGLO.C03"},
+         "telnet:9"},
+        {"Magicka names the node",
+         {"012", "9"},
+         Stdin::Nothing,
+         std::nullopt,
+         {"_TANGLO.C12"},
          "telnet:9"},
         {"Magicka on a pseudo-terminal passes its socket as well",
          {"3", "9"},
