@@ -17,7 +17,6 @@ constexpr int InputPastEnd = 62;
 // The DOOR.SYS lines under construction, numbered 1 to 60 (entry 0 unused).
 using DoorSysLines = std::array<std::string, DoorSysLineCount + 1>;
 
-std::string Trimmed(std::string_view text);
 bool IsWholeNumber(std::string_view text);
 std::string UpperCase(std::string text);
 std::string SecondsText(std::string_view minutes);
@@ -25,16 +24,6 @@ std::vector<std::string> Numbered(const DoorSysLines& lines);
 void FillRateLines(DoorSysLines& lines, const std::string& rateLine);
 std::string CheckedNumber(const std::vector<std::string>& lines, std::size_t number,
                           std::string_view what, std::string_view path);
-
-std::string Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // Digits, with a "-" before them allowed.
 bool IsWholeNumber(std::string_view text)
@@ -102,6 +91,16 @@ std::string CheckedNumber(const std::vector<std::string>& lines, std::size_t num
 }
 
 } // namespace
+
+std::string Trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
 
 std::string WithoutBlanks(double value)
 {

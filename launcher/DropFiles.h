@@ -34,6 +34,9 @@ struct Door32Record
     std::string Node;
 };
 
+// The text without the blanks and tabs around it.
+std::string Trimmed(std::string_view text);
+
 // A number in the run-time's text form without its leading blank.
 std::string WithoutBlanks(double value);
 

@@ -144,14 +144,7 @@ std::string DropFileArgumentOf(std::string_view argument, std::string_view comma
         return {};
     }
     // The argument is the tail without its leading blanks, character for character.
-    const std::string_view spelled =
-        commandTail.substr(commandTail.size() - argument.size() + blank + 1);
-    const std::size_t first = spelled.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = spelled.find_last_not_of(' ');
-    return std::string(spelled.substr(first, last - first + 1));
+    return Trimmed(commandTail.substr(commandTail.size() - argument.size() + blank + 1));
 }
 
 LaunchRequest ReadCommandLine(std::string_view commandTail)
