@@ -101,9 +101,8 @@ bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int
                   int flowCode)
 {
     const char* configured = std::getenv(("TANGLO_COM" + std::to_string(port)).c_str());
-    const std::string value = configured != nullptr && *configured != '\0'
-                                  ? std::string(configured)
-                                  : std::string("stdio");
+    const std::string value =
+        configured != nullptr && *configured != '\0' ? std::string(configured) : "stdio";
     if (value == "stdio") {
         return OpenInherited("0", Endpoint::Stdio, 0);
     }
