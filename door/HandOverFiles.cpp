@@ -110,7 +110,7 @@ void TakeAwayStaleLock(const VisitState& visit, const std::string& path)
     // Measured as the lock was read, so that what is put back is never found stale again.
     const std::string bytes = ReadLockBytes(aside);
     if (bytes.size() >= 2) {
-        CreateTextFileExclusive(path, SplitTextLines(bytes));
+        CreateTextFileExclusive(path, SplitTextLines(bytes), FileLife::OneVisit);
     }
     DeleteFile(aside);
 }
@@ -130,12 +130,13 @@ std::string ScoreFileText(std::int32_t score)
     const PlayerValues& player = run.Game.CurrentPlayer;
     SavePlayer(run);
     WriteDateFile(run);
-    WriteTextFile(visit.GameDir + "_TANGLO.POS", {"1", visit.StartParam});
+    WriteTextFile(visit.GameDir + "_TANGLO.POS", {"1", visit.StartParam}, FileLife::OneVisit);
     WriteTextFile(visit.GameDir + "_TANGLO.TMP",
                   {visit.StartParam, "", NumberFileText(visit.VisitEndTime),
                    NumberFileText(player.FoundRecord), ScoreFileText(player.Score),
                    NumberFileText(player.RecordNumber), player.Name, NumberFileText(0),
-                   visit.GraphicsMode, NumberFileText(0)});
+                   visit.GraphicsMode, NumberFileText(0)},
+                  FileLife::OneVisit);
     if (visit.LocalMode == 0) {
         ClosePort();
     }
@@ -149,7 +150,8 @@ void CheckGameLock(DoorRun& run)
     const std::string path = LockPath(visit);
     // The test for a free game and the taking of it are one step, so that of several nodes
     // starting at the same moment exactly one gets in.
-    while (!CreateTextFileExclusive(path, {visit.DropLine[10], visit.DropLine[4]})) {
+    while (!CreateTextFileExclusive(path, {visit.DropLine[10], visit.DropLine[4]},
+                                    FileLife::OneVisit)) {
         const std::string bytes = ReadLockBytes(path);
         if (bytes.size() < 2) {
             TakeAwayStaleLock(visit, path);

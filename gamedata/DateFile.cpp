@@ -51,6 +51,7 @@ std::string WriteDatesAs(DoorRun& run, std::string_view name)
 {
     ReadDateFileIfUnread(run);
     const std::string today = TodayDate();
-    WriteTextFile(run.Visit.GameDir + std::string(name), {today, run.Game.Dates.DoorSysop});
+    WriteTextFile(run.Visit.GameDir + std::string(name), {today, run.Game.Dates.DoorSysop},
+                  FileLife::GameData);
     return today;
 }

@@ -88,7 +88,7 @@ void WriteBoardFile(DoorRun& run, std::string_view name)
         lines.push_back(word.LastGuesser);
         lines.push_back(word.LastGuessDate);
     }
-    WriteTextFile(run.Visit.GameDir + std::string(name), lines);
+    WriteTextFile(run.Visit.GameDir + std::string(name), lines, FileLife::GameData);
     WriteLine(run);
     run.Game.LevelChanged = false;
 }

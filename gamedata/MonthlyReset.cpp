@@ -70,7 +70,7 @@ void MonthlyReset(DoorRun& run)
     for (int r = 2; r <= PlayerRecordCount; ++r) {
         fresh += freeRecord;
     }
-    WriteFileBytes(path, fresh + beyond);
+    WriteFileBytes(path, fresh + beyond, FileLife::GameData);
 }
 
 void ShowGameFull(DoorRun& run)

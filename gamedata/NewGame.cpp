@@ -150,7 +150,7 @@ void StartNewGame(DoorRun& run)
     // The monthly reset that the date file's writing runs would find nothing to free in the
     // fresh player file.
     const std::string today = WriteDatesAs(run, NewDateFile.Written);
-    WriteFileBytes(GamePath(run, NewPlayerFile.Written), FreshPlayerFile());
+    WriteFileBytes(GamePath(run, NewPlayerFile.Written), FreshPlayerFile(), FileLife::GameData);
     FinishNewGame(run);
     run.Game.Dates.LastSaveDate = today;
     run.Game.Dates.Loaded = true;
@@ -160,7 +160,7 @@ void CreatePlayerFile(DoorRun& run)
 {
     ShowCreatingPlayerStats(run);
     // Replaced in one step: a visit cut off here keeps the old file.
-    WriteFileBytes(GamePath(run, "_TANGLO.PLA"), FreshPlayerFile());
+    WriteFileBytes(GamePath(run, "_TANGLO.PLA"), FreshPlayerFile(), FileLife::GameData);
     WaitSeconds(run, 1);
     WriteDateFile(run);
 }

@@ -109,7 +109,7 @@ void SaveNodeConfig(int node, const NodeConfig& config)
 {
     // The file is replaced in one step, so it is never missing or half-written in between and
     // nothing of a longer old file survives.
-    WriteFileBytes(NodeConfigFileName(node), EncodeNodeConfig(config));
+    WriteFileBytes(NodeConfigFileName(node), EncodeNodeConfig(config), FileLife::GameData);
 }
 
 NodeConfigSize CheckNodeConfigSize(long length)

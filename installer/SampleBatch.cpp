@@ -170,16 +170,17 @@ void WriteSampleBatch(const InstallerRun& run)
 {
     ExplainSampleBatch(run);
     const std::vector<std::string> lines = SampleBatchLines(run);
-    WriteTextFile(SampleFileName(run.CurrentNode, ".BAT"), lines);
+    WriteTextFile(SampleFileName(run.CurrentNode, ".BAT"), lines, FileLife::GameData);
     const std::string scriptName = SampleFileName(run.CurrentNode, ".SH");
     WriteFileBytes(scriptName,
                    SampleScriptText(run.CurrentNode, HostPath(run.Answers.GameDirPath + "\\"),
-                                    LaunchArgument(run.Answers.BbsType, run.CurrentNode)));
+                                    LaunchArgument(run.Answers.BbsType, run.CurrentNode)),
+                   FileLife::GameData);
     MakeExecutable(scriptName);
     ShowSampleBatch(run, lines);
 }
 
 void WriteGameDirFile(const std::string& gameDirWithSlash)
 {
-    WriteTextFile(gameDirWithSlash + "_TANGLO.PAT", {gameDirWithSlash});
+    WriteTextFile(gameDirWithSlash + "_TANGLO.PAT", {gameDirWithSlash}, FileLife::GameData);
 }

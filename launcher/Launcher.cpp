@@ -269,7 +269,7 @@ void ShowUpgrade()
 // The lock file is written before it is deleted, so that the delete never meets a missing file.
 void ClearGameLock()
 {
-    WriteTextFile("_TANGLO.XYZ", {"ZZZZZ"});
+    WriteTextFile("_TANGLO.XYZ", {"ZZZZZ"}, FileLife::OneVisit);
     DeleteFile("_TANGLO.XYZ");
     ShowLine("All Node Lock Files have been cleared!", LightRed);
     ShowLine("", LightRed);
@@ -286,7 +286,7 @@ void ClearGameLock()
     } else {
         const std::string_view nodeTyped = argument.substr(2);
         if (Val(nodeTyped) > 0) {
-            WriteTextFile("TANGLOSU.DAT", {std::string(nodeTyped)});
+            WriteTextFile("TANGLOSU.DAT", {std::string(nodeTyped)}, FileLife::OneVisit);
         }
     }
     FinishScreen();
@@ -325,7 +325,8 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 {
     const std::string dorinfoPath = FindDorinfoFile(request, DirectoryPart(config.DropFilePath));
     WriteTextFile(config.DropFilePath,
-                  DoorSysFromDorinfo(ReadTextLines(dorinfoPath), request.NodeText, dorinfoPath));
+                  DoorSysFromDorinfo(ReadTextLines(dorinfoPath), request.NodeText, dorinfoPath),
+                  FileLife::OneVisit);
 }
 
 // The DORINFO file named on the command line, converted for this visit; returns the file
@@ -335,7 +336,7 @@ std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& 
     const std::vector<std::string> lines =
         DoorSysFromDorinfo(ReadTextLines(path), request.NodeText, path);
     const std::string target = VisitDropFileName(request);
-    WriteTextFile(target, lines);
+    WriteTextFile(target, lines, FileLife::OneVisit);
     return target;
 }
 
@@ -367,7 +368,7 @@ std::string ConvertDoor32(const LaunchRequest& request, const std::string& path)
     const Door32Record record = ReadDoor32(ReadTextLines(path), path);
     const std::vector<std::string> lines = DoorSysFromDoor32(record, Door32CallerIsLocal(record));
     const std::string target = VisitDropFileName(request);
-    WriteTextFile(target, lines);
+    WriteTextFile(target, lines, FileLife::OneVisit);
     return target;
 }
 
@@ -429,7 +430,10 @@ int RunLauncher(const std::string& commandTail)
         FinishScreen();
         return 0;
     }
-    WriteTextFile("_TANGLO.VER", {std::string(VersionText)});
+    // Every visit and every sysop's command starts here, in the game directory: the place to
+    // clear the temporaries of programs killed while they replaced a file.
+    RemoveLeftoverTemporaries(".");
+    WriteTextFile("_TANGLO.VER", {std::string(VersionText)}, FileLife::OneVisit);
     if (argument == "/V") {
         ShowVersion();
         FinishScreen();
@@ -476,7 +480,7 @@ int RunLauncher(const std::string& commandTail)
     }
     // The values go on the command line as well: _TANGLO.POS is one file for every node, and
     // two nodes starting at the same moment would read each other's.
-    WriteTextFile("_TANGLO.POS", {"0", startParam});
+    WriteTextFile("_TANGLO.POS", {"0", startParam}, FileLife::OneVisit);
     FinishScreen();
     StartProgram("TANGLO-M.OVL", {"0", startParam});
 }

@@ -6,6 +6,18 @@
 #include <string_view>
 #include <vector>
 
+// What a file that is created anew is kept for, which decides whether writing it waits for the
+// disk (DosFiles.cpp says why each is treated so).
+enum class FileLife
+{
+    // The game's own data and the installation: levels, players, date, node records, the game
+    // directory file and the sample scripts. Forced to the disk, the directory after the rename.
+    GameData,
+    // Files that serve one visit only: the hand-over files, the game lock, a drop file made
+    // from a DORINFO file, the installer's node request. Atomic, but not forced to the disk.
+    OneVisit,
+};
+
 // The host path for a DOS path (X:\DIR\NAME, a host path beginning with "/", or a relative
 // name). Components are matched without regard to case; a missing component keeps its spelling.
 std::string HostPath(std::string_view dosPath);
@@ -14,13 +26,18 @@ std::string HostPath(std::string_view dosPath);
 std::vector<std::string> ReadTextLines(std::string_view dosPath);
 
 // Creates the text file anew (temporary file renamed over the old one), lines ended by CR LF.
-void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
+void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life);
 
 // Creates the text file only when no file of that name exists, in one step; false when one does.
-bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines);
+bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines,
+                             FileLife life);
 
 // Creates the file anew with exactly these bytes (temporary file renamed over the old one).
-void WriteFileBytes(std::string_view dosPath, std::string_view bytes);
+void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife life);
+
+// Removes the temporary files that programs killed while creating a file left in the directory.
+// A temporary that a running program may still be writing stays; nothing here ever fails.
+void RemoveLeftoverTemporaries(std::string_view dosDirectory);
 
 bool FileExists(std::string_view dosPath);
 
@@ -35,7 +52,8 @@ long OpenForByteAccess(std::string_view dosPath);
 void DeleteFile(std::string_view dosPath);
 
 // Gives the file a new name in one step, replacing a file of that name; false when no file
-// has the old name (so that of several programs renaming one file, the losers can tell).
+// has the old name (so that of several programs renaming one file, the losers can tell). The
+// new name is not forced to the disk.
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
 
 // The whole file as bytes; a missing file is run-time error 53.
@@ -46,5 +64,6 @@ std::string ReadFileBytes(std::string_view dosPath);
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber);
 
 // Writes one whole record in place (the file is created when missing; a gap is zero-filled).
+// Records belong to the game's data: the record is forced to the disk.
 void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
                  std::string_view record);

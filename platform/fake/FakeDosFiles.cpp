@@ -1,6 +1,7 @@
 // The stand-in files: kept in memory, keyed by the absolute upper-case DOS path.
 #include <cctype>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@ constexpr int FileNotFound = 53;
 struct FakeFilesState
 {
     std::map<std::string, std::string> Files;
+    // How each file was last written by the program under test.
+    std::map<std::string, FileLife> Lives;
     std::string CurrentDirectory = "C:\\GAME";
     int WriteFailure = 0;
     std::function<void()> BeforeRename;
@@ -138,6 +141,7 @@ void SetCurrentDirectory(std::string_view dosDirectory)
 void PutFile(std::string_view dosPath, std::string_view bytes)
 {
     Files.Files[AbsoluteKey(dosPath)] = std::string(bytes);
+    Files.Lives.erase(AbsoluteKey(dosPath));
 }
 
 std::optional<std::string> GetFile(std::string_view dosPath)
@@ -173,6 +177,15 @@ void BeforeEachFileChange(std::function<void(const std::string& path)> action)
     Files.BeforeChange = std::move(action);
 }
 
+std::optional<FileLife> LifeOfLastWrite(std::string_view dosPath)
+{
+    const auto found = Files.Lives.find(AbsoluteKey(dosPath));
+    if (found == Files.Lives.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 } // namespace fake
 
 std::string HostPath(std::string_view dosPath)
@@ -185,12 +198,13 @@ std::vector<std::string> ReadTextLines(std::string_view dosPath)
     return SplitTextLines(ExistingFile(AbsoluteKey(dosPath)));
 }
 
-void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines)
+void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life)
 {
-    WriteFileBytes(dosPath, JoinTextLines(lines));
+    WriteFileBytes(dosPath, JoinTextLines(lines), life);
 }
 
-bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines)
+bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines,
+                             FileLife life)
 {
     const std::string key = AbsoluteKey(dosPath);
     if (Files.Files.count(key) != 0) {
@@ -199,15 +213,33 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
     AboutToChange(key);
     CheckWritesAllowed(key);
     Files.Files[key] = JoinTextLines(lines);
+    Files.Lives[key] = life;
     return true;
 }
 
-void WriteFileBytes(std::string_view dosPath, std::string_view bytes)
+void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife life)
 {
     const std::string key = AbsoluteKey(dosPath);
     AboutToChange(key);
     CheckWritesAllowed(key);
     Files.Files[key] = std::string(bytes);
+    Files.Lives[key] = life;
+}
+
+// The stand-in files have no temporaries of their own: a test puts one (".TANGLO-" and six
+// characters) to see that the program clears it. Whether one is still being written is the
+// real platform's to tell.
+void RemoveLeftoverTemporaries(std::string_view dosDirectory)
+{
+    const std::string prefix = AbsoluteKey(std::string(dosDirectory) + "\\.TANGLO-");
+    for (auto file = Files.Files.begin(); file != Files.Files.end();) {
+        const bool temporary = file->first.size() == prefix.size() + 6 &&
+                               file->first.compare(0, prefix.size(), prefix) == 0;
+        if (temporary) {
+            AboutToChange(file->first);
+        }
+        file = temporary ? Files.Files.erase(file) : std::next(file);
+    }
 }
 
 bool FileExists(std::string_view dosPath)
@@ -254,6 +286,11 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
     std::string bytes = std::move(found->second);
     Files.Files.erase(found);
     Files.Files[toKey] = std::move(bytes);
+    Files.Lives.erase(toKey);
+    if (const auto life = Files.Lives.find(fromKey); life != Files.Lives.end()) {
+        Files.Lives[toKey] = life->second;
+        Files.Lives.erase(life);
+    }
     return true;
 }
 
@@ -284,6 +321,7 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
     AboutToChange(key);
     CheckWritesAllowed(key);
     std::string& bytes = Files.Files[key];
+    Files.Lives[key] = FileLife::GameData;
     std::string whole(record.substr(0, static_cast<std::size_t>(recordLength)));
     whole.resize(static_cast<std::size_t>(recordLength), '\0');
     const std::size_t start = static_cast<std::size_t>((recordNumber - 1) * recordLength);

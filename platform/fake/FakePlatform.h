@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Console.h"
+#include "platform/DosFiles.h"
 
 namespace fake {
 
@@ -33,6 +34,9 @@ void BeforeNextRename(std::function<void()> action);
 // step from here: an exception thrown stops it before that change, a dropped carrier or a
 // sysop key ends the visit at the next point that looks.
 void BeforeEachFileChange(std::function<void(const std::string& path)> action);
+// How the program last wrote the file (a record write counts as game data); none when it has
+// not written it.
+std::optional<FileLife> LifeOfLastWrite(std::string_view dosPath);
 
 // The clock.
 void SetClock(std::string_view date, double timeOfDay);

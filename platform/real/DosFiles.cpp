@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,17 @@
 namespace {
 
 constexpr int BadRecordNumber = 63;
+
+// The name of every temporary file, with mkostemp's six letters and digits in place of the X's.
+constexpr std::string_view TemporaryPrefix = ".tanglo-";
+constexpr std::string_view TemporaryPattern = ".tanglo-XXXXXX";
+
+// How old an unlocked temporary must be, by the file system's own clock, before it counts as
+// left behind. Where locks reach every program (a local disk, NFS with its lock manager, SMB) a
+// writer's lock protects its temporary, and this age only covers the moment between the
+// temporary's creation and its lock. On a share whose locks stay on one machine (NFS mounted
+// without locking, sshfs) the age is the whole protection: a writer needs milliseconds.
+constexpr time_t LeftoverAgeSeconds = 60;
 
 // A descriptor closed when it goes out of scope.
 struct OpenFile
@@ -44,9 +56,18 @@ std::string ParentOf(const std::string& path);
 int OpenOrRaise(const std::string& path, int flags);
 int OpenForRecords(const std::string& path);
 void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path);
-std::string WriteTemporaryFile(const std::string& path, std::string_view bytes);
+bool ForcedToDisk(FileLife life);
+void ForceToDisk(int fd, const std::string& path);
+void ForceDirectoryToDisk(const std::string& path);
+void MarkBeingWritten(int fd);
+int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                       std::string& name);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path);
-bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes);
+bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life);
+bool IsTemporaryName(std::string_view name);
+bool FileSystemNow(const std::string& directory, time_t& now);
+void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
+                        time_t& now);
 
 // The host directory that the path starts from, and where its components begin.
 std::string PathStart(std::string_view dosPath, std::size_t& componentsAt)
@@ -140,26 +161,81 @@ void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path)
     }
 }
 
-// A file beside path holding the bytes, flushed to the disk; its name is returned.
-std::string WriteTemporaryFile(const std::string& path, std::string_view bytes)
+// Whether a file that is created anew waits until it is on the disk. The game's own data
+// carries the game from one visit to the next: after a power loss the levels, the players, the
+// date and the node records (and the installation's files) must be either the old file or the
+// new one, so their bytes are forced to the disk before the rename and the directory after it,
+// without which the new name could be lost though its bytes were kept. A file that serves one
+// visit means nothing once a crash has ended that visit: the next visit writes its hand-over
+// files anew, and a lock left behind is cleared by the stale-lock rule or TANGLO /R. Forcing
+// those would make every start wait for the disk once per file, for nothing; they stay atomic,
+// so that the visit never reads one half-written.
+bool ForcedToDisk(FileLife life)
 {
-    std::string name = JoinPath(ParentOf(path), ".tanglo-XXXXXX");
+    return life == FileLife::GameData;
+}
+
+// Waits until the file's bytes, and what it takes to read them back, are on the disk. A file
+// system that cannot force a file (EINVAL) has nothing to wait for.
+void ForceToDisk(int fd, const std::string& path)
+{
+    if (fdatasync(fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
+        RaiseFileError(errno, path);
+    }
+}
+
+// Waits until the directory that holds the path, with its entry for the file, is on the disk.
+void ForceDirectoryToDisk(const std::string& path)
+{
+    const std::string directory = ParentOf(path);
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return; // a directory that may not be read cannot be forced either
+    }
+    const OpenFile file(fd);
+    ForceToDisk(fd, directory);
+}
+
+// Marks a temporary as being written with a lock of its open file description, which
+// RemoveLeftoverTemporaries tests for and which ends with the writer, however it ends. Where the
+// file system refuses locks, the age of the temporary protects it alone.
+void MarkBeingWritten(int fd)
+{
+    struct flock whole
+    {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+// Creates a temporary file beside path holding the bytes (forced to the disk for game data),
+// marked as being written while its descriptor, which is returned, stays open; name is set to
+// its path.
+int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                       std::string& name)
+{
+    name = JoinPath(ParentOf(path), std::string(TemporaryPattern));
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         RaiseFileError(errno, path);
     }
-    const OpenFile file(fd);
     try {
+        MarkBeingWritten(fd);
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0 || (WriteAllOrRaise(fd, bytes, path), fsync(fd)) != 0) {
+        if (fchmod(fd, 0666 & ~mask) != 0) {
             RaiseFileError(errno, path);
+        }
+        WriteAllOrRaise(fd, bytes, path);
+        if (ForcedToDisk(life)) {
+            ForceToDisk(fd, path);
         }
     } catch (const RunTimeError&) {
         unlink(name.c_str());
+        close(fd);
         throw;
     }
-    return name;
+    return fd;
 }
 
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path)
@@ -170,7 +246,7 @@ void CheckRecordNumber(long recordLength, long recordNumber, const std::string& 
 }
 
 // For a file system without hard links: an exclusive create, then the bytes.
-bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes)
+bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -181,8 +257,78 @@ bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes)
     }
     const OpenFile file(fd);
     WriteAllOrRaise(fd, bytes, path);
-    fsync(fd);
+    if (ForcedToDisk(life)) {
+        ForceToDisk(fd, path);
+        ForceDirectoryToDisk(path);
+    }
     return true;
+}
+
+bool IsTemporaryName(std::string_view name)
+{
+    if (name.size() != TemporaryPattern.size() ||
+        name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix) {
+        return false;
+    }
+    for (const char c : name.substr(TemporaryPrefix.size())) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file system's clock, read from a file made in the directory for the purpose: on a share
+// the server sets the times, and its clock may differ from this machine's.
+bool FileSystemNow(const std::string& directory, time_t& now)
+{
+    std::string name = JoinPath(directory, std::string(TemporaryPattern));
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const OpenFile file(fd);
+    struct stat info
+    {};
+    const bool known = fstat(fd, &info) == 0;
+    unlink(name.c_str());
+    now = info.st_mtime;
+    return known;
+}
+
+// Removes the temporary when it is left behind: not locked by a writer, and not written for a
+// while. now is the file system's clock, read at the first temporary that needs it (0 before).
+void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
+                        time_t& now)
+{
+    const int fd =
+        openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const OpenFile file(fd);
+    struct stat info
+    {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    struct flock whole
+    {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        return; // a writer holds it, or locks cannot tell: it stays
+    }
+    if ((now == 0 && !FileSystemNow(directory, now)) || info.st_mtime > now - LeftoverAgeSeconds) {
+        return;
+    }
+    // The name still names the file tested, and not one created under it since.
+    struct stat named
+    {};
+    if (fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+        unlinkat(directoryFd, name, 0);
+    }
 }
 
 } // namespace
@@ -218,38 +364,62 @@ std::vector<std::string> ReadTextLines(std::string_view dosPath)
     return SplitTextLines(ReadFileBytes(dosPath));
 }
 
-void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines)
+void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life)
 {
-    WriteFileBytes(dosPath, JoinTextLines(lines));
+    WriteFileBytes(dosPath, JoinTextLines(lines), life);
 }
 
-bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines)
+bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines,
+                             FileLife life)
 {
     const std::string path = HostPath(dosPath);
-    const std::string temporary = WriteTemporaryFile(path, JoinTextLines(lines));
+    std::string temporary;
+    const OpenFile file(WriteTemporaryFile(path, JoinTextLines(lines), life, temporary));
     const int linked = link(temporary.c_str(), path.c_str());
     const int failure = errno;
     unlink(temporary.c_str());
     if (linked == 0) {
+        if (ForcedToDisk(life)) {
+            ForceDirectoryToDisk(path);
+        }
         return true;
     }
     if (failure == EEXIST) {
         return false;
     }
     if (failure == EPERM || failure == EOPNOTSUPP) {
-        return CreateInPlaceExclusive(path, JoinTextLines(lines));
+        return CreateInPlaceExclusive(path, JoinTextLines(lines), life);
     }
     RaiseFileError(failure, path);
 }
 
-void WriteFileBytes(std::string_view dosPath, std::string_view bytes)
+void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife life)
 {
     const std::string path = HostPath(dosPath);
-    const std::string temporary = WriteTemporaryFile(path, bytes);
+    std::string temporary;
+    const OpenFile file(WriteTemporaryFile(path, bytes, life, temporary));
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int failure = errno;
         unlink(temporary.c_str());
         RaiseFileError(failure, path);
+    }
+    if (ForcedToDisk(life)) {
+        ForceDirectoryToDisk(path);
+    }
+}
+
+void RemoveLeftoverTemporaries(std::string_view dosDirectory)
+{
+    const std::string directory = HostPath(dosDirectory);
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(directory.c_str()), closedir);
+    if (!entries) {
+        return;
+    }
+    time_t now = 0;
+    while (const dirent* entry = readdir(entries.get())) {
+        if (IsTemporaryName(entry->d_name)) {
+            RemoveIfLeftBehind(directory, dirfd(entries.get()), entry->d_name, now);
+        }
     }
 }
 
@@ -378,4 +548,5 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
         }
         done += static_cast<std::size_t>(count);
     }
+    ForceToDisk(file.Fd, path);
 }

@@ -67,6 +67,15 @@ TEST_F(HandOverFilesTest, HandOverWritesTheVisitAndStartsTheOtherProgram)
                                                       " 0 \r\n");
     EXPECT_FALSE(fake::PortOpenNow());
     EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+    // What the visit saved of the game is forced to the disk; its hand-over files are not.
+    for (const char* file : {"_TANGLO.PLA", "_TANGLO.DAT"}) {
+        EXPECT_EQ(fake::LifeOfLastWrite("C:\\GAME\\" + std::string(file)), FileLife::GameData)
+            << file;
+    }
+    for (const char* file : {"_TANGLO.POS", "_TANGLO.TMP"}) {
+        EXPECT_EQ(fake::LifeOfLastWrite("C:\\GAME\\" + std::string(file)), FileLife::OneVisit)
+            << file;
+    }
 }
 
 TEST_F(HandOverFilesTest, LocalHandOverKeepsNoPortToClose)
@@ -98,6 +107,7 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
         EXPECT_EQ(CheckLock(), std::nullopt);
         EXPECT_TRUE(Run.HoldsLock);
         EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+        EXPECT_EQ(fake::LifeOfLastWrite(LockPath), FileLife::OneVisit);
         EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
         EXPECT_EQ(fake::SecondsSlept(), sleptBefore);
         EXPECT_EQ(Sent(), "");
@@ -137,6 +147,7 @@ TEST_F(HandOverFilesTest, StaleLockChangingWhileSetAsideIsSettledOnce)
         EXPECT_EQ(CheckLock(), c.Enters ? std::nullopt : std::optional<int>(0));
         EXPECT_EQ(Run.HoldsLock, c.Enters);
         EXPECT_EQ(fake::GetFile(LockPath), c.Enters ? "JOHN DOE\r\n2\r\n" : "ANN SMITH\r\n1\r\n");
+        EXPECT_EQ(fake::LifeOfLastWrite(LockPath), FileLife::OneVisit);
         EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
     }
 }

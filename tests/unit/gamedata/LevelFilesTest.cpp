@@ -64,6 +64,7 @@ TEST_F(LevelFilesTest, WrittenBoardReadsBackWordForWord)
 
     EXPECT_FALSE(Run.Game.LevelChanged);
     EXPECT_EQ(Sent(), "\r\n");
+    EXPECT_EQ(fake::LifeOfLastWrite(Path("_TANGLO.LV3")), FileLife::GameData);
     const std::vector<std::string> lines = Lines("_TANGLO.LV3");
     ASSERT_EQ(lines.size(), 92u);
     EXPECT_EQ(lines[0], "\x07KEPT");

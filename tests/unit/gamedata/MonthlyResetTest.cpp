@@ -34,8 +34,10 @@ TEST_F(MonthlyResetTest, ResetWhenTheMonthOrTheYearChanged)
         WriteDateFile(Run);
 
         EXPECT_EQ(*File("_TANGLO.DAT"), std::string(c.today) + "\r\nJANE ROE\r\n");
+        EXPECT_EQ(fake::LifeOfLastWrite(Path("_TANGLO.DAT")), FileLife::GameData);
         EXPECT_EQ(File("_TANGLO.PLA")->size(), 8700u);
         if (c.reset) {
+            EXPECT_EQ(fake::LifeOfLastWrite(Path("_TANGLO.PLA")), FileLife::GameData);
             EXPECT_EQ(Player(1).Name, EncodePlayerRecord({"JANE ROE", 0}).substr(0, 25));
             EXPECT_EQ(Player(1).Score, 25);
             for (int r = 2; r <= 300; ++r) {

@@ -55,6 +55,12 @@ TEST_F(NewGameTest, StartsOnlyWhenThePlayerFileHoldsTenBytesOrFewer)
         EXPECT_EQ(File("_TANGLO.LV1").has_value(), c.newGame);
         EXPECT_EQ(File("_TANGLO.DAT").has_value(), c.newGame);
         EXPECT_EQ(CountOf(sent, "Creating Player Stats..."), c.newGame ? 1 : 0);
+        if (c.newGame) {
+            for (const char* file :
+                 {"_TANGLO.PLA", "_TANGLO.LV1", "_TANGLO.LV2", "_TANGLO.LV3", "_TANGLO.DAT"}) {
+                EXPECT_EQ(fake::LifeOfLastWrite(Path(file)), FileLife::GameData) << file;
+            }
+        }
     }
 }
 

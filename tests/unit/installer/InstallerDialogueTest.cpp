@@ -148,6 +148,10 @@ TEST_F(InstallerDialogueTest, SingleNodeWritesNodeFileBatchFilesAndGameDirFile)
     EXPECT_EQ(Files(),
               (std::set<std::string>{"C:\\GAME\\_TANGLO.C01", "C:\\GAME\\SAMPLE1.BAT",
                                      "C:\\GAME\\SAMPLE1.SH", "C:\\DOORS\\TANGLO\\_TANGLO.PAT"}));
+    // The installation lasts: every file of it is forced to the disk.
+    for (const std::string& file : Files()) {
+        EXPECT_EQ(fake::LifeOfLastWrite(file), FileLife::GameData) << file;
+    }
     EXPECT_DOUBLE_EQ(fake::SecondsSlept(), 2);
     ExpectBlankQuitScreen();
 }

@@ -320,6 +320,49 @@ TEST_F(LauncherTest, InstallerFormsStartTheInstallerWithTheNodeToEdit)
     }
 }
 
+// What the launcher writes serves the visit or the command that it starts, and so never waits
+// for the disk.
+TEST_F(LauncherTest, FilesOfAStartServeOneVisit)
+{
+    const struct
+    {
+        const char* Argument;
+        std::vector<std::string> Files;
+    } Cases[] = {
+        {"_TANGLO.C01", {"_TANGLO.VER", "_TANGLO.POS"}},
+        {"/V", {"_TANGLO.VER"}},
+        {"/R", {"_TANGLO.VER", "_TANGLO.XYZ"}},
+        {"/I3", {"_TANGLO.VER", "TANGLOSU.DAT"}},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Argument);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode("_TANGLO.C01");
+        Launch(c.Argument);
+        for (const std::string& file : c.Files) {
+            EXPECT_EQ(fake::LifeOfLastWrite(file), FileLife::OneVisit) << file;
+        }
+    }
+}
+
+TEST_F(LauncherTest, StartRemovesTheTemporariesLeftInTheGameDirectory)
+{
+    for (const std::string argument : {"_TANGLO.C01", "/V", "/R", "/I"}) {
+        SCOPED_TRACE(argument);
+        fake::ResetPlatform();
+        InstallGame();
+        InstallNode("_TANGLO.C01");
+        fake::PutFile(".tanglo-Ab12Cd", "half a level file");
+        fake::PutFile(".tanglo-notes", "the sysop's own");
+        fake::PutFile("C:\\BBS\\.tanglo-Ab12Cd", "another directory's");
+        Launch(argument);
+        EXPECT_FALSE(fake::GetFile(".tanglo-Ab12Cd").has_value());
+        EXPECT_TRUE(fake::GetFile(".tanglo-notes").has_value());
+        EXPECT_TRUE(fake::GetFile("C:\\BBS\\.tanglo-Ab12Cd").has_value());
+    }
+}
+
 // A DORINFO node: its record names the DOOR0<d>.SYS to write, beside which the BBS left the
 // DORINFO file.
 class DorinfoTest : public LauncherTest
@@ -461,6 +504,7 @@ TEST_F(DorinfoTest, DorinfoFileBecomesTheSixtyLineDropFile)
         ASSERT_TRUE(outcome.Started.has_value());
         EXPECT_EQ(outcome.Started->Arguments, (std::vector<std::string>{"0", nodeFile}));
         EXPECT_EQ(fake::GetFile(c.DropFile), DoorSysBytes(c.Expected));
+        EXPECT_EQ(fake::LifeOfLastWrite(c.DropFile), FileLife::OneVisit);
     }
 }
 

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Failures.h"
@@ -73,8 +76,36 @@ class DosFilesTest : public ::testing::Test
         return 0;
     }
 
+    // Sets the file's last write an hour back, as that of a program killed a while ago.
+    void MakeOld(const std::string& name) const
+    {
+        struct timespec times[2] = {};
+        times[0].tv_sec = times[1].tv_sec = time(nullptr) - 3600;
+        ASSERT_EQ(utimensat(AT_FDCWD, (Root + "/" + name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
     std::string Root;
     fs::path Previous;
+};
+
+// A descriptor of the file with the lock that a program writing it holds.
+struct LockedForWriting
+{
+    int Fd = -1;
+    explicit LockedForWriting(const std::string& path) : Fd(open(path.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock whole
+        {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        EXPECT_EQ(fcntl(Fd, F_OFD_SETLK, &whole), 0);
+    }
+    LockedForWriting(const LockedForWriting&) = delete;
+    LockedForWriting& operator=(const LockedForWriting&) = delete;
+    ~LockedForWriting()
+    {
+        close(Fd);
+    }
 };
 
 } // namespace
@@ -109,7 +140,7 @@ TEST_F(DosFilesTest, DrivesAndComponentsMapOntoHostPaths)
 
 TEST_F(DosFilesTest, TextFilesAreWrittenWithCrLfAndReadWithEitherLineEnd)
 {
-    WriteTextFile("X:\\GAME\\_TANGLO.POS", {"0", "_TANGLO.C01"});
+    WriteTextFile("X:\\GAME\\_TANGLO.POS", {"0", "_TANGLO.C01"}, FileLife::OneVisit);
     EXPECT_EQ(Get("Game/_TANGLO.POS"), "0\r\n_TANGLO.C01\r\n");
     EXPECT_EQ(ReadTextLines("_tanglo.pos"), (Lines{"0", "_TANGLO.C01"}));
     Put("Game/UNIX.SYS", "COM1:\n38400\nlast");
@@ -120,18 +151,20 @@ TEST_F(DosFilesTest, TextFilesAreWrittenWithCrLfAndReadWithEitherLineEnd)
 
 TEST_F(DosFilesTest, ReplacingAFileLeavesNoTemporaryFile)
 {
-    Put("Game/_TANGLO.DAT", "old contents that are longer\r\n");
-    WriteTextFile("_TANGLO.DAT", {"01-15-1995"});
-    EXPECT_EQ(Get("Game/_TANGLO.DAT"), "01-15-1995\r\n");
-    WriteFileBytes("_TANGLO.LV1", std::string("\0\1\2", 3));
-    EXPECT_EQ(FileLength("_TANGLO.LV1"), 3);
-    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    for (const FileLife life : {FileLife::GameData, FileLife::OneVisit}) {
+        Put("Game/_TANGLO.DAT", "old contents that are longer\r\n");
+        WriteTextFile("_TANGLO.DAT", {"01-15-1995"}, life);
+        EXPECT_EQ(Get("Game/_TANGLO.DAT"), "01-15-1995\r\n");
+        WriteFileBytes("_TANGLO.LV1", std::string("\0\1\2", 3), life);
+        EXPECT_EQ(FileLength("_TANGLO.LV1"), 3);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(DosFilesTest, WritingIntoAMissingDirectoryIsPathNotFound)
 {
     try {
-        WriteTextFile("X:\\NOWHERE\\FILE.TXT", {"x"});
+        WriteTextFile("X:\\NOWHERE\\FILE.TXT", {"x"}, FileLife::GameData);
         FAIL() << "no error";
     } catch (const RunTimeError& error) {
         EXPECT_EQ(error.Number, 76);
@@ -140,8 +173,8 @@ TEST_F(DosFilesTest, WritingIntoAMissingDirectoryIsPathNotFound)
 
 TEST_F(DosFilesTest, ExclusiveCreateTakesAFreeNameOnly)
 {
-    EXPECT_TRUE(CreateTextFileExclusive("_TANGLO.XYZ", {"JOHN DOE", " 3 "}));
-    EXPECT_FALSE(CreateTextFileExclusive("_tanglo.xyz", {"JANE ROE"}));
+    EXPECT_TRUE(CreateTextFileExclusive("_TANGLO.XYZ", {"JOHN DOE", " 3 "}, FileLife::OneVisit));
+    EXPECT_FALSE(CreateTextFileExclusive("_tanglo.xyz", {"JANE ROE"}, FileLife::OneVisit));
     EXPECT_EQ(Get("Game/_TANGLO.XYZ"), "JOHN DOE\r\n 3 \r\n");
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
@@ -205,4 +238,54 @@ TEST_F(DosFilesTest, FailuresCarryTheirRunTimeNumbers)
         fs::permissions(Root + "/Game/LOCKED.TXT", fs::perms::none);
         EXPECT_EQ(ErrorNumberOf(read, "LOCKED.TXT"), 70);
     }
+}
+
+TEST_F(DosFilesTest, OnlyTemporariesLeftBehindAreRemoved)
+{
+    fs::create_directory(Root + "/Game/.tanglo-Dir001");
+    fs::create_symlink(Root + "/Game/Door.Sys", Root + "/Game/.tanglo-Link01");
+    const struct
+    {
+        std::string Name;
+        bool Old;
+        bool Removed;
+    } Cases[] = {
+        {".tanglo-Ab12Cd", true, true},     // written by a program killed an hour ago
+        {".tanglo-Held01", true, false},    // locked: a program is writing it
+        {".tanglo-Fresh1", false, false},   // just made, maybe not yet locked by its writer
+        {".tanglo-notes.txt", true, false}, // not a name the system makes
+        {".tanglo-ab", true, false},        // too short for one
+        {"_TANGLO.LV1", true, false},       // a game file
+        {".tanglo-Dir001", true, false},    // a directory
+        {".tanglo-Link01", true, false},    // a link (to the drop file)
+    };
+    for (const auto& c : Cases) {
+        if (!fs::exists(Root + "/Game/" + c.Name)) {
+            Put("Game/" + c.Name, "half a file");
+        }
+        if (c.Old) {
+            MakeOld("Game/" + c.Name);
+        }
+    }
+    const LockedForWriting writer(Root + "/Game/.tanglo-Held01");
+    RemoveLeftoverTemporaries("X:\\GAME");
+    for (const auto& c : Cases) {
+        EXPECT_EQ(fs::symlink_status(Root + "/Game/" + c.Name).type() == fs::file_type::not_found,
+                  c.Removed)
+            << c.Name;
+    }
+    EXPECT_EQ(Get("Game/Door.Sys"), "COM1:\r\n");
+    // The clock was read from a temporary of its own, which is gone again.
+    std::set<std::string> kept = {"Door.Sys"};
+    for (const auto& c : Cases) {
+        if (!c.Removed) {
+            kept.insert(c.Name);
+        }
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Root + "/Game")) {
+        names.insert(entry.path().filename());
+    }
+    EXPECT_EQ(names, kept);
+    RemoveLeftoverTemporaries("X:\\NOWHERE");
 }
