@@ -25,7 +25,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from tanglo_harness import (BUILD_DIR, LINE_KINDS, GameDir, Visit, install,  # noqa: E402
-                            wait_main_menu)
+                            linked_statically, wait_main_menu)
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 PASTE_ROUNDS = 21
@@ -64,9 +64,11 @@ def make_game(root: Path, installed: Path, seed: Path | None) -> GameDir:
 
 
 def seed_game(root: Path, installed: Path) -> Path:
-    """Makes a new game once, by a local visit that quits at the main menu."""
+    """Makes a new game once, by a local visit that quits at the main menu (sped up by
+    libfaketime unless the programs are static)."""
     game = make_game(root, installed, None)
-    with Visit(game, "/L", speed=20) as visit:
+    speed = None if linked_statically(installed / "TANGLO-M.OVL") else 20
+    with Visit(game, "/L", speed=speed) as visit:
         wait_main_menu(visit, 60)
         visit.press_local("Q")
         visit.wait(30)

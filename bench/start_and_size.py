@@ -41,7 +41,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from game_steps import BOARD_PROMPT, MENU_PROMPT, shown  # noqa: E402
-from tanglo_harness import BUILD_DIR, GameDir, Visit, install, wait_main_menu  # noqa: E402
+from idle_and_echo import seed_game  # noqa: E402
+from tanglo_harness import BUILD_DIR, GameDir, install  # noqa: E402
 
 FLOOR_FILE = "TANGLO.TGR"
 MAINTENANCE_PROMPT = shown("Enter Command: ")
@@ -349,18 +350,6 @@ class Floor:
             return rss
         finally:
             line.close()
-
-
-def seed_game(root: Path, installed: Path) -> Path:
-    """Makes a new game once, by a local visit that quits at the main menu."""
-    game = GameDir(root, installed)
-    game.write_pat()
-    game.write_node(1)
-    with Visit(game, "/L", speed=20) as visit:
-        wait_main_menu(visit, 60)
-        visit.press_local("Q")
-        visit.wait(30)
-    return root
 
 
 def measure_round(subject: Subject, floor: Floor, into: dict[str, list[float]]) -> None:

@@ -115,6 +115,23 @@ def require_faketime() -> str:
     return library
 
 
+def linked_statically(program: Path) -> bool:
+    """Whether the program loads no shared library at its start (its ELF file names no program
+    interpreter), so that no preloaded library such as libfaketime reaches it."""
+    with open(program, "rb") as elf:
+        header = elf.read(64)
+        if header[:4] != b"\x7fELF" or header[4] != 2:
+            return False
+        table_at = int.from_bytes(header[32:40], "little")
+        entry_size = int.from_bytes(header[54:56], "little")
+        entries = int.from_bytes(header[56:58], "little")
+        elf.seek(table_at)
+        table = elf.read(entry_size * entries)
+    pt_interp = 3
+    return all(int.from_bytes(table[i * entry_size:i * entry_size + 4], "little") != pt_interp
+               for i in range(entries))
+
+
 def field(text: str, width: int) -> bytes:
     """A blank-padded fixed-width text field in code page 437, cut at its width."""
     return text.encode("cp437")[:width].ljust(width, b" ")
@@ -493,6 +510,10 @@ class Visit:
 
         if faketime is not None or speed is not None:
             environment["LD_PRELOAD"] = require_faketime()
+            if linked_statically(game.path / "TANGLO-M.OVL"):
+                raise RuntimeError(f"the programs in {game.path} are linked statically, which "
+                                   "libfaketime cannot reach: build the end-to-end tests' build "
+                                   "with -DTANGLO_STATIC=OFF (as scripts/test does)")
             setting = f"@{faketime}" if faketime is not None else "+0"
             if speed is not None:
                 setting += f" x{speed:g}"
