@@ -166,15 +166,31 @@ def wait_exit(pid: int, line: Pty | None = None) -> float:
 
 
 def wait_blocked(pid: int) -> None:
-    """Waits until the process sleeps in a call that waits (poll, read, a sleep)."""
+    """Waits until the process sleeps in a call that waits (poll, read), seen twice a
+    millisecond apart."""
     deadline = time.monotonic() + DEADLINE
-    while time.monotonic() < deadline:
+    asleep = 0
+    while asleep < 2:
+        if time.monotonic() > deadline:
+            raise RuntimeError("the program never waits")
         state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
-        wchan = Path(f"/proc/{pid}/wchan").read_text()
-        if state == "S" and wchan not in ("0", ""):
-            return
+        asleep = asleep + 1 if state == "S" else 0
         time.sleep(0.001)
-    raise RuntimeError("the program never waits")
+
+
+def waiting_rss(game: GameDir, argv: list[str], reads_line: bool = False) -> int:
+    """The peak resident memory of a program, in kB, once it waits (for input or a notice's
+    time); its output goes to a pseudo-terminal, which is its input too with reads_line."""
+    line = Pty()
+    try:
+        pid = spawn(game, argv, environment(game, None), line.slave,
+                    stdin=line.slave if reads_line else None)
+        wait_blocked(pid)
+        rss = peak_rss_kb(pid)
+        end(pid)
+        return rss
+    finally:
+        line.close()
 
 
 def end(pid: int, line: Pty | None = None) -> None:
@@ -221,16 +237,7 @@ class Subject:
         installed (a process started from this script shares its memory until the exec, so the
         kernel's figure at the exit would be this script's)."""
         self.game.remove("_TANGLO.C07")
-        line = Pty()
-        try:
-            pid = spawn(self.game, ["TANGLO", "_TANGLO.C07"], environment(self.game, None),
-                        line.slave)
-            wait_blocked(pid)
-            rss = peak_rss_kb(pid)
-            end(pid)
-            return rss
-        finally:
-            line.close()
+        return waiting_rss(self.game, ["TANGLO", "_TANGLO.C07"])
 
     def game_visit(self) -> dict[str, float]:
         """TANGLO-M.OVL on its own as the node's sysop: its start, a board draw, the hand-over
@@ -339,17 +346,7 @@ class Floor:
 
     def rss(self) -> int:
         """cat's peak resident memory as it waits for input after the file."""
-        line = Pty()
-        try:
-            pid = spawn(self.game, ["/bin/cat", self.file, "-"], environment(self.game, None),
-                        line.slave, stdin=line.slave)
-            read_until(line.master, lambda data: len(data) > 0)
-            wait_blocked(pid)
-            rss = peak_rss_kb(pid)
-            end(pid)
-            return rss
-        finally:
-            line.close()
+        return waiting_rss(self.game, ["/bin/cat", self.file, "-"], reads_line=True)
 
 
 def measure_round(subject: Subject, floor: Floor, into: dict[str, list[float]]) -> None:
