@@ -104,7 +104,7 @@ bool NamesThisVisit(const LockHolder& holder, const VisitState& visit)
 void TakeAwayStaleLock(const VisitState& visit, const std::string& path)
 {
     const std::string aside = AsideLockPath(visit);
-    if (!RenameFile(path, aside)) {
+    if (!RenameFile(path, aside, FileLife::OneVisit)) {
         return;
     }
     // Measured as the lock was read, so that what is put back is never found stale again.

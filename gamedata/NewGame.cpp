@@ -108,7 +108,7 @@ void FinishNewGame(DoorRun& run)
             continue;
         }
         if (complete) {
-            RenameFile(written, GamePath(run, file.InPlace));
+            RenameFile(written, GamePath(run, file.InPlace), FileLife::GameData);
         } else {
             DeleteFile(written);
         }

@@ -52,9 +52,9 @@ long OpenForByteAccess(std::string_view dosPath);
 void DeleteFile(std::string_view dosPath);
 
 // Gives the file a new name in one step, replacing a file of that name; false when no file
-// has the old name (so that of several programs renaming one file, the losers can tell). The
-// new name is not forced to the disk.
-bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
+// has the old name (so that of several programs renaming one file, the losers can tell). For
+// game data the new name is forced to the disk before this returns.
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLife life);
 
 // The whole file as bytes; a missing file is run-time error 53.
 std::string ReadFileBytes(std::string_view dosPath);

@@ -265,7 +265,7 @@ void DeleteFile(std::string_view dosPath)
     Files.Files.erase(key);
 }
 
-bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLife life)
 {
     const std::string fromKey = AbsoluteKey(fromDosPath);
     const std::string toKey = AbsoluteKey(toDosPath);
@@ -286,11 +286,8 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
     std::string bytes = std::move(found->second);
     Files.Files.erase(found);
     Files.Files[toKey] = std::move(bytes);
-    Files.Lives.erase(toKey);
-    if (const auto life = Files.Lives.find(fromKey); life != Files.Lives.end()) {
-        Files.Lives[toKey] = life->second;
-        Files.Lives.erase(life);
-    }
+    Files.Lives.erase(fromKey);
+    Files.Lives[toKey] = life;
     return true;
 }
 

@@ -464,11 +464,17 @@ void DeleteFile(std::string_view dosPath)
     }
 }
 
-bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath)
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLife life)
 {
     const std::string from = HostPath(fromDosPath);
     const std::string to = HostPath(toDosPath);
     if (rename(from.c_str(), to.c_str()) == 0) {
+        if (ForcedToDisk(life)) {
+            ForceDirectoryToDisk(to);
+            if (ParentOf(from) != ParentOf(to)) {
+                ForceDirectoryToDisk(from);
+            }
+        }
         return true;
     }
     const int failure = errno;

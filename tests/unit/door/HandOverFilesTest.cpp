@@ -117,7 +117,7 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
 // Node 7 finds the same stale lock and sets it aside first.
 void NodeSevenTakesTheStaleLockAway()
 {
-    ASSERT_TRUE(RenameFile(LockPath, "C:\\GAME\\_TANGLO.Y07"));
+    ASSERT_TRUE(RenameFile(LockPath, "C:\\GAME\\_TANGLO.Y07", FileLife::OneVisit));
     DeleteFile("C:\\GAME\\_TANGLO.Y07");
 }
 

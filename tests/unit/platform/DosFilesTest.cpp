@@ -183,12 +183,14 @@ TEST_F(DosFilesTest, RenameReplacesTheFileOfTheNewNameInOneStep)
 {
     Put("Game/_TANGLO.TMP", "visit");
     Put("Game/_tanglo.pos", "stale");
-    EXPECT_TRUE(RenameFile("_tanglo.tmp", "_TANGLO.POS"));
+    EXPECT_TRUE(RenameFile("_tanglo.tmp", "_TANGLO.POS", FileLife::OneVisit));
     EXPECT_EQ(Get("Game/_tanglo.pos"), "visit");
     EXPECT_FALSE(FileExists("_TANGLO.TMP"));
-    EXPECT_FALSE(RenameFile("_TANGLO.TMP", "_TANGLO.POS"));
+    EXPECT_FALSE(RenameFile("_TANGLO.TMP", "_TANGLO.POS", FileLife::GameData));
     EXPECT_EQ(Get("Game/_tanglo.pos"), "visit");
-    const auto moveAway = [](const std::string& path) { RenameFile("DOOR.SYS", path); };
+    const auto moveAway = [](const std::string& path) {
+        RenameFile("DOOR.SYS", path, FileLife::GameData);
+    };
     EXPECT_EQ(ErrorNumberOf(moveAway, "X:\\NOWHERE\\DOOR.SYS"), 76);
     EXPECT_TRUE(FileExists("DOOR.SYS"));
 }
