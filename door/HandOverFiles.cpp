@@ -3,6 +3,7 @@
 #include "door/HandOverFiles.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "door/DoorRun.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/PlayerFile.h"
+#include "platform/Clock.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
@@ -23,6 +25,13 @@ namespace {
 
 // More than any caller's name and node text; a lock file never holds more.
 constexpr long LockReadLength = 4096;
+// A reading of the lock that would take it away (or that finds none) is acted on only when the
+// next reading, after this pause and another create, agrees. On a network share this machine's
+// cache may show a lock that another machine has removed or replaced a moment ago, or cut it
+// short at its old length; the create and a fresh open bring the view up to date.
+constexpr double LockSettlePause = 0.05;
+// At most this many pauses in one lock check: a few hundred milliseconds in all.
+constexpr int LockSettlePauses = 8;
 
 struct LockHolder
 {
@@ -30,14 +39,31 @@ struct LockHolder
     std::string Node;
 };
 
+// What a reading of the lock file says.
+enum class LockState
+{
+    Gone,          // no file there any more
+    Free,          // under 2 bytes: no caller
+    ThisVisit,     // this caller on this node
+    EarlierCaller, // this node, another caller
+    OtherNode      // another node holds the game
+};
+
+// One reading of the lock file: its bytes (nothing when it is gone) and what they say.
+struct LockReading
+{
+    std::optional<std::string> Bytes;
+    LockHolder Holder;
+    LockState State = LockState::Gone;
+};
+
 std::string LockPath(const VisitState& visit);
 std::string AsideLockPath(const VisitState& visit);
 std::string WithoutTrailingZeros(std::string bytes);
-std::string ReadLockBytes(const std::string& path);
 LockHolder HolderOf(std::string_view bytes);
-LockHolder ReadLockHolder(const std::string& path);
-bool NamesThisVisit(const LockHolder& holder, const VisitState& visit);
-void TakeAwayStaleLock(const VisitState& visit, const std::string& path);
+LockReading ReadLock(const std::string& path, const VisitState& visit);
+bool MayTakeAway(LockState state);
+void TakeAwayLock(const VisitState& visit, const std::string& path);
 std::string ScoreFileText(std::int32_t score);
 
 std::string LockPath(const VisitState& visit)
@@ -45,8 +71,8 @@ std::string LockPath(const VisitState& visit)
     return visit.GameDir + "_TANGLO.XYZ";
 }
 
-// The name under which this node sets a stale lock aside: one of its own, since a node runs
-// one visit at a time.
+// The name under which this node sets a lock aside: one of its own, since a node runs one
+// visit at a time.
 std::string AsideLockPath(const VisitState& visit)
 {
     std::string digits;
@@ -58,20 +84,12 @@ std::string AsideLockPath(const VisitState& visit)
     return visit.GameDir + "_TANGLO.Y" + (digits.empty() ? "00" : digits);
 }
 
-// The bytes without the zero bytes at their end, which hold no caller: what a record read
-// gives past the end of a file, or a lock file that a crash left zero-filled.
+// The bytes without the zero bytes at their end, which hold no caller: what a lock file that a
+// crash left zero-filled holds.
 std::string WithoutTrailingZeros(std::string bytes)
 {
     bytes.erase(bytes.find_last_not_of('\0') + 1);
     return bytes;
-}
-
-// The lock file's bytes, read in one open that, like the run-time's byte-access open, creates
-// an empty file when there is none: a lock removed by its holder a moment ago reads as no lock
-// instead of a missing file.
-std::string ReadLockBytes(const std::string& path)
-{
-    return WithoutTrailingZeros(ReadRecord(path, LockReadLength, 1));
 }
 
 // The two lines of a lock; a missing second line reads as an empty node text.
@@ -88,29 +106,53 @@ LockHolder HolderOf(std::string_view bytes)
     return holder;
 }
 
-LockHolder ReadLockHolder(const std::string& path)
+// The lock file as it reads now, without creating it: a lock removed by its holder a moment
+// ago reads as gone.
+LockReading ReadLock(const std::string& path, const VisitState& visit)
 {
-    return HolderOf(ReadFileBytes(path));
+    LockReading reading;
+    reading.Bytes = ReadFileStart(path, LockReadLength);
+    if (!reading.Bytes) {
+        return reading;
+    }
+    *reading.Bytes = WithoutTrailingZeros(*reading.Bytes);
+    reading.Holder = HolderOf(*reading.Bytes);
+    if (reading.Bytes->size() < 2) {
+        reading.State = LockState::Free;
+    } else if (reading.Holder.Node != visit.DropLine[4]) {
+        reading.State = LockState::OtherNode;
+    } else {
+        reading.State = reading.Holder.Name == visit.DropLine[10] ? LockState::ThisVisit
+                                                                  : LockState::EarlierCaller;
+    }
+    return reading;
 }
 
-bool NamesThisVisit(const LockHolder& holder, const VisitState& visit)
+// What this node takes away: no lock, or a lock left on this node.
+bool MayTakeAway(LockState state)
 {
-    return holder.Name == visit.DropLine[10] && holder.Node == visit.DropLine[4];
+    return state == LockState::Free || state == LockState::ThisVisit ||
+           state == LockState::EarlierCaller;
 }
 
-// A lock file under 2 bytes holds no caller and counts as no lock. It is renamed aside before
-// anything else, so that of several nodes finding it only one goes on; when it turns out to
-// hold a lock after all (another node was writing it in that moment), that lock is put back.
-void TakeAwayStaleLock(const VisitState& visit, const std::string& path)
+// Takes away a lock that this node may take away. It is renamed aside first, so that of several
+// nodes finding it only one goes on, and is deleted only when what was set aside reads, twice
+// alike, as such a lock; anything else (a lock that another node wrote in that moment, or one
+// that this machine's cache showed wrongly) is put back.
+void TakeAwayLock(const VisitState& visit, const std::string& path)
 {
     const std::string aside = AsideLockPath(visit);
     if (!RenameFile(path, aside, FileLife::OneVisit)) {
         return;
     }
-    // Measured as the lock was read, so that what is put back is never found stale again.
-    const std::string bytes = ReadLockBytes(aside);
-    if (bytes.size() >= 2) {
-        CreateTextFileExclusive(path, SplitTextLines(bytes), FileLife::OneVisit);
+    const LockReading first = ReadLock(aside, visit);
+    const LockReading second = ReadLock(aside, visit);
+    if (!second.Bytes) {
+        return;
+    }
+    if (second.State != LockState::Free &&
+        (second.Bytes != first.Bytes || !MayTakeAway(second.State))) {
+        CreateTextFileExclusive(path, SplitTextLines(*second.Bytes), FileLife::OneVisit);
     }
     DeleteFile(aside);
 }
@@ -148,33 +190,43 @@ void CheckGameLock(DoorRun& run)
 {
     const VisitState& visit = run.Visit;
     const std::string path = LockPath(visit);
+    std::optional<LockReading> unconfirmed;
+    int pauses = 0;
     // The test for a free game and the taking of it are one step, so that of several nodes
-    // starting at the same moment exactly one gets in.
+    // starting at the same moment exactly one gets in; it is the only way in for a new visit.
+    // A lock left on this node (by an earlier caller, or by this caller in a visit that did not
+    // end properly) and a lock under 2 bytes are taken away before the next create.
     while (!CreateTextFileExclusive(path, {visit.DropLine[10], visit.DropLine[4]},
                                     FileLife::OneVisit)) {
-        const std::string bytes = ReadLockBytes(path);
-        if (bytes.size() < 2) {
-            TakeAwayStaleLock(visit, path);
-            continue;
+        const LockReading reading = ReadLock(path, visit);
+        if (reading.State == LockState::OtherNode) {
+            ShowGameInUse(run, reading.Holder.Name, reading.Holder.Node);
         }
-        const LockHolder holder = HolderOf(bytes);
-        if (NamesThisVisit(holder, visit)) {
-            run.HoldsLock = true;
+        // A visit continued after a hand-over found its own lock at its start.
+        if (reading.State == LockState::ThisVisit && run.HoldsLock) {
             return;
         }
-        if (holder.Node != visit.DropLine[4]) {
-            ShowGameInUse(run, holder.Name, holder.Node);
+        const bool confirmed =
+            unconfirmed && unconfirmed->Bytes == reading.Bytes && reading.State != LockState::Gone;
+        if (!confirmed) {
+            // A lock said to be there that keeps changing or cannot be read counts as held.
+            if (pauses == LockSettlePauses) {
+                ShowGameInUse(run, reading.Holder.Name, reading.Holder.Node);
+            }
+            unconfirmed = reading;
+            ++pauses;
+            SleepSeconds(LockSettlePause);
+            continue;
         }
-        // Left on this node by an earlier caller whose visit did not end properly.
-        DeleteFile(path);
+        unconfirmed.reset();
+        TakeAwayLock(visit, path);
     }
     run.HoldsLock = true;
 }
 
 void FindOwnGameLock(DoorRun& run)
 {
-    const std::string path = LockPath(run.Visit);
-    if (FileExists(path) && NamesThisVisit(ReadLockHolder(path), run.Visit)) {
+    if (ReadLock(LockPath(run.Visit), run.Visit).State == LockState::ThisVisit) {
         run.HoldsLock = true;
     }
 }
@@ -186,7 +238,7 @@ void RemoveGameLock(DoorRun& run)
     }
     const std::string path = LockPath(run.Visit);
     // A lock taken over meanwhile (after the sysop's reset) belongs to someone else.
-    if (FileExists(path) && NamesThisVisit(ReadLockHolder(path), run.Visit)) {
+    if (ReadLock(path, run.Visit).State == LockState::ThisVisit) {
         DeleteFile(path);
     }
     run.HoldsLock = false;

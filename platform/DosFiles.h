@@ -2,6 +2,7 @@
 // files, lengths and deletes. Every failure is thrown as its run-time error number.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +53,17 @@ long OpenForByteAccess(std::string_view dosPath);
 void DeleteFile(std::string_view dosPath);
 
 // Gives the file a new name in one step, replacing a file of that name; false when no file
-// has the old name (so that of several programs renaming one file, the losers can tell). For
-// game data the new name is forced to the disk before this returns.
+// has the old name (so that of several programs renaming one file, the losers can tell, also
+// where a network share's cache still shows the file that another machine renamed). For game
+// data the new name is forced to the disk before this returns.
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLife life);
 
 // The whole file as bytes; a missing file is run-time error 53.
 std::string ReadFileBytes(std::string_view dosPath);
+
+// The first maxLength bytes of the file (all of a shorter one), without creating it; nothing
+// when no file of that name is there, as when another program removed it a moment ago.
+std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength);
 
 // Record recordNumber (from 1) of a file of fixed-length records. Bytes past the end of the
 // file read as zero bytes. A missing file is created empty, as the run-time's random open does.

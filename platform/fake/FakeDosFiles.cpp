@@ -1,8 +1,10 @@
 // The stand-in files: kept in memory, keyed by the absolute upper-case DOS path.
 #include <cctype>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,9 @@ struct FakeFilesState
     int WriteFailure = 0;
     std::function<void()> BeforeRename;
     std::function<void(const std::string& path)> BeforeChange;
+    std::deque<std::function<void()>> AfterFailedCreates;
+    // Files that exclusive creates still find, with how many more creates find them.
+    std::map<std::string, int> ShownAfterRemoval;
 };
 
 FakeFilesState Files;
@@ -37,6 +42,7 @@ std::string& WritableFile(const std::string& key);
 void CheckWritesAllowed(const std::string& key);
 void AboutToChange(const std::string& key);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& key);
+bool TakeShownAfterRemoval(const std::string& key);
 
 std::string AbsoluteKey(std::string_view dosPath)
 {
@@ -93,10 +99,14 @@ const std::string& ExistingFile(const std::string& key)
     return found->second;
 }
 
-// The file's bytes, created empty when missing.
+// The file's bytes, created empty when missing. A file that a share's cache still shows after
+// its removal is opened, not created, and so is not found.
 std::string& WritableFile(const std::string& key)
 {
     if (Files.Files.count(key) == 0) {
+        if (Files.ShownAfterRemoval.count(key) != 0) {
+            RaiseRunTimeError(FileNotFound, key, "No such file or directory");
+        }
         AboutToChange(key);
         CheckWritesAllowed(key);
     }
@@ -122,6 +132,19 @@ void AboutToChange(const std::string& key)
     if (Files.BeforeChange) {
         Files.BeforeChange(key);
     }
+}
+
+// Whether an exclusive create still finds the file after its removal; counts that create.
+bool TakeShownAfterRemoval(const std::string& key)
+{
+    const auto shown = Files.ShownAfterRemoval.find(key);
+    if (shown == Files.ShownAfterRemoval.end()) {
+        return false;
+    }
+    if (--shown->second <= 0) {
+        Files.ShownAfterRemoval.erase(shown);
+    }
+    return true;
 }
 
 } // namespace
@@ -186,6 +209,16 @@ std::optional<FileLife> LifeOfLastWrite(std::string_view dosPath)
     return found->second;
 }
 
+void AfterFailedCreates(std::vector<std::function<void()>> actions)
+{
+    Files.AfterFailedCreates.assign(actions.begin(), actions.end());
+}
+
+void KeepShowingRemovedFile(std::string_view dosPath, int creates)
+{
+    Files.ShownAfterRemoval[AbsoluteKey(dosPath)] = creates;
+}
+
 } // namespace fake
 
 std::string HostPath(std::string_view dosPath)
@@ -207,7 +240,13 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
                              FileLife life)
 {
     const std::string key = AbsoluteKey(dosPath);
-    if (Files.Files.count(key) != 0) {
+    const bool shown = TakeShownAfterRemoval(key);
+    if (Files.Files.count(key) != 0 || shown) {
+        if (!Files.AfterFailedCreates.empty()) {
+            const std::function<void()> action = std::move(Files.AfterFailedCreates.front());
+            Files.AfterFailedCreates.pop_front();
+            action();
+        }
         return false;
     }
     AboutToChange(key);
@@ -294,6 +333,15 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLi
 std::string ReadFileBytes(std::string_view dosPath)
 {
     return ExistingFile(AbsoluteKey(dosPath));
+}
+
+std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)
+{
+    const auto found = Files.Files.find(AbsoluteKey(dosPath));
+    if (found == Files.Files.end()) {
+        return std::nullopt;
+    }
+    return found->second.substr(0, static_cast<std::size_t>(maxLength));
 }
 
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber)

@@ -37,6 +37,12 @@ void BeforeEachFileChange(std::function<void(const std::string& path)> action);
 // How the program last wrote the file (a record write counts as game data); none when it has
 // not written it.
 std::optional<FileLife> LifeOfLastWrite(std::string_view dosPath);
+// The n-th action runs right after the n-th of the following exclusive creates that found the
+// file there: what other programs do between that create and what comes after it.
+void AfterFailedCreates(std::vector<std::function<void()>> actions);
+// A network share whose cache still shows a removed file: the next `creates` exclusive creates
+// of that name find it there although no file is; opening it finds none and creates none.
+void KeepShowingRemovedFile(std::string_view dosPath, int creates);
 
 // The clock.
 void SetClock(std::string_view date, double timeOfDay);

@@ -2,11 +2,14 @@
 // matched without regard to case, data files replaced atomically, records read in place.
 #include "platform/DosFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <dirent.h>
@@ -53,6 +56,7 @@ std::string PathStart(std::string_view dosPath, std::size_t& componentsAt);
 std::string MatchComponent(const std::string& directory, const std::string& component);
 std::string JoinPath(const std::string& directory, const std::string& name);
 std::string ParentOf(const std::string& path);
+bool IsDirectory(const std::string& path);
 int OpenOrRaise(const std::string& path, int flags);
 int OpenForRecords(const std::string& path);
 void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path);
@@ -62,6 +66,7 @@ void ForceDirectoryToDisk(const std::string& path);
 void MarkBeingWritten(int fd);
 int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
                        std::string& name);
+std::string ReadUpTo(int fd, long maxLength, const std::string& path);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path);
 bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life);
 bool IsTemporaryName(std::string_view name);
@@ -128,6 +133,13 @@ std::string ParentOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool IsDirectory(const std::string& path)
+{
+    struct stat info
+    {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int OpenOrRaise(const std::string& path, int flags)
 {
     const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -159,6 +171,29 @@ void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path)
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+// What the descriptor reads from its position on, up to maxLength bytes.
+std::string ReadUpTo(int fd, long maxLength, const std::string& path)
+{
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() < static_cast<std::size_t>(maxLength)) {
+        const std::size_t wanted =
+            std::min(sizeof buffer, static_cast<std::size_t>(maxLength) - bytes.size());
+        const ssize_t count = read(fd, buffer, wanted);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            RaiseFileError(errno, path);
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
 }
 
 // Whether a file that is created anew waits until it is on the disk. The game's own data
@@ -478,12 +513,11 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLi
         return true;
     }
     const int failure = errno;
-    struct stat info
-    {};
-    if (failure == ENOENT && lstat(from.c_str(), &info) != 0 && errno == ENOENT) {
+    // With the new name's directory there, what is missing is the old name. The old name itself
+    // is not looked at again: on a network share this machine's cache may still show it.
+    if (failure == ENOENT && IsDirectory(ParentOf(to))) {
         return false;
     }
-    // The old name is there, so a missing entry is the new name's directory: path not found.
     RaiseFileError(failure, failure == ENOENT ? to : from);
 }
 
@@ -491,21 +525,22 @@ std::string ReadFileBytes(std::string_view dosPath)
 {
     const std::string path = HostPath(dosPath);
     const OpenFile file(OpenOrRaise(path, O_RDONLY));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = read(file.Fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
+    return ReadUpTo(file.Fd, LONG_MAX, path);
+}
+
+std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)
+{
+    const std::string path = HostPath(dosPath);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int failure = errno;
+        if (failure == ENOENT && IsDirectory(ParentOf(path))) {
+            return std::nullopt;
         }
-        if (count < 0) {
-            RaiseFileError(errno, path);
-        }
-        if (count == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        RaiseFileError(failure, path);
     }
+    const OpenFile file(fd);
+    return ReadUpTo(fd, maxLength, path);
 }
 
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber)

@@ -2,6 +2,7 @@
 #include "door/HandOverFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 namespace {
 
 const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
+// The longest the lock check may wait for the lock file to settle: a few hundred milliseconds.
+constexpr double MostSettling = 0.5;
 
 class HandOverFilesTest : public DoorFixture
 {
@@ -109,7 +112,14 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
         EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
         EXPECT_EQ(fake::LifeOfLastWrite(LockPath), FileLife::OneVisit);
         EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
-        EXPECT_EQ(fake::SecondsSlept(), sleptBefore);
+        // A lock file under 2 bytes is read a second time after a short pause before it is
+        // set aside; with none there the caller enters at once.
+        const double slept = fake::SecondsSlept() - sleptBefore;
+        if (c.Lock) {
+            EXPECT_LE(slept, MostSettling);
+        } else {
+            EXPECT_EQ(slept, 0);
+        }
         EXPECT_EQ(Sent(), "");
     }
 }
@@ -165,9 +175,118 @@ TEST_F(HandOverFilesTest, SameCallerBackOnTheSameNodeEntersWithoutRewriting)
 {
     fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
     fake::FailWritesWith(70);
+    // Back from the maintenance program, the start of the visit finds its own lock.
+    FindOwnGameLock(Run);
     EXPECT_EQ(CheckLock(), std::nullopt);
     EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_EQ(fake::SecondsSlept(), 0);
     EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(HandOverFilesTest, OwnLockLeftByAVisitThatDidNotEndIsTakenAgain)
+{
+    fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+    EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
+    EXPECT_LE(fake::SecondsSlept(), MostSettling);
+    EXPECT_EQ(Sent(), "");
+}
+
+// What other nodes (or this machine's cache of a network share) show between the lock check's
+// exclusive create and its reading of the lock.
+void RemoveTheLock()
+{
+    DeleteFile(LockPath);
+}
+
+void Nothing()
+{}
+
+void AnnTakesTheGame()
+{
+    fake::PutFile(LockPath, "ANN SMITH\r\n1\r\n");
+}
+
+TEST_F(HandOverFilesTest, LockChangingUnderTheCheckNeverEndsInAnError)
+{
+    const struct
+    {
+        const char* Name;
+        std::optional<std::string> Lock;
+        int ShownAfterRemoval;
+        std::vector<std::function<void()>> Meanwhile;
+        std::optional<std::string> LockAfter; // nullopt: the caller enters
+    } Cases[] = {
+        {"holder leaves between the create and the read-back",
+         "ANN SMITH\r\n1\r\n",
+         0,
+         {RemoveTheLock},
+         std::nullopt},
+        {"a share's cache still shows the removed lock", std::nullopt, 2, {}, std::nullopt},
+        {"shown without a file for longer than the settling time",
+         std::nullopt,
+         1000,
+         {},
+         "(none)"},
+        {"read short at the length the cache held, then whole",
+         "A",
+         0,
+         {Nothing, AnnTakesTheGame},
+         "ANN SMITH\r\n1\r\n"},
+        {"read as this caller's, then as another node's",
+         "JOHN DOE\r\n2\r\n",
+         0,
+         {Nothing, AnnTakesTheGame},
+         "ANN SMITH\r\n1\r\n"},
+        {"read as an earlier caller's here, then as another node's",
+         "EARLIER\r\n2\r\n",
+         0,
+         {Nothing, AnnTakesTheGame},
+         "ANN SMITH\r\n1\r\n"},
+        {"holder leaves and another node takes the game",
+         "BOB\r\n3\r\n",
+         0,
+         {[] {
+             RemoveTheLock();
+             AnnTakesTheGame();
+         }},
+         "ANN SMITH\r\n1\r\n"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        if (c.Lock) {
+            fake::PutFile(LockPath, *c.Lock);
+        }
+        if (c.ShownAfterRemoval > 0) {
+            fake::KeepShowingRemovedFile(LockPath, c.ShownAfterRemoval);
+        }
+        fake::AfterFailedCreates(c.Meanwhile);
+        std::optional<int> ended;
+        try {
+            ended = CheckLock();
+        } catch (const RunTimeError& error) {
+            ADD_FAILURE() << "run-time error " << error.Number;
+            continue;
+        }
+        const std::string sent = Sent();
+        if (!c.LockAfter) {
+            EXPECT_EQ(ended, std::nullopt);
+            EXPECT_TRUE(Run.HoldsLock);
+            EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+            EXPECT_EQ(sent, "");
+            EXPECT_LE(fake::SecondsSlept(), MostSettling);
+        } else {
+            EXPECT_EQ(ended, 0);
+            EXPECT_FALSE(Run.HoldsLock);
+            EXPECT_NE(sent.find("TANGLO is currently in use by"), std::string::npos) << sent;
+            EXPECT_EQ(fake::GetFile(LockPath).value_or("(none)"), *c.LockAfter);
+            EXPECT_LE(fake::SecondsSlept(), MostSettling + 5.5);
+        }
+        EXPECT_LE(fake::FileNames().size(), 1U);
+    }
 }
 
 TEST_F(HandOverFilesTest, EarlierCallersLockOnThisNodeIsReplaced)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -219,6 +220,18 @@ TEST_F(DosFilesTest, ByteAccessCreatesAMissingFile)
     EXPECT_EQ(OpenForByteAccess("_TANGLO.VER"), 0);
     EXPECT_TRUE(FileExists("_TANGLO.VER"));
     EXPECT_EQ(OpenForByteAccess("door.sys"), 7);
+}
+
+TEST_F(DosFilesTest, FileStartIsReadWithoutCreatingAMissingFile)
+{
+    Put("Game/_TANGLO.XYZ", "ANN SMITH\r\n1\r\n");
+    EXPECT_EQ(ReadFileStart("_tanglo.xyz", 4096), "ANN SMITH\r\n1\r\n");
+    EXPECT_EQ(ReadFileStart("_TANGLO.XYZ", 3), "ANN");
+    EXPECT_EQ(ReadFileStart("_TANGLO.Y01", 4096), std::nullopt);
+    EXPECT_FALSE(FileExists("_TANGLO.Y01"));
+    const auto read = [](const std::string& path) { ReadFileStart(path, 4096); };
+    EXPECT_EQ(ErrorNumberOf(read, "X:\\NODIR\\_TANGLO.XYZ"), 76);
+    EXPECT_EQ(ErrorNumberOf(read, "X:\\GAME"), 75);
 }
 
 TEST_F(DosFilesTest, FailuresCarryTheirRunTimeNumbers)
