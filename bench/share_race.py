@@ -11,12 +11,14 @@ each one's caller reaches the main menu (inside the game), gets the game-in-use 
 run-time error. The one inside then quits, and after the round's gap a caller on the other
 machine starts: the next caller, who should enter. The gaps are taken in turn, round by round.
 
-For each mount mode (sshfs "defaults", the sysop guide's options "guide", or "cache-no" for
-cache=no alone) the script prints the rounds, double entries (more than one caller inside at
-once), fatal errors, game-in-use refusals in the race, and for every gap how often the next
-caller entered, was refused or met an error, with the time from the next caller's start until
-its main menu. The build comes from TANGLO_BUILD_DIR (default
-/work/main/build); the programs run in real time, so that the lock check's pauses are real.
+For each mount mode (sshfs "defaults", the sysop guide's options "guide", or "dir-cache-no"
+for sshfs's dir_cache=no alone) the script prints the rounds, double entries (more than one
+caller inside at once), fatal errors, game-in-use refusals in the race, and for every gap how
+often the next caller entered, was refused or met an error, with the time from the next
+caller's start until its main menu; and how often a file that machine A replaced with a longer
+one (by a rename, as the game replaces its data files) reads cut short on B, which had looked
+at it a moment before. The build comes from TANGLO_BUILD_DIR (default /work/main/build); the
+programs run in real time, so that the lock check's pauses are real.
 """
 
 import argparse
@@ -32,8 +34,9 @@ from share_mounts import (DEFAULT_OPTIONS, GUIDE_OPTIONS, NetworkShare,  # noqa:
                           make_board, missing_tools, outcome, start_node)
 from tanglo_harness import BUILD_DIR, GameDir, Visit, install, wait_main_menu  # noqa: E402
 
-MODES = {"defaults": DEFAULT_OPTIONS, "guide": GUIDE_OPTIONS, "cache-no": ("cache=no",)}
+MODES = {"defaults": DEFAULT_OPTIONS, "guide": GUIDE_OPTIONS, "dir-cache-no": ("dir_cache=no",)}
 NODES = range(1, 11)
+SHORT_READ_TRIES = 100
 
 
 def machine_of(n: int) -> str:
@@ -68,6 +71,7 @@ class Tally:
         self.fatal: list[str] = []
         self.refused = 0
         self.empty_rounds = 0
+        self.short_reads = 0
         self.next = {gap: {"in": 0, "refused": 0, "fatal": 0, "delays": []} for gap in gaps}
 
 
@@ -119,6 +123,25 @@ def race_round(machines: dict[str, GameDir], tally: Tally, r: int, gap: float) -
             tally.fatal.append(f"next caller on node {other} at gap {gap:g} s: {kind} {detail}")
 
 
+def short_reads(machines: dict[str, GameDir], tries: int) -> int:
+    """How often B reads a file cut short that A has just replaced (by a rename, as the game
+    replaces its data files) with a longer one, when B looked at the file a moment before."""
+    short = 0
+    for i in range(tries):
+        name = f"PROBE{i % 10}.TXT"
+        machines["A"].write(name + ".NEW", b"A")
+        (machines["A"].path / (name + ".NEW")).rename(machines["A"].path / name)
+        (machines["B"].path / name).stat()
+        longer = b"ANN SMITH\r\n12\r\n" * (1 + i % 3)
+        machines["A"].write(name + ".NEW", longer)
+        (machines["A"].path / (name + ".NEW")).rename(machines["A"].path / name)
+        if machines["B"].read(name) != longer:
+            short += 1
+    for i in range(10):
+        machines["A"].remove(f"PROBE{i}.TXT")
+    return short
+
+
 def run_mode(scratch: Path, installed: Path, seed: Path, mode: str, rounds: int,
              gaps: list[float]) -> Tally:
     export = scratch / f"export-{mode}"
@@ -127,6 +150,7 @@ def run_mode(scratch: Path, installed: Path, seed: Path, mode: str, rounds: int,
     with NetworkShare(scratch / f"server-{mode}", export) as share:
         machines = {name: GameDir(share.mount(scratch / f"{mode}-{name}", MODES[mode]))
                     for name in ("A", "B")}
+        tally.short_reads = short_reads(machines, SHORT_READ_TRIES)
         for r in range(rounds):
             race_round(machines, tally, r, gaps[r % len(gaps)])
             if (r + 1) % 10 == 0:
@@ -142,6 +166,8 @@ def report(mode: str, tally: Tally) -> None:
           f"(9 a round when one caller is inside), rounds nobody entered {tally.empty_rounds}")
     for line in tally.fatal[:10]:
         print("  " + line)
+    print(f"a file replaced on A with a longer one read cut short on B: {tally.short_reads} of "
+          f"{SHORT_READ_TRIES}")
     print(f"{'next-caller gap s':>17} {'entered':>8} {'refused':>8} {'fatal':>6} "
           f"{'menu after s':>12} {'max s':>9}")
     for gap, entry in tally.next.items():

@@ -31,8 +31,9 @@ from tanglo_harness import GameDir, Visit
 SSHD = "/usr/sbin/sshd"
 # sshfs as it comes: its own attribute and directory caches, the kernel's one-second ones.
 DEFAULT_OPTIONS: tuple[str, ...] = ()
-# The options of the sysop's guide: no cache in sshfs, none in the kernel.
-GUIDE_OPTIONS = ("cache=no", "attr_timeout=0", "entry_timeout=0", "negative_timeout=0")
+# The options of the sysop's guide: no cache in sshfs (dir_cache=no, formerly cache=no), none in
+# the kernel.
+GUIDE_OPTIONS = ("dir_cache=no", "attr_timeout=0", "entry_timeout=0", "negative_timeout=0")
 
 
 def missing_tools() -> str | None:
