@@ -24,34 +24,15 @@ enum DecoderState
     AfterIacInSubnegotiation = 4
 };
 
-void TakeDataByte(TelnetDecoder& decoder, unsigned char byte, std::string& out);
 void TakeCommandByte(TelnetDecoder& decoder, unsigned char byte, std::string& out);
-
-void TakeDataByte(TelnetDecoder& decoder, unsigned char byte, std::string& out)
-{
-    const bool afterCr = decoder.LastWasCr;
-    decoder.LastWasCr = byte == '\r';
-    if (byte == Iac) {
-        decoder.State = AfterIac;
-    } else if (byte == '\r') {
-        out += '\r';
-    } else if (byte == '\n' || byte == '\0') {
-        if (!afterCr && byte == '\n') {
-            out += '\r';
-        } else if (!afterCr) {
-            out += '\0';
-        }
-    } else {
-        out += static_cast<char>(byte);
-    }
-}
 
 void TakeCommandByte(TelnetDecoder& decoder, unsigned char byte, std::string& out)
 {
     switch (decoder.State) {
     case AfterIac:
         if (byte == Iac) {
-            out += static_cast<char>(Iac);
+            const char data = static_cast<char>(Iac);
+            AppendCallerBytes(decoder.Ends, std::string_view(&data, 1), out);
             decoder.State = InData;
         } else if (byte == Sb) {
             decoder.State = InSubnegotiation;
@@ -84,13 +65,23 @@ std::string TelnetOffer()
 
 void DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes, std::string& out)
 {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (decoder.State == InData) {
-            TakeDataByte(decoder, byte, out);
-        } else {
-            TakeCommandByte(decoder, byte, out);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (decoder.State != InData) {
+            TakeCommandByte(decoder, static_cast<unsigned char>(bytes[at]), out);
+            ++at;
+            continue;
         }
+        // The data up to the next command goes through in one run.
+        std::size_t iac = bytes.find(static_cast<char>(Iac), at);
+        if (iac == std::string_view::npos) {
+            iac = bytes.size();
+        }
+        AppendCallerBytes(decoder.Ends, bytes.substr(at, iac - at), out);
+        if (iac < bytes.size()) {
+            decoder.State = AfterIac;
+        }
+        at = iac + 1;
     }
 }
 

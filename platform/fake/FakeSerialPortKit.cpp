@@ -19,7 +19,8 @@ struct FakePortState
     bool CarrierGone = false;
     bool Hangup = false;
     std::string Sent;
-    std::string Received;          // bytes that arrived and wait to be read
+    std::string Received; // bytes that arrived and wait to be read
+    LineEnds Ends;
     std::deque<std::string> Typed; // bursts still to arrive
 };
 
@@ -35,11 +36,12 @@ void CheckCarrier()
     }
 }
 
-// Lets the next burst arrive when nothing is waiting; true when bytes wait afterwards.
+// Lets the next burst arrive when nothing is waiting (those that bring no key, as NULs alone, go
+// by in the same wait); true when bytes wait afterwards.
 bool CallerBytesArrive()
 {
-    if (Port.Received.empty() && !Port.Typed.empty()) {
-        Port.Received = Port.Typed.front();
+    while (Port.Received.empty() && !Port.Typed.empty()) {
+        AppendCallerBytes(Port.Ends, Port.Typed.front(), Port.Received);
         Port.Typed.pop_front();
     }
     return !Port.Received.empty();

@@ -20,6 +20,7 @@
 
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/ReceivedBytes.h"
 #include "platform/Telnet.h"
 #include "platform/real/Terminals.h"
 
@@ -70,6 +71,7 @@ struct PortState
     std::string Output;
     std::string Input;
     std::size_t InputTaken = 0; // of Input, the bytes already read by the door
+    LineEnds Ends;
     TelnetDecoder Telnet;
 };
 
@@ -285,7 +287,7 @@ void FillInput()
             if (Port.Kind == Endpoint::Telnet) {
                 DecodeTelnet(Port.Telnet, bytes, Port.Input);
             } else {
-                Port.Input.append(bytes);
+                AppendCallerBytes(Port.Ends, bytes, Port.Input);
             }
             if (bytes.size() < sizeof buffer) {
                 Port.QuietAt = CoarseNanoseconds(); // all there was, as a look finding none

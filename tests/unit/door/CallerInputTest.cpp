@@ -3,6 +3,7 @@
 #include "door/CallerInput.h"
 
 #include <string>
+#include <vector>
 
 #include "door/DoorFixture.h"
 #include "platform/Failures.h"
@@ -11,6 +12,8 @@ namespace {
 
 class CallerInputTest : public DoorFixture
 {};
+
+using namespace std::string_literals;
 
 const std::string RemoteRubOut = "\x08 \x08";
 
@@ -32,7 +35,7 @@ TEST_F(CallerInputTest, LineEditing)
         {"character 7 rubs out", "AB\x07\r", "A", "AB" + RemoteRubOut + "\r\n"},
         {"character 127 is kept", "A\x7f\r", "A\x7f", "A\x7f\r\n"},
         {"high characters are kept", "\x82\xff\r", "\x82\xff", "\x82\xff\r\n"},
-        {"control characters are dropped", "\x01Z\x1b\x0a\r", "Z", "Z\r\n"},
+        {"control characters are dropped", "\x01Z\x1b\x0b\r", "Z", "Z\r\n"},
         {"only letters are upper-cased", "a1-z{\r", "A1-Z{", "A1-Z{\r\n"},
     };
     for (const auto& c : Cases) {
@@ -42,6 +45,45 @@ TEST_F(CallerInputTest, LineEditing)
         EXPECT_EQ(Sent(), c.echo);
         EXPECT_EQ(Run.Output.LinesOnPage, 1);
     }
+}
+
+// As the caller's terminal ends a line, in one burst or split over two: one Enter each time.
+TEST_F(CallerInputTest, EveryFormOfEnterEndsOneLine)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> bursts;
+    } Cases[] = {
+        {"CR", {"ab\r", "cd\r"}},
+        {"CR LF", {"ab\r\ncd\r\n"}},
+        {"CR LF split", {"ab\r", "\ncd\r", "\n"}},
+        {"CR NUL split", {"ab\r", "\0cd\r\0"s}},
+        {"lone LF", {"ab\ncd\n"}},
+        {"NULs between the keys", {"\0a\0b\0\r\0\0c"s, "\0\0d\r"s}},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& burst : c.bursts) {
+            fake::TypeCallerBytes(burst);
+        }
+        EXPECT_EQ(ReadLine(Run, ""), "AB");
+        EXPECT_EQ(ReadLine(Run, ""), "CD");
+        EXPECT_EQ(Sent(), "AB\r\nCD\r\n");
+    }
+}
+
+// A host that writes NULs for ever after the caller has gone: they are never keys, so the menu
+// is not drawn again for each of them and the inactivity exit still comes.
+TEST_F(CallerInputTest, NulsAreNeverKeysAndTheQuietCallerIsStillSentBack)
+{
+    for (int burst = 0; burst < 50; ++burst) {
+        fake::TypeCallerBytes(std::string(100, '\0'));
+    }
+    const double start = TimeOfDay();
+    EXPECT_THROW(ReadKey(Run, "> "), ProgramEnd);
+    EXPECT_GE(TimeOfDay() - start, 180);
+    EXPECT_EQ(Sent().rfind("> \r\n\r\nNo input in 3 minutes!", 0), 0u);
 }
 
 TEST_F(CallerInputTest, LineKeepsAtMost255Characters)

@@ -203,6 +203,37 @@ TEST_P(LineTest, BytesReadInPartsStayInOrderWithThoseArrivingLater)
     EXPECT_EQ(typed, "abcdefgh");
 }
 
+// The line ends as the caller's terminal sends them, each part taken in a read of its own.
+TEST_P(LineTest, EnterFormsSplitBetweenReadsAndNulsAreDroppedOnTheLine)
+{
+    const struct
+    {
+        const char* Name;
+        std::string First;
+        std::string FirstKeys;
+        std::string Second;
+        std::string SecondKeys;
+    } Cases[] = {
+        {"CR, then LF", "A\r", "A\r", "\nB", "B"},
+        {"CR, then NUL", "C\r", "C\r", "\0D"s, "D"},
+        {"NULs around a key", "\0X\0\0"s, "X", "\0\0E"s, "E"},
+        {"lone LF", "F\n", "F\r", "G", "G"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& [part, keys] :
+             {std::pair{c.First, c.FirstKeys}, {c.Second, c.SecondKeys}}) {
+            Caller.Send(part);
+            std::string typed;
+            for (int tries = 0; tries < 50 && typed.size() < keys.size(); ++tries) {
+                WaitForInput(0.05, true);
+                typed += ReadAll();
+            }
+            EXPECT_EQ(typed, keys);
+        }
+    }
+}
+
 TEST_P(LineTest, PurgeDiscardsWhatWasReceived)
 {
     Caller.Send(Paste(GetParam()));

@@ -33,6 +33,8 @@ TEST(Telnet, DecodesTheCallersBytes)
         {"CR NUL", "A\r\0B"s, "A\rB"},
         {"lone LF", "A\nB", "A\rB"},
         {"two Enters", "\r\n\r\n", "\r\r"},
+        {"NUL alone", "A\0B"s, "AB"},
+        {"CR, IAC IAC, LF", "\r\xff\xff\n"s, "\r\xff\r"s},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
