@@ -2,6 +2,7 @@
 // the page-pause answer and the wait for Enter, with echo and the inactivity watch.
 #include "door/CallerInput.h"
 
+#include <algorithm>
 #include <string>
 
 #include "door/CallerOutput.h"
@@ -16,6 +17,8 @@ namespace {
 
 const std::string_view InactivityMinutes = "3";
 constexpr double InactivitySeconds = 180;
+// A wait for a deadline lasts this much longer, so that the deadline has passed when it ends.
+constexpr double JustPast = 0.01;
 constexpr std::size_t LongestLine = 255;
 constexpr int BurstLookEvery = 32;
 const std::string_view Enter = "\r";
@@ -41,7 +44,9 @@ double StartInput(DoorRun& run, std::string_view prompt)
         WritePrompt(run, prompt);
     }
     run.Output.LinesOnPage = 0;
-    return VisitNow(run.Visit) + InactivitySeconds;
+    const double now = VisitNow(run.Visit);
+    LimitHeldOutput(run, now);
+    return now + InactivitySeconds;
 }
 
 // The key wait: the local keyboard first, then the caller's line; blocks until one of them
@@ -72,6 +77,8 @@ std::string NextKey(DoorRun& run, double deadline)
             run.KeysInBurst = 1;
         }
         if (!key.empty()) {
+            // The caller is active: what follows may be held back as long again.
+            LimitHeldOutput(run, now);
             UpperCase(key);
             return key;
         }
@@ -86,7 +93,7 @@ double WaitTimeout(const DoorRun& run, double deadline, double now)
     double timeout = -1;
     if (run.Visit.LocalMode == 0) {
         const double left = deadline - now;
-        timeout = (left > 0 ? left : 0) + 0.01;
+        timeout = (left > 0 ? left : 0) + JustPast;
     }
     const double escape = LocalKeyTimeout();
     if (escape >= 0 && (timeout < 0 || escape < timeout)) {
@@ -237,6 +244,14 @@ std::string ReadPauseAnswer(DoorRun& run)
     WriteLocal("\r\n");
     run.Output.PendingColour.clear();
     return key;
+}
+
+void LimitHeldOutput(const DoorRun& run, double now)
+{
+    if (run.Visit.LocalMode == 0) {
+        const double end = std::min(now + InactivitySeconds, run.Visit.VisitEndTime);
+        SetSendDeadline(end - now + JustPast);
+    }
 }
 
 void WaitForEnter(DoorRun& run)

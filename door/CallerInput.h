@@ -16,3 +16,6 @@ std::string ReadKey(DoorRun& run, std::string_view prompt, bool navigationKeys =
 std::string ReadPauseAnswer(DoorRun& run);
 // Returns when Enter is pressed.
 void WaitForEnter(DoorRun& run);
+// Lets what the caller's line holds back (XOFF) wait until the visit would end of itself: the
+// inactivity exit counted from now (VisitNow), or the time limit when that comes first.
+void LimitHeldOutput(const DoorRun& run, double now);

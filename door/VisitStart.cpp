@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
+#include "door/StatusLine.h"
 #include "gamedata/Scrambler.h"
 #include "installer/NodeConfig.h"
 #include "platform/Clock.h"
@@ -335,5 +337,6 @@ void SetUpVisit(DoorRun& run)
     visit.LocalBackspaceText = "\x1d \x1d";
     visit.RemoteBackspaceText = "\b \b";
     ComputeVisitEndTime(visit);
+    LimitHeldOutput(run, VisitNow(visit));
     ChooseGraphicsMode(run);
 }

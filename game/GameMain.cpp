@@ -2,6 +2,7 @@
 #include "door/DoorEntry.h"
 #include "door/HandOverFiles.h"
 #include "game/MainMenu.h"
+#include "platform/SerialPortKit.h"
 
 namespace {
 
@@ -15,5 +16,6 @@ void EnterGame(DoorRun& run)
 
 int main(int argc, char** argv)
 {
+    HoldSignalsAtStart();
     return RunDoorProgram(argc, argv, EnterGame);
 }

@@ -4,11 +4,14 @@
 #include "installer/InstallerDialogue.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/SerialPortKit.h"
 
 int main()
 {
+    HoldSignalsAtStart();
     try {
         OpenConsole();
+        InstallHangupSignals();
         if (LocalKeyboardDescriptor() < 0) {
             // Every answer comes from the sysop's keyboard; without one the first prompt would
             // wait for ever.

@@ -5,9 +5,12 @@
 #include "launcher/Launcher.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/SerialPortKit.h"
 
 int main(int argc, char** argv)
 {
+    HoldSignalsAtStart();
+    InstallHangupSignals();
     // The command tail is the arguments joined by single blanks.
     std::string tail;
     for (int i = 1; i < argc; ++i) {

@@ -1,6 +1,7 @@
 // The entry of TANGLO-S, the maintenance program.
 #include "door/DoorEntry.h"
 #include "maintenance/MaintenanceMenu.h"
+#include "platform/SerialPortKit.h"
 
 namespace {
 
@@ -13,5 +14,6 @@ void EnterMaintenance(DoorRun& run)
 
 int main(int argc, char** argv)
 {
+    HoldSignalsAtStart();
     return RunDoorProgram(argc, argv, EnterMaintenance);
 }

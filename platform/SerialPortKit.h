@@ -32,6 +32,12 @@ bool ReceivedBytesBuffered();
 // CarrierDropped. What is gathered goes out at the latest at the next wait, sleep or exit.
 void SendText(std::string_view text);
 
+// Output that the line holds back (XOFF from the caller, a full socket or pipe) waits at most
+// this many seconds from now, then is dropped; from then on, what the line still holds back is
+// dropped at once, until it takes bytes again. Before the first call, only a hang-up ends such
+// a wait.
+void SetSendDeadline(double seconds);
+
 // Sends what is gathered now.
 void FlushPort();
 
@@ -39,7 +45,15 @@ void FlushPort();
 // BytesWaiting throws CarrierDropped.
 void SetCarrierWatch(int watch);
 
-// Makes SIGHUP and SIGTERM set the hang-up flag (and ignores SIGPIPE).
+// The first step of every program, before anything else: SIGINT, SIGQUIT and SIGPIPE are
+// ignored (a BBS's terminal may still be cooked while the door starts), and SIGHUP and SIGTERM
+// are held back until InstallHangupSignals takes them over, so that one that comes while the
+// program starts, or came during the start of a program that handed over to it, is acted on:
+// never lost and never fatal.
+void HoldSignalsAtStart();
+
+// Makes SIGHUP and SIGTERM set the hang-up flag (and ignores SIGPIPE), then lets through one
+// that was held back since the start.
 void InstallHangupSignals();
 
 // True once SIGHUP or SIGTERM arrived.

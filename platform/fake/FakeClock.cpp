@@ -108,9 +108,11 @@ long TodayDayNumber()
     return Clock.DayNumber;
 }
 
-// As the real sleep, a hang-up signal cuts it short.
+// As the real sleep, what is gathered for the caller goes out first, and a hang-up signal cuts
+// it short.
 void SleepSeconds(double seconds)
 {
+    FlushPort();
     if (seconds > 0 && !HangupSignalled()) {
         Clock.Slept += seconds;
         fake::AdvanceClock(seconds);

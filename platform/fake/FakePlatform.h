@@ -73,6 +73,12 @@ void TypeCallerBytes(std::string_view bytes);
 std::string TakeSentBytes();
 void DropCarrier();
 void RaiseHangupSignal();
+// The caller's side holds back all that is sent from now on (XOFF), or takes it again. A send
+// meanwhile waits as the real line's does: the clock moves on to the send deadline and the
+// bytes are dropped; without a deadline it throws OutputHeldForEver.
+void HoldCallerLine(bool held);
+// Everything dropped at the send deadline since the last call.
+std::string TakeDroppedBytes();
 
 // The environment the program finds: a variable set (or unset with nothing), a descriptor that
 // is an inherited socket, and whether standard input is a terminal or a pipe.
@@ -86,6 +92,10 @@ struct ProgramStarted
     std::string Program;
     std::vector<std::string> Arguments;
 };
+
+// What a send throws when the line holds it back and nothing would ever end its wait.
+struct OutputHeldForEver
+{};
 
 // What a wait throws when nothing will ever arrive (no keys, no caller bytes, no deadline),
 // so that a test ends instead of waiting for ever.

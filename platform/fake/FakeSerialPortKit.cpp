@@ -1,8 +1,11 @@
 // The stand-in caller's line: it records what is sent and plays back what the caller types,
 // one burst at each wait.
+#include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/Failures.h"
 #include "platform/ReceivedBytes.h"
 #include "platform/SerialPortKit.h"
@@ -21,13 +24,23 @@ struct FakePortState
     std::string Sent;
     std::string Received; // bytes that arrived and wait to be read
     LineEnds Ends;
-    std::deque<std::string> Typed; // bursts still to arrive
+    std::deque<std::string> Typed;      // bursts still to arrive
+    bool Held = false;                  // the caller's side takes nothing (XOFF)
+    std::string Gathered;               // sent while held: it waits for the line
+    std::optional<double> SendDeadline; // in seconds of ClockSeconds
+    bool GaveUpHeldOutput = false;      // dropped at the deadline, and held ever since
+    std::string Dropped;
 };
+
+// As the real kit, output is gathered no further than this before it is sent.
+constexpr std::size_t OutputBufferLimit = 8192;
 
 FakePortState Port;
 
 void CheckCarrier();
 bool CallerBytesArrive();
+double ClockSeconds();
+void SendGathered();
 
 void CheckCarrier()
 {
@@ -45,6 +58,34 @@ bool CallerBytesArrive()
         Port.Typed.pop_front();
     }
     return !Port.Received.empty();
+}
+
+// The stand-in clock as one count of seconds, across midnights.
+double ClockSeconds()
+{
+    return static_cast<double>(TodayDayNumber()) * 86400 + TimeOfDay();
+}
+
+// What the real kit does where it writes: the gathered bytes reach the caller, or while the line
+// holds them back, the write waits (the clock moves on) until the send deadline and drops them;
+// a hang-up, or a line still held since the last such drop, gives it up at once.
+void SendGathered()
+{
+    if (Port.Gathered.empty()) {
+        return;
+    }
+    if (Port.Held && !Port.Hangup && !Port.GaveUpHeldOutput) {
+        if (!Port.SendDeadline) {
+            throw fake::OutputHeldForEver{};
+        }
+        fake::AdvanceClock(std::max(0.0, *Port.SendDeadline - ClockSeconds()));
+        Port.GaveUpHeldOutput = true;
+    }
+    if (!Port.Held) {
+        Port.GaveUpHeldOutput = false;
+    }
+    (Port.Held ? Port.Dropped : Port.Sent) += Port.Gathered;
+    Port.Gathered.clear();
 }
 
 } // namespace
@@ -93,6 +134,18 @@ void RaiseHangupSignal()
     Port.Hangup = true;
 }
 
+void HoldCallerLine(bool held)
+{
+    Port.Held = held;
+}
+
+std::string TakeDroppedBytes()
+{
+    std::string dropped;
+    dropped.swap(Port.Dropped);
+    return dropped;
+}
+
 } // namespace fake
 
 void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits, std::int32_t rate,
@@ -105,6 +158,7 @@ void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits,
 
 void ClosePort()
 {
+    SendGathered();
     Port.Open = false;
 }
 
@@ -137,18 +191,36 @@ bool ReceivedBytesBuffered()
 void SendText(std::string_view text)
 {
     CheckCarrier();
-    if (Port.Open) {
+    if (!Port.Open) {
+        return;
+    }
+    if (!Port.Held) {
         Port.Sent += text;
+        return;
+    }
+    Port.Gathered += text;
+    if (Port.Gathered.size() > OutputBufferLimit) {
+        SendGathered();
     }
 }
 
 void FlushPort()
-{}
+{
+    SendGathered();
+}
+
+void SetSendDeadline(double seconds)
+{
+    Port.SendDeadline = ClockSeconds() + std::max(0.0, seconds);
+}
 
 void SetCarrierWatch(int watch)
 {
     Port.Watch = watch;
 }
+
+void HoldSignalsAtStart()
+{}
 
 void InstallHangupSignals()
 {}
@@ -160,6 +232,8 @@ bool HangupSignalled()
 
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
+    const double start = ClockSeconds();
+    SendGathered();
     if (Port.Hangup) {
         return WaitResult::Signalled;
     }
@@ -170,6 +244,7 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
     if (timeoutSeconds < 0) {
         throw fake::InputExhausted{};
     }
-    fake::AdvanceClock(timeoutSeconds);
+    // The timeout counts from the call, a held send's wait included.
+    fake::AdvanceClock(std::max(0.0, start + timeoutSeconds - ClockSeconds()));
     return WaitResult::TimedOut;
 }

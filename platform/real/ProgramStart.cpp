@@ -60,9 +60,12 @@ std::string ProgramFileName(std::string_view programFile)
     PresentScreen();
     FlushPort();
     HandScreenToNextProgram();
+    // From here a hang-up is the next program's to act on: it waits across the exec.
+    HoldHangupForNextProgram();
     RestoreAllTerminals(false);
     execv(path.c_str(), argv.data());
     const int failure = errno;
+    ReleaseHeldHangup();
     ReapplyRawModes();
     unsetenv("TANGLO_SCREEN");
     RaiseFileError(failure, name);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -57,6 +58,9 @@ struct PortState
     Endpoint Kind = Endpoint::Device;
     int InFd = -1;
     int OutFd = -1;
+    // An inherited terminal or pipe is written through a description of its own that does not
+    // block, so that a held write waits in poll under the deadlines; -1 when OutFd is shared.
+    int OwnOutFd = -1;
     bool RawTerminal = false; // InFd was put in raw mode by OpenPort
     bool ModemLines = false;  // a device whose DCD can be read
     bool IsSocket = false;
@@ -66,6 +70,9 @@ struct PortState
     long long LastLook = -LineLookNanoseconds;
     long long QuietAt = -LineLookNanoseconds;
     int CallsSinceClockRead = CallsBetweenClockReads;
+    // Held output was dropped at the send deadline, and the line has taken nothing since: what
+    // it holds back now is dropped at once (the keys read meanwhile may be old ones).
+    bool GaveUpHeldOutput = false;
     bool Readable = false; // the poll of this wait saw bytes on the line, not read yet
     int Watch = 0;
     std::string Output;
@@ -75,7 +82,11 @@ struct PortState
     TelnetDecoder Telnet;
 };
 
+using SteadyClock = std::chrono::steady_clock;
+
 PortState Port;
+// Until when output that the line holds back may wait (SetSendDeadline); none at first.
+std::optional<SteadyClock::time_point> SendDeadline;
 volatile std::sig_atomic_t HangupFlag = 0;
 long long PresentedAt = 0; // CoarseNanoseconds of the last drawing of the console by a wait
 int SignalPipe[2] = {-1, -1};
@@ -83,12 +94,14 @@ int SignalPipe[2] = {-1, -1};
 bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
                   int flowCode);
 bool OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLength);
+void OpenOwnOutput();
 bool OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
                 std::int32_t rate, int flowCode);
 void SetLineSettings(termios& settings, int dataBits, int parityCode, int stopBits,
                      std::int32_t rate, int flowCode);
 speed_t SpeedAtOrBelow(std::int32_t rate);
 void FlushAtExit();
+sigset_t HangupSignals();
 void NoteHangup(int signalNumber);
 bool CarrierLost();
 void CheckCarrier();
@@ -96,6 +109,7 @@ void FillInput();
 bool InputEmpty();
 void ForgetPort();
 bool WriteOutput(const char* bytes, std::size_t count);
+bool WaitUntilLineTakesBytes();
 int PollTimeout(double seconds);
 void WaitOnce(int timeoutMs, bool watchLine);
 
@@ -136,11 +150,27 @@ bool OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLe
     struct stat info
     {};
     Port.IsSocket = fstat(Port.OutFd, &info) == 0 && S_ISSOCK(info.st_mode);
+    if (!Port.IsSocket) {
+        OpenOwnOutput();
+    }
     if (isatty(Port.InFd)) {
         MakeTerminalRaw(Port.InFd, -1, nullptr);
         Port.RawTerminal = true;
     }
     return true;
+}
+
+// The flags of an inherited descriptor are shared with the BBS (and for standard I/O with its
+// shell), so they stay as they are; a socket is sent to without waiting anyway. Where the line
+// cannot be opened again, its own descriptor is written as it is.
+void OpenOwnOutput()
+{
+    const std::string path = "/proc/self/fd/" + std::to_string(Port.OutFd);
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        Port.OwnOutFd = fd;
+        Port.OutFd = fd;
+    }
 }
 
 bool OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
@@ -214,11 +244,21 @@ void FlushAtExit()
     FlushPort();
 }
 
-// Only sets the flag and wakes the wait; the main flow acts on it at its next step.
-void NoteHangup(int)
+sigset_t HangupSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+// Only sets the flag (to the signal's number) and wakes the wait; the main flow acts on it at
+// its next step.
+void NoteHangup(int signalNumber)
 {
     const int savedErrno = errno;
-    HangupFlag = 1;
+    HangupFlag = signalNumber;
     if (SignalPipe[1] >= 0) {
         const char byte = 1;
         const ssize_t written = write(SignalPipe[1], &byte, 1);
@@ -327,13 +367,12 @@ bool WriteOutput(const char* bytes, std::size_t count)
         if (written > 0) {
             bytes += written;
             count -= static_cast<std::size_t>(written);
+            Port.GaveUpHeldOutput = false;
             continue;
         }
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd wanted[2] = {{Port.OutFd, POLLOUT, 0}, {SignalPipe[0], POLLIN, 0}};
-            poll(wanted, SignalPipe[0] >= 0 ? 2 : 1, -1);
-            if (HangupFlag != 0 && (wanted[0].revents & POLLOUT) == 0) {
-                return true; // the caller is going; what was left is dropped
+            if (!WaitUntilLineTakesBytes()) {
+                return true; // the caller is going, or held on too long: what was left is dropped
             }
         } else if (written < 0 && errno == EINTR && HangupFlag != 0) {
             return true; // a blocked write is given up when the caller hangs up
@@ -342,6 +381,36 @@ bool WriteOutput(const char* bytes, std::size_t count)
         }
     }
     return true;
+}
+
+// The line holds back what is sent (XOFF from the caller, a full socket or pipe): waits until
+// it takes bytes again, or gives up at a hang-up or at the send deadline. Once the deadline has
+// passed, a line found holding gives up at once.
+bool WaitUntilLineTakesBytes()
+{
+    for (;;) {
+        int timeoutMs = -1;
+        if (Port.GaveUpHeldOutput) {
+            return false;
+        }
+        if (SendDeadline) {
+            const auto left = *SendDeadline - SteadyClock::now();
+            if (left <= SteadyClock::duration::zero()) {
+                Port.GaveUpHeldOutput = true;
+                return false;
+            }
+            timeoutMs = PollTimeout(std::chrono::duration<double>(left).count());
+        }
+        pollfd wanted[2] = {{Port.OutFd, POLLOUT, 0}, {SignalPipe[0], POLLIN, 0}};
+        poll(wanted, SignalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+        // A line gone shows here too; the write then finds out how.
+        if (wanted[0].revents != 0) {
+            return true;
+        }
+        if (HangupFlag != 0) {
+            return false;
+        }
+    }
 }
 
 int PollTimeout(double seconds)
@@ -428,6 +497,9 @@ void ClosePort()
     if (Port.Kind == Endpoint::Device) {
         close(Port.InFd); // HUPCL is off: DTR stays up and the caller stays on
     }
+    if (Port.OwnOutFd >= 0) {
+        close(Port.OwnOutFd);
+    }
     ForgetPort();
 }
 
@@ -509,6 +581,21 @@ void SetCarrierWatch(int watch)
     Port.Watch = watch;
 }
 
+void SetSendDeadline(double seconds)
+{
+    SendDeadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                            std::chrono::duration<double>(std::max(0.0, seconds)));
+}
+
+void HoldSignalsAtStart()
+{
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    const sigset_t hangups = HangupSignals();
+    sigprocmask(SIG_BLOCK, &hangups, nullptr);
+}
+
 void InstallHangupSignals()
 {
     if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -521,6 +608,9 @@ void InstallHangupSignals()
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A signal held back since the start is delivered here, into the flag.
+    const sigset_t hangups = HangupSignals();
+    sigprocmask(SIG_UNBLOCK, &hangups, nullptr);
 }
 
 bool HangupSignalled()
@@ -533,17 +623,32 @@ int HangupSignalDescriptor()
     return SignalPipe[0];
 }
 
+void HoldHangupForNextProgram()
+{
+    const sigset_t hangups = HangupSignals();
+    sigprocmask(SIG_BLOCK, &hangups, nullptr);
+    if (HangupFlag != 0) {
+        raise(HangupFlag); // pending, as it is blocked
+    }
+}
+
+void ReleaseHeldHangup()
+{
+    const sigset_t hangups = HangupSignals();
+    sigprocmask(SIG_UNBLOCK, &hangups, nullptr);
+}
+
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
     // The caller's bytes go first: an echo does not wait for the drawing of the console. The
     // console is drawn only when the wait is about to block, so that the rest of a paste that
     // is already there is read and echoed first.
+    // The timeout counts from the call: a send that the line held back has used up its part.
+    const auto deadline =
+        SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                 std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     FlushPort();
     bool presented = false;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     // Before the first poll, a line found quiet a moment ago needs no look: the poll sees it.
     bool lookAtLine = CoarseNanoseconds() - Port.QuietAt >= LineLookNanoseconds;
     for (;;) {
@@ -567,7 +672,7 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
         if (LocalKeysWaiting() || (watchLine && (!InputEmpty() || Port.CarrierGone))) {
             return WaitResult::Ready;
         }
-        const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        const double left = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
         if (timeoutSeconds >= 0 && left <= 0) {
             return WaitResult::TimedOut;
         }

@@ -24,8 +24,9 @@ struct RawTerminal
 };
 
 constexpr int MostTerminals = 4;
-constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-// Also fatal while nobody has taken them over (InstallHangupSignals does, in the door).
+// SIGINT and SIGQUIT are not among them: every program ignores them (HoldSignalsAtStart).
+constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Also fatal while nobody has taken them over (InstallHangupSignals does, in every program).
 constexpr int EndingSignals[] = {SIGHUP, SIGTERM};
 
 RawTerminal Terminals[MostTerminals];

@@ -47,6 +47,14 @@ bool LocalKeysWaiting();
 // The read end of the pipe that a hang-up signal writes to; -1 before InstallHangupSignals.
 int HangupSignalDescriptor();
 
+// Holds SIGHUP and SIGTERM back for the program about to be started: one noted already is
+// raised again, so that it waits across the exec, with any that comes from now on, until the
+// next program takes them over.
+void HoldHangupForNextProgram();
+
+// Lets the held-back hang-up signals through again (the program could not be started).
+void ReleaseHeldHangup();
+
 // Nanoseconds of a cheap monotonic clock a few milliseconds coarse, for spacing out the looks
 // at the keyboard and the line while the door is busy.
 long long CoarseNanoseconds();

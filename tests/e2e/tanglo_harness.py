@@ -403,6 +403,9 @@ class Visit:
     env: further variables (TANGLO_*; None unsets one, such as the TANGLO_COM<n> of the line);
     inherit: further descriptors for the program, its number -> ours (the program gets a copy);
     faketime/speed: see the module's notes.
+    controlling_line=True (a "stdio" line) makes the line's terminal the program's controlling
+    terminal, with the program in its foreground, as a BBS's pty is for the door it starts: a
+    ^C typed while the terminal is still cooked then sends SIGINT.
     """
 
     def __init__(self, game: GameDir, start_param: str = "/L", line: str | None = None,
@@ -411,8 +414,9 @@ class Visit:
                  faketime: str | None = None, speed: float | None = None,
                  hand_over: bool = True, read_console: bool = True,
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
-                 inherit: dict[int, int] | None = None):
+                 inherit: dict[int, int] | None = None, controlling_line: bool = False):
         assert line in LINE_KINDS + (None,), line
+        assert not controlling_line or line == "stdio", "only a stdio line is the terminal"
         self.game = game
         self.line = line
         self._lock = threading.Condition()
@@ -551,8 +555,13 @@ class Visit:
             os.chdir(game.path)
             try:
                 self.started_at = time.monotonic()
-                self.pid = os.posix_spawn(str(game.path / program), [program] + self.args,
-                                          environment, file_actions=actions, setsid=True)
+                path, argv = str(game.path / program), [program] + self.args
+                if controlling_line:
+                    # setsid(1) starts a session on the same process (which leads no group
+                    # here, so it does not fork) and takes standard input as its terminal.
+                    path, argv = shutil.which("setsid"), ["setsid", "--ctty", path] + self.args
+                self.pid = os.posix_spawn(path, argv, environment, file_actions=actions,
+                                          setsid=not controlling_line)
             finally:
                 os.chdir(old_cwd)
         for fd in list(high.values()) + passed:
@@ -776,6 +785,11 @@ class Visit:
         they are now: [iflag, oflag, cflag, lflag, ispeed, ospeed, cc]."""
         assert self._line_slave is not None, "only pty and stdio lines are terminals"
         return termios.tcgetattr(self._line_slave)
+
+    def line_foreground_group(self) -> int:
+        """The foreground process group of the caller's pseudo-terminal ("pty" and "stdio")."""
+        assert isinstance(self._caller, int), "only pty and stdio lines are terminals"
+        return os.tcgetpgrp(self._caller)
 
     def console_settings(self) -> list:
         """The termios settings of the console's terminal as they are now."""

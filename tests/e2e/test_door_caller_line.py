@@ -3,6 +3,7 @@ the caller has gone, the forms of Enter that terminals send (also split between 
 caller's XOFF that holds back everything the door sends, and a line that cannot be opened."""
 
 import re
+import termios
 import time
 
 import pytest
@@ -12,6 +13,16 @@ from tanglo_harness import LINE_KINDS, wait_main_menu
 
 CLOSING = shown("« Closing Door and Returning you to TANGLO TEST BBS »")
 NO_INPUT = "No input in 3 minutes!  Returning to BBS."
+
+
+def drawn_locally(visit, text):
+    """Whether the local screen showed the text at some moment, also if cleared away again (the
+    console is drawn as changes: cursor moves and colours may stand between the characters,
+    and a move may stand for a blank)."""
+    escape = r"\x1b\[[0-9;?]*[A-Za-z]"
+    pattern = f"(?: |{escape})+".join(f"(?:{escape})*".join(map(re.escape, word))
+                                        for word in text.split())
+    return re.search(pattern, bytes(visit.console_raw).decode("utf-8", errors="replace"))
 
 
 def send_until_exit(visit, data, timeout):
@@ -74,3 +85,46 @@ def test_every_form_of_enter_is_one_enter(seeded_game_dir, start_visit, line):
     visit.expect(CLOSING, 10)
     assert visit.wait(10) == 0
     assert len(MENU_PROMPT.findall(visit.caller_text())) == 1 + len(ENTER_FORMS)
+
+
+@needs_faketime
+@pytest.mark.parametrize("seconds, keys, reason", [
+    ("3600", b"", "No input in 3 minutes!"),
+    ("3600", b"Q", None),
+    # The menu drawn again for the key is held until the time limit; the next line finds it.
+    ("120", b"4", "TIME LIMIT EXCEEDED!"),
+], ids=["XOFF alone", "XOFF then quit", "XOFF then a key, time running out"])
+def test_an_xoff_holds_the_door_back_only_until_the_visit_ends(seeded_game_dir, start_visit,
+                                                               seconds, keys, reason):
+    game = seeded_game_dir
+    game.write_door_sys(seconds=seconds, minutes=str(int(seconds) // 60))
+    # Three minutes pass in three real seconds.
+    visit = start_visit(game, "_TANGLO.C01", line="pty", speed=60)
+    wait_main_menu(visit)
+    # The door asks a device line for XON/XOFF flow control: byte 19 stops what it sends.
+    assert visit.line_settings()[0] & termios.IXON
+    at_xoff = len(visit.caller_data)
+    visit.send(b"\x13" + keys)
+    assert visit.wait(30) == 0
+    assert game.lock() is None
+    # What could not be sent was dropped: the caller's side never let anything through.
+    assert len(visit.caller_data) == at_xoff
+    for way_out in ("No input in 3 minutes!", "TIME LIMIT EXCEEDED!"):
+        assert bool(drawn_locally(visit, way_out)) == (way_out == reason), way_out
+
+
+@needs_faketime
+@pytest.mark.parametrize("line", LINE_KINDS)
+def test_a_caller_who_takes_nothing_more_does_not_keep_the_door(seeded_game_dir, start_visit,
+                                                                line):
+    game = seeded_game_dir
+    game.write_door_sys()
+    visit = start_visit(game, "_TANGLO.C01", line=line, speed=60)
+    wait_main_menu(visit)
+    # The caller's side stops reading (a frozen terminal, a full connection) while keys still
+    # come: each key that is not on the menu draws it again, far more than the line holds.
+    visit.take_caller()
+    visit.send(b"4" * 3000)
+    assert visit.wait(60) == 0
+    assert game.lock() is None
+    assert drawn_locally(visit, NO_INPUT)

@@ -239,3 +239,84 @@ TEST_F(CallerInputTest, InactivityExitEndsTheTypedLineWithoutRepeatingIt)
 }
 
 } // namespace
+
+namespace {
+
+// A caller's line that holds back everything the door sends (the caller's XOFF): the visit still
+// ends of itself, at the inactivity exit or the time limit, whichever comes first, and the
+// closing lines are dropped at once instead of waiting again.
+struct HeldLineCase
+{
+    const char* Name;
+    double SecondsLeft;
+    std::string Typed; // after the hold
+    std::string Reason;
+    double EndsAfter; // seconds from the hold until the program ends
+};
+
+void PrintTo(const HeldLineCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class HeldLineTest : public DoorFixture, public ::testing::WithParamInterface<HeldLineCase>
+{};
+
+TEST_P(HeldLineTest, TheVisitEndsOfItselfAndNothingWaitsAgain)
+{
+    const HeldLineCase& c = GetParam();
+    Run.Visit.VisitEndTime = TimeOfDay() + c.SecondsLeft;
+    fake::HoldCallerLine(true);
+    fake::TypeCallerBytes(c.Typed);
+    const double start = TimeOfDay();
+    EXPECT_THROW(
+        {
+            ReadKey(Run, "> ");
+            WriteLine(Run, "MAIN MENU");
+        },
+        ProgramEnd);
+    // The reason's own pause (3 or 4 seconds) is the only time taken after the deadline.
+    EXPECT_GE(TimeOfDay() - start, c.EndsAfter);
+    EXPECT_LT(TimeOfDay() - start, c.EndsAfter + 5);
+    EXPECT_EQ(Sent(), "");
+    const std::string dropped = fake::TakeDroppedBytes();
+    EXPECT_EQ(dropped.rfind("> ", 0), 0u) << dropped;
+    EXPECT_NE(dropped.find(c.Reason), std::string::npos) << dropped;
+    EXPECT_NE(dropped.find("Closing Door and Returning you to "), std::string::npos);
+    EXPECT_FALSE(fake::PortOpenNow());
+}
+
+// Once held output has been dropped, what the door sends while the line still holds back is
+// dropped at once: a prompt, or the answer to a key the caller typed while the door could not
+// read it, does not make the visit wait as long again.
+TEST_F(DoorFixture, AfterADropTheLineStillHeldDoesNotHoldUpTheDoorAgain)
+{
+    const std::string screenful(9000, 'x'); // more than is gathered before it is sent
+    fake::TypeCallerBytes("1");
+    EXPECT_EQ(ReadKey(Run, "> "), "1");
+    Sent();
+    fake::HoldCallerLine(true);
+    const double start = TimeOfDay();
+    WriteLine(Run, screenful);
+    EXPECT_GE(TimeOfDay() - start, 180);
+    fake::TypeCallerBytes("2");
+    EXPECT_EQ(ReadKey(Run, "> "), "2");
+    WriteLine(Run, screenful);
+    FlushPort();
+    EXPECT_LT(TimeOfDay() - start, 181);
+    EXPECT_EQ(Sent(), "");
+    // Once the caller lets the line go, what is sent reaches it again.
+    fake::HoldCallerLine(false);
+    WriteLine(Run, "MAIN MENU");
+    FlushPort();
+    EXPECT_EQ(Sent(), "MAIN MENU\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, HeldLineTest,
+    ::testing::Values(HeldLineCase{"Inactivity", 3600, "", "No input in 3 minutes!", 180},
+                      // The key comes while the prompt is held; the next line finds the limit.
+                      HeldLineCase{"TimeLimit", 60, "4", "TIME LIMIT EXCEEDED!", 60}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "platform/ProgramStart.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,30 @@ TEST_F(ProgramStartTest, TheStartedProgramFindsTheLocalScreen)
             WriteLocal("HANDED");
             StartProgram("next.ovl",
                          {"--gtest_filter=ScreenHandOver.*", "--gtest_also_run_disabled_tests"});
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Run by the next test in the program it starts: the hang-up that came before the start is
+// there, once this program takes the signals over.
+TEST(HangupHandOver, DISABLED_ArrivesInTheNextProgram)
+{
+    HoldSignalsAtStart();
+    EXPECT_FALSE(HangupSignalled());
+    InstallHangupSignals();
+    EXPECT_TRUE(HangupSignalled());
+}
+
+TEST_F(ProgramStartTest, AHangUpNotedBeforeTheStartWaitsForTheNextProgram)
+{
+    fs::create_symlink(fs::read_symlink("/proc/self/exe"), Directory + "/NEXT.OVL");
+    EXPECT_EXIT(
+        {
+            setenv("TANGLO_CONSOLE", "none", 1);
+            InstallHangupSignals();
+            kill(getpid(), SIGTERM);
+            StartProgram("next.ovl",
+                         {"--gtest_filter=HangupHandOver.*", "--gtest_also_run_disabled_tests"});
         },
         ::testing::ExitedWithCode(0), "");
 }

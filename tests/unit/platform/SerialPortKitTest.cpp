@@ -1,8 +1,11 @@
 #include "platform/SerialPortKit.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/Clock.h"
+#include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/Telnet.h"
 
@@ -56,6 +60,37 @@ struct FarEnd
     }
 };
 
+// Ends the test program when a step that must end waits for ever instead.
+class Watchdog
+{
+  public:
+    explicit Watchdog(int seconds)
+        : Thread([this, seconds] {
+              std::unique_lock<std::mutex> lock(Mutex);
+              if (!Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return Ended; })) {
+                  std::fprintf(stderr, "still waiting after %d s\n", seconds);
+                  std::_Exit(3);
+              }
+          })
+    {}
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(Mutex);
+            Ended = true;
+        }
+        Done.notify_all();
+        Thread.join();
+    }
+
+  private:
+    std::mutex Mutex;
+    std::condition_variable Done;
+    bool Ended = false;
+    std::thread Thread;
+};
+
 // The line over each kind of endpoint: a pseudo-terminal device, an inherited socket, telnet.
 class LineTest : public ::testing::TestWithParam<std::string>
 {
@@ -88,6 +123,7 @@ class LineTest : public ::testing::TestWithParam<std::string>
     {
         ClosePort();
         SetCarrierWatch(0);
+        SetSendDeadline(86400); // as good as none, for the tests that follow
         if (Caller.Fd >= 0) {
             Caller.Close();
         }
@@ -95,6 +131,28 @@ class LineTest : public ::testing::TestWithParam<std::string>
             close(DoorSide);
         }
         unsetenv("TANGLO_COM1");
+    }
+
+    // The caller's side takes nothing more: on a device line the caller's XOFF, which has
+    // stopped the line once the byte behind it has arrived; a socket fills up by itself when
+    // its caller reads nothing.
+    void HoldLine()
+    {
+        if (GetParam() == "device") {
+            Caller.Send("\x13m");
+            std::string typed;
+            for (int tries = 0; tries < 50 && typed.empty(); ++tries) {
+                WaitForInput(0.05, true);
+                typed += ReadAll();
+            }
+            ASSERT_EQ(typed, "m");
+        }
+    }
+
+    // More than the line takes while held: a socket holds a few hundred kilobytes itself.
+    std::string Screenful() const
+    {
+        return std::string(GetParam() == "device" ? 2000 : 4 << 20, 's');
     }
 
     std::string ReadAll()
@@ -242,6 +300,36 @@ TEST_P(LineTest, PurgeDiscardsWhatWasReceived)
     EXPECT_EQ(BytesWaiting(), 0);
 }
 
+TEST_P(LineTest, HeldOutputWaitsUntilTheSendDeadlineAndIsThenDropped)
+{
+    using std::chrono::steady_clock;
+    const Watchdog watchdog(30);
+    HoldLine();
+    SetSendDeadline(0.5);
+    const auto start = steady_clock::now();
+    SendText(Screenful());
+    FlushPort();
+    EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Past the deadline, what the line holds back is dropped without waiting again.
+    const auto again = steady_clock::now();
+    SendText(Screenful());
+    FlushPort();
+    EXPECT_LT(steady_clock::now() - again, std::chrono::milliseconds(500));
+    // The caller is still there.
+    SetCarrierWatch(2);
+    EXPECT_EQ(BytesWaiting(), 0);
+    SetCarrierWatch(0);
+    if (GetParam() == "device") {
+        Caller.Send("\x11"); // XON
+    }
+    EXPECT_LT(Caller.Received().size(), Screenful().size());
+    // Once the line takes bytes again, they go out.
+    SetSendDeadline(5);
+    SendText("after");
+    FlushPort();
+    EXPECT_EQ(Caller.Received(), "after");
+}
+
 TEST_P(LineTest, HangUpIsCarrierLossUnderWatch2)
 {
     Caller.Close();
@@ -350,6 +438,31 @@ TEST(HangupSignal, EndsAWaitAndRaisesCarrierLoss)
         ::testing::ExitedWithCode(0), "");
 }
 
+// From a program's first step, SIGINT, SIGQUIT and SIGPIPE do nothing (also once a terminal is
+// raw, whose restoring on fatal signals must not take them back), and a hang-up waits until the
+// program takes it over.
+TEST(HangupSignal, IsHeldFromTheStartAndInterruptsAreIgnored)
+{
+    EXPECT_EXIT(
+        {
+            HoldSignalsAtStart();
+            int master = -1;
+            int slave = -1;
+            if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+                std::exit(2);
+            }
+            setenv("TANGLO_CONSOLE", ttyname(slave), 1);
+            OpenConsole();
+            for (const int signalNumber : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM}) {
+                kill(getpid(), signalNumber);
+            }
+            const bool heldBack = !HangupSignalled();
+            InstallHangupSignals();
+            std::exit(heldBack && HangupSignalled() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(HangupSignal, CutsASleepShort)
 {
     EXPECT_EXIT(
@@ -442,6 +555,26 @@ TEST(StdioLine, AStalledWriteIsGivenUpAtTheHangUpSignal)
             SendText(std::string(1 << 20, 'x')); // far more than the pipe holds
             FlushPort();
             std::_Exit(status == 0 && HangupSignalled() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A BBS that stopped reading the pipe of the door's standard output: the write, which would
+// block in the system for ever on a shared description, waits under the send deadline instead.
+TEST(StdioLine, AHeldWriteToAPipeEndsAtTheSendDeadline)
+{
+    EXPECT_EXIT(
+        {
+            const Watchdog watchdog(20);
+            int readEnd = -1;
+            const int status = OpenStdioOnPipes(readEnd);
+            SetSendDeadline(0.3);
+            const auto start = std::chrono::steady_clock::now();
+            SendText(std::string(1 << 20, 'x')); // far more than the pipe holds
+            FlushPort();
+            const bool waited =
+                std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300);
+            std::_Exit(status == 0 && waited ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
