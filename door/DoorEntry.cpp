@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int ReportedStopStatus = 2;
 constexpr int OutOfMemory = 7;
 
 bool EndsWith(std::string_view text, std::string_view ending);
@@ -51,14 +50,9 @@ void ShowStartFailure(const RunTimeError& error)
     const std::size_t nameStart = error.File.find_last_of("\\/");
     const std::string name =
         nameStart == std::string::npos ? error.File : error.File.substr(nameStart + 1);
-    const std::string notice = "TANGLO: cannot read " + name + hint;
-    SetTextWindow(1, 25);
-    SetLocalColour(7, 0);
-    ClearTextWindow();
-    WriteLocal(notice + "\r\n");
-    PresentScreen();
-    std::fprintf(stderr, "%s (error %d in %s: %s)\n", notice.c_str(), error.Number,
-                 error.File.c_str(), error.Reason.c_str());
+    ShowStopNotice("TANGLO: cannot read " + name + hint, " (error " + std::to_string(error.Number) +
+                                                             " in " + error.File + ": " +
+                                                             error.Reason + ")");
 }
 
 // The platform's own report of an error that met the visit while it was already failing.

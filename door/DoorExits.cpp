@@ -3,6 +3,7 @@
 // ends the program.
 #include "door/DoorExits.h"
 
+#include <cstdio>
 #include <string>
 
 #include "door/CallerOutput.h"
@@ -29,6 +30,17 @@ void ClosePortIfRemote(const VisitState& visit)
 }
 
 } // namespace
+
+void ShowStopNotice(std::string_view notice, std::string_view detail)
+{
+    SetTextWindow(1, 25);
+    SetLocalColour(7, 0);
+    ClearTextWindow();
+    WriteLocal(std::string(notice) + "\r\n");
+    PresentScreen();
+    const std::string report = std::string(notice) + std::string(detail);
+    std::fprintf(stderr, "%s\n", report.c_str());
+}
 
 [[noreturn]] void LeaveDoor(DoorRun& run)
 {

@@ -2,7 +2,16 @@
 // fatal run-time error, each releasing the game lock and the caller's port.
 #pragma once
 
+#include <string_view>
+
 struct DoorRun;
+
+// The exit status of a program that stops with its own report, before a visit has begun.
+constexpr int ReportedStopStatus = 2;
+
+// A stop before the visit has begun: the notice alone on the local screen, and the notice with
+// the detail (when there is one) in one line on standard error.
+void ShowStopNotice(std::string_view notice, std::string_view detail);
 
 // The orderly exit: date file, closing lines, lock released, port closed, program ended.
 [[noreturn]] void LeaveDoor(DoorRun& run);

@@ -7,6 +7,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/DoorExits.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
@@ -36,7 +37,8 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode);
 void ReadNodeConfig(DoorRun& run);
 void ReadDropFile(DoorRun& run);
 void FixUpTimeLines(VisitState& visit);
-void OpenCallerPort(VisitState& visit);
+void OpenCallerPort(DoorRun& run);
+[[noreturn]] void StopForUnopenedLine(DoorRun& run);
 void ComputeVisitEndTime(VisitState& visit);
 void ChooseGraphicsMode(DoorRun& run);
 
@@ -212,8 +214,9 @@ void FixUpTimeLines(VisitState& visit)
     }
 }
 
-void OpenCallerPort(VisitState& visit)
+void OpenCallerPort(DoorRun& run)
 {
+    VisitState& visit = run.Visit;
     const std::string& portLine = visit.DropLine[1];
     if (portLine == "COM0:" || portLine == "COM0") {
         visit.ComPort = 0;
@@ -234,8 +237,23 @@ void OpenCallerPort(VisitState& visit)
     int status = 0;
     OpenPort(visit.ComPort, status, visit.DataBits, visit.ParityCode, 1, visit.BaudRate,
              visit.FlowCode, visit.UseFossil);
+    if (status != 0) {
+        StopForUnopenedLine(run);
+    }
     ClearTextWindow();
     SetCarrierWatch(2);
+}
+
+// A visit without its caller's line cannot go on: the program ends at once with the reason,
+// before the game lock is taken (a lock handed over with a continued visit is released).
+[[noreturn]] void StopForUnopenedLine(DoorRun& run)
+{
+    if (run.Visit.IsReturning != 0) {
+        FindOwnGameLock(run);
+        RemoveGameLock(run);
+    }
+    ShowStopNotice("TANGLO: cannot open " + PortOpenFailure(), "");
+    throw ProgramEnd{ReportedStopStatus};
 }
 
 void ComputeVisitEndTime(VisitState& visit)
@@ -325,7 +343,7 @@ void SetUpVisit(DoorRun& run)
         ReadNodeConfig(run);
         ReadDropFile(run);
         FixUpTimeLines(visit);
-        OpenCallerPort(visit);
+        OpenCallerPort(run);
     }
     visit.CrText = "\r";
     visit.LfText = "\n";

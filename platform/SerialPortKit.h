@@ -15,6 +15,10 @@ void ClosePort();
 
 bool PortIsOpen();
 
+// Why the last OpenPort did not open the port, in one line that names the variable and the
+// endpoint it gives ("TANGLO_COM1=/dev/ttyUSB3: No such file or directory"); empty when it did.
+std::string PortOpenFailure();
+
 // Discards every byte already received.
 void PurgeInput();
 

@@ -65,6 +65,9 @@ struct PortOpening
     int Fossil = 0;
 };
 std::optional<PortOpening> LastPortOpening();
+// Every later opening of a port fails for this reason (the text of PortOpenFailure); empty: they
+// open.
+void RefusePort(std::string_view reason);
 bool PortOpenNow();
 int CarrierWatch();
 // Bytes the caller types; each call is one burst that arrives at the next wait.

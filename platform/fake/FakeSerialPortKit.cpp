@@ -17,6 +17,8 @@ namespace {
 struct FakePortState
 {
     std::optional<fake::PortOpening> Opening;
+    std::string Refusal; // why the next opening fails; empty: it opens
+    std::string OpenFailure;
     bool Open = false;
     int Watch = 0;
     bool CarrierGone = false;
@@ -134,6 +136,11 @@ void RaiseHangupSignal()
     Port.Hangup = true;
 }
 
+void RefusePort(std::string_view reason)
+{
+    Port.Refusal = reason;
+}
+
 void HoldCallerLine(bool held)
 {
     Port.Held = held;
@@ -152,8 +159,9 @@ void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits,
               int flowCode, int fossil)
 {
     Port.Opening = fake::PortOpening{port, dataBits, parityCode, stopBits, rate, flowCode, fossil};
-    Port.Open = true;
-    status = 0;
+    Port.OpenFailure = Port.Refusal;
+    Port.Open = Port.OpenFailure.empty();
+    status = Port.Open ? 0 : 1;
 }
 
 void ClosePort()
@@ -165,6 +173,11 @@ void ClosePort()
 bool PortIsOpen()
 {
     return Port.Open;
+}
+
+std::string PortOpenFailure()
+{
+    return Port.OpenFailure;
 }
 
 void PurgeInput()

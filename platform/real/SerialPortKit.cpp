@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -85,18 +86,20 @@ struct PortState
 using SteadyClock = std::chrono::steady_clock;
 
 PortState Port;
+// Why the last OpenPort did not open the port; empty when it did.
+std::string OpenFailure;
 // Until when output that the line holds back may wait (SetSendDeadline); none at first.
 std::optional<SteadyClock::time_point> SendDeadline;
 volatile std::sig_atomic_t HangupFlag = 0;
 long long PresentedAt = 0; // CoarseNanoseconds of the last drawing of the console by a wait
 int SignalPipe[2] = {-1, -1};
 
-bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
-                  int flowCode);
-bool OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLength);
+std::string OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
+                         int flowCode);
+std::string OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLength);
 void OpenOwnOutput();
-bool OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
-                std::int32_t rate, int flowCode);
+std::string OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
+                       std::int32_t rate, int flowCode);
 void SetLineSettings(termios& settings, int dataBits, int parityCode, int stopBits,
                      std::int32_t rate, int flowCode);
 speed_t SpeedAtOrBelow(std::int32_t rate);
@@ -113,32 +116,40 @@ bool WaitUntilLineTakesBytes();
 int PollTimeout(double seconds);
 void WaitOnce(int timeoutMs, bool watchLine);
 
-bool OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
-                  int flowCode)
+// Empty when the endpoint opened; else what was tried and why it failed, in one line.
+std::string OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
+                         int flowCode)
 {
-    const char* configured = std::getenv(("TANGLO_COM" + std::to_string(port)).c_str());
-    const std::string value =
-        configured != nullptr && *configured != '\0' ? std::string(configured) : "stdio";
+    const std::string variable = "TANGLO_COM" + std::to_string(port);
+    const char* configured = std::getenv(variable.c_str());
+    const bool set = configured != nullptr && *configured != '\0';
+    const std::string value = set ? std::string(configured) : "stdio";
+    std::string reason;
     if (value == "stdio") {
-        return OpenInherited("0", Endpoint::Stdio, 0);
+        reason = OpenInherited("0", Endpoint::Stdio, 0);
+    } else if (value.rfind("fd:", 0) == 0) {
+        reason = OpenInherited(value, Endpoint::Inherited, 3);
+    } else if (value.rfind("telnet:", 0) == 0) {
+        reason = OpenInherited(value, Endpoint::Telnet, 7);
+    } else {
+        reason = OpenDevice(value, dataBits, parityCode, stopBits, rate, flowCode);
     }
-    if (value.rfind("fd:", 0) == 0) {
-        return OpenInherited(value, Endpoint::Inherited, 3);
+    if (reason.empty()) {
+        return reason;
     }
-    if (value.rfind("telnet:", 0) == 0) {
-        return OpenInherited(value, Endpoint::Telnet, 7);
-    }
-    return OpenDevice(value, dataBits, parityCode, stopBits, rate, flowCode);
+    return (set ? variable + "=" + value : value + " (" + variable + " unset)") + ": " + reason;
 }
 
 // Standard I/O or a descriptor inherited from the BBS; it stays open for the next program.
-bool OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLength)
+std::string OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLength)
 {
     char* end = nullptr;
     const long fd = std::strtol(value.c_str() + prefixLength, &end, 10);
-    if (end == value.c_str() + prefixLength || *end != '\0' || fd < 0 || fd > 65535 ||
-        fcntl(static_cast<int>(fd), F_GETFD) < 0) {
-        return false;
+    if (end == value.c_str() + prefixLength || *end != '\0' || fd < 0 || fd > 65535) {
+        return "not a descriptor number";
+    }
+    if (fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+        return std::strerror(errno);
     }
     Port.Kind = kind;
     Port.InFd = static_cast<int>(fd);
@@ -157,7 +168,7 @@ bool OpenInherited(const std::string& value, Endpoint kind, std::size_t prefixLe
         MakeTerminalRaw(Port.InFd, -1, nullptr);
         Port.RawTerminal = true;
     }
-    return true;
+    return "";
 }
 
 // The flags of an inherited descriptor are shared with the BBS (and for standard I/O with its
@@ -173,12 +184,12 @@ void OpenOwnOutput()
     }
 }
 
-bool OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
-                std::int32_t rate, int flowCode)
+std::string OpenDevice(const std::string& path, int dataBits, int parityCode, int stopBits,
+                       std::int32_t rate, int flowCode)
 {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return std::strerror(errno);
     }
     termios settings{};
     if (tcgetattr(fd, &settings) == 0) {
@@ -190,7 +201,7 @@ bool OpenDevice(const std::string& path, int dataBits, int parityCode, int stopB
     Port.Kind = Endpoint::Device;
     Port.InFd = fd;
     Port.OutFd = fd;
-    return true;
+    return "";
 }
 
 // Raw, the rate at or below the one asked for, the character format and the flow control.
@@ -468,8 +479,10 @@ void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits,
     }
     ForgetPort();
     status = 1;
-    if (port < 1 || port > 4 ||
-        !OpenEndpoint(port, dataBits, parityCode, stopBits, rate, flowCode)) {
+    OpenFailure = port < 1 || port > 4
+                      ? "COM" + std::to_string(port) + ": no such port (COM1 to COM4)"
+                      : OpenEndpoint(port, dataBits, parityCode, stopBits, rate, flowCode);
+    if (!OpenFailure.empty()) {
         return;
     }
     static bool exitArmed = false;
@@ -506,6 +519,11 @@ void ClosePort()
 bool PortIsOpen()
 {
     return Port.Open;
+}
+
+std::string PortOpenFailure()
+{
+    return OpenFailure;
 }
 
 void PurgeInput()

@@ -128,3 +128,26 @@ def test_a_caller_who_takes_nothing_more_does_not_keep_the_door(seeded_game_dir,
     assert visit.wait(60) == 0
     assert game.lock() is None
     assert drawn_locally(visit, NO_INPUT)
+
+
+@pytest.mark.parametrize("program, value, reason", [
+    ("TANGLO-M.OVL", "/dev/tanglo-no-such-line", "No such file or directory"),
+    ("TANGLO-M.OVL", "/", "Is a directory"),
+    ("TANGLO-M.OVL", "fd:57", "Bad file descriptor"),
+    ("TANGLO-M.OVL", "fd:x", "not a descriptor number"),
+    ("TANGLO", "/dev/tanglo-no-such-line", "No such file or directory"),
+])
+def test_a_line_that_cannot_be_opened_stops_the_door_at_once(seeded_game_dir, start_visit,
+                                                             program, value, reason):
+    game = seeded_game_dir
+    game.write_door_sys()
+    args = ["_TANGLO.C1"] if program == "TANGLO" else None
+    visit = start_visit(game, "_TANGLO.C01", program=program, args=args,
+                        env={"TANGLO_COM1": value})
+    assert visit.wait(10) == 2
+    report = f"TANGLO: cannot open TANGLO_COM1={value}: {reason}"
+    assert visit.output.decode().splitlines() == [report]
+    # On the local screen too (a long one goes on in the next row).
+    visit.wait_console(lambda rows: report in "".join(rows), 0,
+                       "the report on the local screen")
+    assert game.lock() is None

@@ -516,6 +516,43 @@ TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)
     }
 }
 
+// Without its caller's line the visit cannot go on: the program ends at once, naming the line,
+// and takes no lock; a continued visit gives back the lock it was handed.
+TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
+{
+    const std::string reason = "TANGLO_COM1=/dev/ttyUSB7: No such file or directory";
+    const struct
+    {
+        const char* Name;
+        const char* IsReturning;
+        std::optional<std::string> Lock;
+        std::optional<std::string> LockAfter;
+    } Cases[] = {
+        {"new visit", "0", std::nullopt, std::nullopt},
+        {"new visit, another node playing", "0", "ANN\r\n1\r\n", "ANN\r\n1\r\n"},
+        {"continued visit", "1", "JOHN DOE\r\n2\r\n", std::nullopt},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        WriteNodeFiles();
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
+                                               "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
+        if (c.Lock) {
+            fake::PutFile("C:\\GAME\\_TANGLO.XYZ", *c.Lock);
+        }
+        fake::RefusePort(reason);
+        static bool continued;
+        continued = false;
+        EXPECT_EQ(RunProgram({c.IsReturning, "_TANGLO.C01"}, [](DoorRun&) { continued = true; }),
+                  2);
+        EXPECT_FALSE(continued);
+        EXPECT_NE(ScreenText().find("TANGLO: cannot open " + reason), std::string::npos)
+            << ScreenText();
+        EXPECT_EQ(fake::GetFile("C:\\GAME\\_TANGLO.XYZ"), c.LockAfter);
+    }
+}
+
 TEST_F(VisitStartTest, MissingDropFileEndsWithTheFatalErrorLegibly)
 {
     WriteNodeFiles();

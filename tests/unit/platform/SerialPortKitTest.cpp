@@ -114,6 +114,7 @@ class LineTest : public ::testing::TestWithParam<std::string>
         OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(PortIsOpen());
+        EXPECT_EQ(PortOpenFailure(), "");
         if (GetParam() == "telnet") {
             ASSERT_EQ(Caller.Received(), TelnetOffer());
         }
@@ -373,17 +374,34 @@ TEST(Telnet, NegotiationNeverReachesTheDoorAndByte255IsDoubled)
     unsetenv("TANGLO_COM2");
 }
 
-TEST(SerialPortKit, APortThatCannotOpenSendsNothing)
+TEST(SerialPortKit, APortThatCannotOpenSendsNothingAndSaysWhy)
 {
-    setenv("TANGLO_COM3", "/nonexistent/ttyX", 1);
+    const struct
+    {
+        const char* Value;
+        std::string Failure;
+    } Cases[] = {
+        {"/nonexistent/ttyX", "TANGLO_COM3=/nonexistent/ttyX: No such file or directory"},
+        {"/", "TANGLO_COM3=/: Is a directory"},
+        {"fd:9999", "TANGLO_COM3=fd:9999: Bad file descriptor"},
+        {"fd:x", "TANGLO_COM3=fd:x: not a descriptor number"},
+        {"telnet:", "TANGLO_COM3=telnet:: not a descriptor number"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Value);
+        setenv("TANGLO_COM3", c.Value, 1);
+        int status = 0;
+        OpenPort(3, status, 8, 0, 1, 38400, 3, 0);
+        EXPECT_EQ(status, 1);
+        EXPECT_FALSE(PortIsOpen());
+        EXPECT_EQ(PortOpenFailure(), c.Failure);
+        SendText("nobody");
+        EXPECT_EQ(BytesWaiting(), 0);
+    }
     int status = 0;
-    OpenPort(3, status, 8, 0, 1, 38400, 3, 0);
-    EXPECT_EQ(status, 1);
-    EXPECT_FALSE(PortIsOpen());
-    SendText("nobody");
-    EXPECT_EQ(BytesWaiting(), 0);
     OpenPort(5, status, 8, 0, 1, 38400, 3, 0);
     EXPECT_EQ(status, 1);
+    EXPECT_EQ(PortOpenFailure(), "COM5: no such port (COM1 to COM4)");
     unsetenv("TANGLO_COM3");
 }
 
