@@ -160,8 +160,9 @@ std::string OpenInherited(const std::string& value, Endpoint kind, std::size_t p
     fcntl(Port.InFd, F_SETFD, 0); // inherited by the next program of the visit
     struct stat info
     {};
-    Port.IsSocket = fstat(Port.OutFd, &info) == 0 && S_ISSOCK(info.st_mode);
-    if (!Port.IsSocket) {
+    const bool known = fstat(Port.OutFd, &info) == 0;
+    Port.IsSocket = known && S_ISSOCK(info.st_mode);
+    if (known && (S_ISFIFO(info.st_mode) || isatty(Port.OutFd))) {
         OpenOwnOutput();
     }
     if (isatty(Port.InFd)) {
@@ -171,9 +172,10 @@ std::string OpenInherited(const std::string& value, Endpoint kind, std::size_t p
     return "";
 }
 
-// The flags of an inherited descriptor are shared with the BBS (and for standard I/O with its
-// shell), so they stay as they are; a socket is sent to without waiting anyway. Where the line
-// cannot be opened again, its own descriptor is written as it is.
+// A terminal or pipe: the flags of an inherited descriptor are shared with the BBS (and for
+// standard I/O with its shell), so they stay as they are. (A socket is sent to without waiting
+// anyway; a file opened again would be written from its start.) Where the line cannot be
+// opened again, its own descriptor is written as it is.
 void OpenOwnOutput()
 {
     const std::string path = "/proc/self/fd/" + std::to_string(Port.OutFd);
