@@ -71,6 +71,10 @@ std::string NextKey(DoorRun& run, double deadline)
         if (remote && now > deadline) {
             LeaveForInactivity(run);
         }
+        // A send held back until the time limit ends the visit here, as the next line would.
+        if (remote && HeldOutputDropped()) {
+            CheckTimeLimit(run);
+        }
         key = ReadLocalKey();
         if (key.empty() && remote && BytesWaiting() != 0) {
             key.push_back(static_cast<char>(ReadByte()));

@@ -42,6 +42,10 @@ void SendText(std::string_view text);
 // a wait.
 void SetSendDeadline(double seconds);
 
+// True when output that the line held back was dropped at the send deadline, and the line has
+// taken nothing since.
+bool HeldOutputDropped();
+
 // Sends what is gathered now.
 void FlushPort();
 
@@ -73,5 +77,7 @@ enum class WaitResult
 // Draws the local screen, sends what is gathered, then blocks in poll on the caller's line
 // (when watchLine), the local keyboard and the hang-up signal until one is ready or the
 // timeout (seconds; negative waits without end) passes. A lost carrier counts as ready; the
-// DCD line of a serial device, which wakes no poll, is looked at every second meanwhile.
+// DCD line of a serial device, which wakes no poll, is looked at every second meanwhile. When
+// what it sends is dropped, held back past the send deadline, it returns TimedOut at once: a
+// deadline of the visit has passed.
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine);

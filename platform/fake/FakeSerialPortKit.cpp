@@ -42,7 +42,7 @@ FakePortState Port;
 void CheckCarrier();
 bool CallerBytesArrive();
 double ClockSeconds();
-void SendGathered();
+bool SendGathered();
 
 void CheckCarrier()
 {
@@ -70,11 +70,12 @@ double ClockSeconds()
 
 // What the real kit does where it writes: the gathered bytes reach the caller, or while the line
 // holds them back, the write waits (the clock moves on) until the send deadline and drops them;
-// a hang-up, or a line still held since the last such drop, gives it up at once.
-void SendGathered()
+// a hang-up, or a line still held since the last such drop, gives it up at once. True when
+// bytes were dropped at (or since) the deadline.
+bool SendGathered()
 {
     if (Port.Gathered.empty()) {
-        return;
+        return false;
     }
     if (Port.Held && !Port.Hangup && !Port.GaveUpHeldOutput) {
         if (!Port.SendDeadline) {
@@ -88,6 +89,7 @@ void SendGathered()
     }
     (Port.Held ? Port.Dropped : Port.Sent) += Port.Gathered;
     Port.Gathered.clear();
+    return Port.Held && Port.GaveUpHeldOutput;
 }
 
 } // namespace
@@ -222,6 +224,11 @@ void FlushPort()
     SendGathered();
 }
 
+bool HeldOutputDropped()
+{
+    return Port.GaveUpHeldOutput;
+}
+
 void SetSendDeadline(double seconds)
 {
     Port.SendDeadline = ClockSeconds() + std::max(0.0, seconds);
@@ -246,7 +253,9 @@ bool HangupSignalled()
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
     const double start = ClockSeconds();
-    SendGathered();
+    if (SendGathered()) {
+        return WaitResult::TimedOut;
+    }
     if (Port.Hangup) {
         return WaitResult::Signalled;
     }

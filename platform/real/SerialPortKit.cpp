@@ -74,7 +74,8 @@ struct PortState
     // Held output was dropped at the send deadline, and the line has taken nothing since: what
     // it holds back now is dropped at once (the keys read meanwhile may be old ones).
     bool GaveUpHeldOutput = false;
-    bool Readable = false; // the poll of this wait saw bytes on the line, not read yet
+    bool DroppedHeldOutput = false; // by the last flush, which the line held back
+    bool Readable = false;          // the poll of this wait saw bytes on the line, not read yet
     int Watch = 0;
     std::string Output;
     std::string Input;
@@ -385,7 +386,9 @@ bool WriteOutput(const char* bytes, std::size_t count)
         }
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!WaitUntilLineTakesBytes()) {
-                return true; // the caller is going, or held on too long: what was left is dropped
+                // The caller is going, or held on too long: what was left is dropped.
+                Port.DroppedHeldOutput = Port.GaveUpHeldOutput;
+                return true;
             }
         } else if (written < 0 && errno == EINTR && HangupFlag != 0) {
             return true; // a blocked write is given up when the caller hangs up
@@ -528,6 +531,11 @@ std::string PortOpenFailure()
     return OpenFailure;
 }
 
+bool HeldOutputDropped()
+{
+    return Port.GaveUpHeldOutput;
+}
+
 void PurgeInput()
 {
     do {
@@ -667,7 +675,11 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
     const auto deadline =
         SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                  std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+    Port.DroppedHeldOutput = false;
     FlushPort();
+    if (Port.DroppedHeldOutput) {
+        return WaitResult::TimedOut;
+    }
     bool presented = false;
     // Before the first poll, a line found quiet a moment ago needs no look: the poll sees it.
     bool lookAtLine = CoarseNanoseconds() - Port.QuietAt >= LineLookNanoseconds;

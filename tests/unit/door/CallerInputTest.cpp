@@ -315,7 +315,7 @@ TEST_F(DoorFixture, AfterADropTheLineStillHeldDoesNotHoldUpTheDoorAgain)
 INSTANTIATE_TEST_SUITE_P(
     Reasons, HeldLineTest,
     ::testing::Values(HeldLineCase{"Inactivity", 3600, "", "No input in 3 minutes!", 180},
-                      // The key comes while the prompt is held; the next line finds the limit.
+                      // The prompt held until the time limit: the key is never read.
                       HeldLineCase{"TimeLimit", 60, "4", "TIME LIMIT EXCEEDED!", 60}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -316,6 +316,12 @@ TEST_P(LineTest, HeldOutputWaitsUntilTheSendDeadlineAndIsThenDropped)
     SendText(Screenful());
     FlushPort();
     EXPECT_LT(steady_clock::now() - again, std::chrono::milliseconds(500));
+    EXPECT_TRUE(HeldOutputDropped());
+    // A wait whose sending is dropped so ends at once: a deadline of the visit has passed.
+    SendText("prompt");
+    const auto wait = steady_clock::now();
+    EXPECT_EQ(WaitForInput(5, true), WaitResult::TimedOut);
+    EXPECT_LT(steady_clock::now() - wait, std::chrono::milliseconds(2500));
     // The caller is still there.
     SetCarrierWatch(2);
     EXPECT_EQ(BytesWaiting(), 0);
@@ -329,6 +335,7 @@ TEST_P(LineTest, HeldOutputWaitsUntilTheSendDeadlineAndIsThenDropped)
     SendText("after");
     FlushPort();
     EXPECT_EQ(Caller.Received(), "after");
+    EXPECT_FALSE(HeldOutputDropped());
 }
 
 TEST_P(LineTest, HangUpIsCarrierLossUnderWatch2)
