@@ -141,12 +141,7 @@ class LineTest : public ::testing::TestWithParam<std::string>
     {
         if (GetParam() == "device") {
             Caller.Send("\x13m");
-            std::string typed;
-            for (int tries = 0; tries < 50 && typed.empty(); ++tries) {
-                WaitForInput(0.05, true);
-                typed += ReadAll();
-            }
-            ASSERT_EQ(typed, "m");
+            ASSERT_EQ(ReadTyped(1), "m");
         }
     }
 
@@ -154,6 +149,18 @@ class LineTest : public ::testing::TestWithParam<std::string>
     std::string Screenful() const
     {
         return std::string(GetParam() == "device" ? 2000 : 4 << 20, 's');
+    }
+
+    // What the door reads of the caller's keys, waiting until count of them have come (for a
+    // few seconds at the most).
+    std::string ReadTyped(std::size_t count)
+    {
+        std::string typed;
+        for (int tries = 0; tries < 200 && typed.size() < count; ++tries) {
+            WaitForInput(0.05, true);
+            typed += ReadAll();
+        }
+        return typed;
     }
 
     std::string ReadAll()
@@ -230,12 +237,7 @@ TEST_P(LineTest, ALongPasteArrivesWholeAndInOrder)
 {
     const std::string paste = Paste(GetParam());
     Caller.Send(paste);
-    std::string typed;
-    for (int tries = 0; tries < 200 && typed.size() < paste.size(); ++tries) {
-        WaitForInput(0.05, true);
-        typed += ReadAll();
-    }
-    EXPECT_EQ(typed, paste);
+    EXPECT_EQ(ReadTyped(paste.size()), paste);
 }
 
 // Bytes left unread when more arrive keep their place ahead of the new ones.
@@ -283,12 +285,7 @@ TEST_P(LineTest, EnterFormsSplitBetweenReadsAndNulsAreDroppedOnTheLine)
         for (const auto& [part, keys] :
              {std::pair{c.First, c.FirstKeys}, {c.Second, c.SecondKeys}}) {
             Caller.Send(part);
-            std::string typed;
-            for (int tries = 0; tries < 50 && typed.size() < keys.size(); ++tries) {
-                WaitForInput(0.05, true);
-                typed += ReadAll();
-            }
-            EXPECT_EQ(typed, keys);
+            EXPECT_EQ(ReadTyped(keys.size()), keys);
         }
     }
 }
