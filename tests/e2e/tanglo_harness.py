@@ -851,7 +851,12 @@ class Visit:
     # -- the process --------------------------------------------------------------------------
 
     def signal(self, sig: int = signals.SIGHUP) -> None:
-        os.kill(self.pid, sig)
+        """Sends the signal, as a BBS does; to a program that has ended and been collected
+        already (it found the caller gone first) nothing is sent."""
+        try:
+            os.kill(self.pid, sig)
+        except ProcessLookupError:
+            pass
         self.signalled_at = time.monotonic()
 
     def running(self) -> bool:
