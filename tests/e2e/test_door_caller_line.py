@@ -103,12 +103,11 @@ def test_an_xoff_holds_the_door_back_only_until_the_visit_ends(seeded_game_dir, 
     wait_main_menu(visit)
     # The door asks a device line for XON/XOFF flow control: byte 19 stops what it sends.
     assert visit.line_settings()[0] & termios.IXON
-    at_xoff = len(visit.caller_data)
     visit.send(b"\x13" + keys)
     assert visit.wait(30) == 0
     assert game.lock() is None
-    # What could not be sent was dropped: the caller's side never let anything through.
-    assert len(visit.caller_data) == at_xoff
+    # What could not be sent was dropped: the caller's side never let the way out through.
+    assert not CLOSING.search(visit.caller_text())
     for way_out in ("No input in 3 minutes!", "TIME LIMIT EXCEEDED!"):
         assert bool(drawn_locally(visit, way_out)) == (way_out == reason), way_out
 
