@@ -2,8 +2,7 @@
 
 import pytest
 
-from tanglo_harness import (BUILD_DIR, GAME_DATA_FILES, LINE_KINDS, GameDir, Visit,
-                            faketime_library, install, wait_main_menu)
+from tanglo_harness import BUILD_DIR, LINE_KINDS, GameDir, Visit, install, make_seed_game
 
 
 @pytest.fixture(scope="session")
@@ -28,19 +27,10 @@ def game_dir(tmp_path, installed):
 @pytest.fixture(scope="session")
 def seeded_game_data(tmp_path_factory, installed):
     """The data files of a new game, made once by a local visit that quits at the main menu."""
-    game = GameDir(tmp_path_factory.mktemp("seed"), installed)
-    game.write_pat()
-    game.write_node(1)
-    speed = 20 if faketime_library() else None
-    with Visit(game, "/L", speed=speed) as visit:
-        wait_main_menu(visit, 60)
-        visit.press_local("Q")
-        if visit.wait(30) != 0:
-            pytest.fail("the local visit that makes the seed game failed\n" + visit.describe())
-    missing = [name for name in GAME_DATA_FILES if not game.exists(name)]
-    if missing:
-        pytest.fail(f"the seed game has no {', '.join(missing)}", pytrace=False)
-    return game.path
+    try:
+        return make_seed_game(tmp_path_factory.mktemp("seed"), installed)
+    except RuntimeError as error:
+        pytest.fail(str(error), pytrace=False)
 
 
 @pytest.fixture

@@ -271,6 +271,52 @@ class GameDir:
         self.write("_TANGLO.XYZ", [name, node])
 
 
+class StartGate:
+    """Holds programs at their start and lets them all go at one moment, for races between
+    nodes. A gated program is started by a shell that reports at the gate (one byte on a pipe)
+    and waits for the end of a second pipe; `open` waits until every program has reported, then
+    closes that pipe's write end, which wakes all the waiting shells together. Each shell then
+    execs its program: the same process, with no descriptor of the gate left open."""
+
+    READY_FD, RELEASE_FD = 8, 9
+    SCRIPT = (f'printf . >&{READY_FD}; exec {READY_FD}>&-; read -r _ <&{RELEASE_FD}; '
+              f'exec {RELEASE_FD}<&-; exec "$0" "$@"')
+
+    def __init__(self):
+        self._release_read, self._release_write = os.pipe()
+        self._ready_read, self._ready_write = os.pipe()
+        self.held = 0
+
+    def descriptors(self) -> dict[int, int]:
+        """The gate's descriptors in a program to be held (as program's number -> ours)."""
+        self.held += 1
+        return {self.READY_FD: self._ready_write, self.RELEASE_FD: self._release_read}
+
+    def open(self, timeout: float = 30) -> None:
+        """Waits until every held program stands at the gate, then lets them all go."""
+        deadline = time.monotonic() + timeout
+        arrived = 0
+        while arrived < self.held:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._ready_read], [], [], left)[0]:
+                raise AssertionError(f"{arrived} of {self.held} programs reached the gate")
+            arrived += len(os.read(self._ready_read, 256))
+        self.close()
+
+    def close(self) -> None:
+        for name in ("_release_write", "_release_read", "_ready_read", "_ready_write"):
+            fd = getattr(self, name)
+            if fd is not None:
+                os.close(fd)
+                setattr(self, name, None)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 @dataclass(frozen=True)
 class Cell:
     """One character cell of a screen, with DOS colour numbers."""
@@ -406,6 +452,7 @@ class Visit:
     controlling_line=True (a "stdio" line) makes the line's terminal the program's controlling
     terminal, with the program in its foreground, as a BBS's pty is for the door it starts: a
     ^C typed while the terminal is still cooked then sends SIGINT.
+    gate: a StartGate that holds the program at its start until the test opens the gate.
     """
 
     def __init__(self, game: GameDir, start_param: str = "/L", line: str | None = None,
@@ -414,7 +461,8 @@ class Visit:
                  faketime: str | None = None, speed: float | None = None,
                  hand_over: bool = True, read_console: bool = True,
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
-                 inherit: dict[int, int] | None = None, controlling_line: bool = False):
+                 inherit: dict[int, int] | None = None, gate: StartGate | None = None,
+                 controlling_line: bool = False):
         assert line in LINE_KINDS + (None,), line
         assert not controlling_line or line == "stdio", "only a stdio line is the terminal"
         self.game = game
@@ -543,6 +591,11 @@ class Visit:
         self.program = program
         self.args = list(args or [])
 
+        executable, argv = str(game.path / program), [program] + self.args
+        if gate is not None:
+            child.update(gate.descriptors())
+            argv = ["sh", "-c", StartGate.SCRIPT, executable] + self.args
+            executable = "/bin/sh"
         # Each descriptor is first copied above 9, so that no copy lands on its own target.
         high = {fd: fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in set(child.values())}
         actions = [(os.POSIX_SPAWN_DUP2, high[fd], target) for target, fd in child.items()]
@@ -555,11 +608,11 @@ class Visit:
             os.chdir(game.path)
             try:
                 self.started_at = time.monotonic()
-                path, argv = str(game.path / program), [program] + self.args
+                path = executable
                 if controlling_line:
                     # setsid(1) starts a session on the same process (which leads no group
                     # here, so it does not fork) and takes standard input as its terminal.
-                    path, argv = shutil.which("setsid"), ["setsid", "--ctty", path] + self.args
+                    path, argv = shutil.which("setsid"), ["setsid", "--ctty", executable] + argv[1:]
                 self.pid = os.posix_spawn(path, argv, environment, file_actions=actions,
                                           setsid=not controlling_line)
             finally:
@@ -850,14 +903,16 @@ class Visit:
 
     # -- the process --------------------------------------------------------------------------
 
-    def signal(self, sig: int = signals.SIGHUP) -> None:
-        """Sends the signal, as a BBS does; to a program that has ended and been collected
-        already (it found the caller gone first) nothing is sent."""
+    def signal(self, sig: int = signals.SIGHUP) -> bool:
+        """Sends the signal to the program; False when it had already ended. The signal goes
+        through the process's pidfd, so that it never reaches another process that was given
+        the number of a program that has ended."""
         try:
-            os.kill(self.pid, sig)
+            signals.pidfd_send_signal(self._pidfd, sig)
         except ProcessLookupError:
-            pass
+            return False
         self.signalled_at = time.monotonic()
+        return True
 
     def running(self) -> bool:
         with self._lock:
@@ -932,3 +987,26 @@ def wait_main_menu(visit: Visit, timeout: float = 30) -> int:
     if visit.line is not None:
         visit.expect("> ", timeout)
     return visit.expect_console(MENU_PROMPT_ROW, timeout)
+
+
+def make_seed_game(root: Path, installed: Path) -> Path:
+    """The data files of a new game in root, made by a local visit that quits at the main menu
+    (its clock twenty times faster when libfaketime is there); returns root."""
+    game = GameDir(root, installed)
+    game.write_pat()
+    game.write_node(1)
+    speed = 20 if faketime_library() else None
+    with Visit(game, "/L", speed=speed) as visit:
+        try:
+            wait_main_menu(visit, 60)
+            visit.press_local("Q")
+            status = visit.wait(30)
+        except AssertionError as error:
+            raise RuntimeError(f"the local visit that makes the seed game failed: {error}")
+        if status != 0:
+            raise RuntimeError(f"the local visit that makes the seed game ended with {status}\n"
+                               + visit.describe())
+    missing = [name for name in GAME_DATA_FILES if not game.exists(name)]
+    if missing:
+        raise RuntimeError(f"the seed game has no {', '.join(missing)}")
+    return root
