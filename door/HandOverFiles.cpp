@@ -64,6 +64,7 @@ LockHolder HolderOf(std::string_view bytes);
 LockReading ReadLock(const std::string& path, const VisitState& visit);
 bool MayTakeAway(LockState state);
 void TakeAwayLock(const VisitState& visit, const std::string& path);
+std::optional<LockHolder> TakeOrReadLock(const DoorRun& run, const std::string& path);
 std::string ScoreFileText(std::int32_t score);
 
 std::string LockPath(const VisitState& visit)
@@ -157,6 +158,44 @@ void TakeAwayLock(const VisitState& visit, const std::string& path)
     DeleteFile(aside);
 }
 
+// Takes the lock for this visit, or gives the holder of the game (nothing when this visit holds
+// it: taken now, or found as its own by a visit continued after a hand-over). The test for a
+// free game and the taking of it are one step, so that of several nodes starting at the same
+// moment exactly one gets in; it is the only way in for a new visit. A lock left on this node
+// (by an earlier caller, or by this caller in a visit that did not end properly) and a lock
+// under 2 bytes are taken away before the next create.
+std::optional<LockHolder> TakeOrReadLock(const DoorRun& run, const std::string& path)
+{
+    const VisitState& visit = run.Visit;
+    std::optional<LockReading> unconfirmed;
+    int pauses = 0;
+    while (!CreateTextFileExclusive(path, {visit.DropLine[10], visit.DropLine[4]},
+                                    FileLife::OneVisit)) {
+        const LockReading reading = ReadLock(path, visit);
+        if (reading.State == LockState::OtherNode) {
+            return reading.Holder;
+        }
+        if (reading.State == LockState::ThisVisit && run.HoldsLock) {
+            return std::nullopt;
+        }
+        const bool confirmed =
+            unconfirmed && unconfirmed->Bytes == reading.Bytes && reading.State != LockState::Gone;
+        if (!confirmed) {
+            // A lock said to be there that keeps changing or cannot be read counts as held.
+            if (pauses == LockSettlePauses) {
+                return reading.Holder;
+            }
+            unconfirmed = reading;
+            ++pauses;
+            SleepSeconds(LockSettlePause);
+            continue;
+        }
+        unconfirmed.reset();
+        TakeAwayLock(visit, path);
+    }
+    return std::nullopt;
+}
+
 // The score as written to a text file, with all its digits: the run-time prints a 32-bit
 // integer in full, where the 7 digits of a single-precision number would change a large score.
 std::string ScoreFileText(std::int32_t score)
@@ -190,36 +229,12 @@ void CheckGameLock(DoorRun& run)
 {
     const VisitState& visit = run.Visit;
     const std::string path = LockPath(visit);
-    std::optional<LockReading> unconfirmed;
-    int pauses = 0;
-    // The test for a free game and the taking of it are one step, so that of several nodes
-    // starting at the same moment exactly one gets in; it is the only way in for a new visit.
-    // A lock left on this node (by an earlier caller, or by this caller in a visit that did not
-    // end properly) and a lock under 2 bytes are taken away before the next create.
-    while (!CreateTextFileExclusive(path, {visit.DropLine[10], visit.DropLine[4]},
-                                    FileLife::OneVisit)) {
-        const LockReading reading = ReadLock(path, visit);
-        if (reading.State == LockState::OtherNode) {
-            ShowGameInUse(run, reading.Holder.Name, reading.Holder.Node);
-        }
-        // A visit continued after a hand-over found its own lock at its start.
-        if (reading.State == LockState::ThisVisit && run.HoldsLock) {
-            return;
-        }
-        const bool confirmed =
-            unconfirmed && unconfirmed->Bytes == reading.Bytes && reading.State != LockState::Gone;
-        if (!confirmed) {
-            // A lock said to be there that keeps changing or cannot be read counts as held.
-            if (pauses == LockSettlePauses) {
-                ShowGameInUse(run, reading.Holder.Name, reading.Holder.Node);
-            }
-            unconfirmed = reading;
-            ++pauses;
-            SleepSeconds(LockSettlePause);
-            continue;
-        }
-        unconfirmed.reset();
-        TakeAwayLock(visit, path);
+    std::optional<LockHolder> holder;
+    // The nodes take turns at the lock: a lock set aside by one node while another took the
+    // game would otherwise carry that node's fresh lock away, and let a third one in.
+    TakeTurnInDirectory(visit.GameDir, [&] { holder = TakeOrReadLock(run, path); });
+    if (holder) {
+        ShowGameInUse(run, holder->Name, holder->Node); // outside the turn: it waits 5 seconds
     }
     run.HoldsLock = true;
 }

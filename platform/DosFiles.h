@@ -2,6 +2,7 @@
 // files, lengths and deletes. Every failure is thrown as its run-time error number.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,3 +74,8 @@ std::string ReadRecord(std::string_view dosPath, long recordLength, long recordN
 // Records belong to the game's data: the record is forced to the disk.
 void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
                  std::string_view record);
+
+// Runs the step as one turn among the programs that take turns at the same directory: no two
+// run a turn at once (an exclusive lock of the directory, given up when the step ends or the
+// program does, however it ends). Where the file system has no such lock the step just runs.
+void TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step);

@@ -375,3 +375,9 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
     }
     bytes.replace(start, whole.size(), whole);
 }
+
+void TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
+{
+    static_cast<void>(dosPath); // one program runs at a time here
+    step();
+}

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -590,4 +591,15 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
         done += static_cast<std::size_t>(count);
     }
     ForceToDisk(file.Fd, path);
+}
+
+void TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
+{
+    const OpenFile directory(open(HostPath(dosPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Fd >= 0) {
+        // Another program's turn is a few file operations long; a signal only wakes the wait.
+        while (flock(directory.Fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    step();
 }
