@@ -12,13 +12,13 @@ file behind. Every round that finds something is printed as it comes; at the end
 rounds, kills, signals and hang-ups that reached a running program, files found bad, visits
 that did not end within the limit, locks left by a signal, leftovers after a later start, and
 the longest time a visit took to end by itself. The build comes from TANGLO_BUILD_DIR (default
-/work/main/build); the same seed repeats the same rounds.
+/work/main/build). The same seed gives every round the same line, ending, step and share of
+that step's time.
 """
 
 import argparse
 import random
 import sys
-import tempfile
 import time
 from collections import Counter
 from pathlib import Path
@@ -26,7 +26,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from crash_rounds import END_LIMIT, run_rounds, summary  # noqa: E402
-from tanglo_harness import BUILD_DIR, install, make_seed_game  # noqa: E402
+from tanglo_harness import scratch_game_install  # noqa: E402
 
 
 def main():
@@ -49,10 +49,7 @@ def main():
             print(f"... {done['rounds']} rounds", flush=True)
 
     began = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix="tanglo-crash-") as scratch:
-        root = Path(scratch)
-        installed = install(root / "install", BUILD_DIR)
-        seed_data = make_seed_game(root / "seed", installed)
+    with scratch_game_install("tanglo-crash-") as (root, installed, seed_data):
         results = run_rounds(seed, options.rounds, root / "rounds", installed, seed_data,
                              jobs=options.jobs, report=report)
     print()

@@ -14,7 +14,6 @@ build comes from TANGLO_BUILD_DIR (default /work/main/build).
 
 import argparse
 import sys
-import tempfile
 import time
 from collections import Counter
 from pathlib import Path
@@ -22,7 +21,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from race_rounds import run_races, summary  # noqa: E402
-from tanglo_harness import BUILD_DIR, install, make_seed_game  # noqa: E402
+from tanglo_harness import scratch_game_install  # noqa: E402
 
 
 def main():
@@ -39,10 +38,7 @@ def main():
             print(f"... {done['rounds']} rounds", flush=True)
 
     began = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix="tanglo-race-") as scratch:
-        root = Path(scratch)
-        installed = install(root / "install", BUILD_DIR)
-        seed_data = make_seed_game(root / "seed", installed)
+    with scratch_game_install("tanglo-race-") as (root, installed, seed_data):
         results = run_races(options.rounds, root / "game", installed, seed_data, report=report)
     print()
     for name, value in summary(results).items():

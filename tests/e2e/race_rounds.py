@@ -150,33 +150,28 @@ def watch(game: GameDir, visits: dict[int, Visit], result: RaceResult,
         if holder not in holders and holder != stale:
             result.failures.append(f"node {n} was told that {holder} plays, who is not inside")
     for n in result.told:
-        try:
-            status = visits[n].wait(10)
-        except AssertionError as error:
-            result.failures.append(f"refused node {n} did not end: {error}")
-            continue
-        if status == 1:
-            result.fatal.append(f"node {n}: exit status 1")
-        elif status != 0:
-            result.failures.append(f"refused node {n} ended with status {status}")
+        note_end(visits[n], f"refused node {n}", result)
     # All others are gone: the lock must still name the caller inside.
     lock = game.lock()
     if result.inside and (lock is None or tuple(lock) not in holders):
         result.foreign_removal = f"lock {lock} while node {result.inside} plays"
     for n in result.inside:
-        visit = visits[n]
-        visit.send("Q")
-        try:
-            status = visit.wait(10)
-        except AssertionError as error:
-            result.failures.append(f"node {n} inside did not quit: {error}")
-            continue
-        if status == 1:
-            result.fatal.append(f"node {n}: exit status 1")
-        elif status != 0:
-            result.failures.append(f"node {n} inside ended with status {status}")
-    problems = game_files.check_game_dir(game.path)
-    result.failures += problems
+        visits[n].send("Q")
+        note_end(visits[n], f"node {n} inside", result)
+    result.failures += game_files.check_game_dir(game.path)
+
+
+def note_end(visit: Visit, who: str, result: RaceResult) -> None:
+    """Waits for the visit's end: status 0, or 1 after a fatal error."""
+    try:
+        status = visit.wait(10)
+    except AssertionError as error:
+        result.failures.append(f"{who} did not end: {error}")
+        return
+    if status == 1:
+        result.fatal.append(f"{who}: exit status 1")
+    elif status != 0:
+        result.failures.append(f"{who} ended with status {status}")
 
 
 def run_races(rounds: int, work: Path, installed: Path, seed_data: Path,

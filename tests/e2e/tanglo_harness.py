@@ -46,6 +46,7 @@ node 1 is "TANGLO TEST BBS" with sysop JANE SYSOP and its drop file at G:\\NODE1
 from __future__ import annotations
 
 import codecs
+import contextlib
 import fcntl
 import glob
 import os
@@ -55,6 +56,7 @@ import shutil
 import signal as signals
 import socket
 import subprocess
+import tempfile
 import termios
 import threading
 import time
@@ -1010,3 +1012,14 @@ def make_seed_game(root: Path, installed: Path) -> Path:
     if missing:
         raise RuntimeError(f"the seed game has no {', '.join(missing)}")
     return root
+
+
+@contextlib.contextmanager
+def scratch_game_install(prefix: str):
+    """For benchmarks: a scratch directory with the build of TANGLO_BUILD_DIR installed and a
+    seed game made; gives (scratch directory, installed programs, seed game's files) and removes
+    it all afterwards."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as scratch:
+        root = Path(scratch)
+        installed = install(root / "install", BUILD_DIR)
+        yield root, installed, make_seed_game(root / "seed", installed)
