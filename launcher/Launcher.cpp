@@ -482,5 +482,8 @@ int RunLauncher(const std::string& commandTail)
     // two nodes starting at the same moment would read each other's.
     WriteTextFile("_TANGLO.POS", {"0", startParam}, FileLife::OneVisit);
     FinishScreen();
+    if (HangupSignalled()) {
+        return 0; // the caller has gone before the visit began
+    }
     StartProgram("TANGLO-M.OVL", {"0", startParam});
 }

@@ -30,6 +30,7 @@ from game_steps import BOARD_PROMPT, MENU_PROMPT, guess_word, set_new_word, show
 from tanglo_harness import LINE_KINDS, GameDir, Visit
 
 ENDINGS = ("SIGKILL", "SIGHUP", "SIGTERM", "hang-up")
+SIGNALS = {"SIGKILL": signal.SIGKILL, "SIGHUP": signal.SIGHUP, "SIGTERM": signal.SIGTERM}
 # The clock of the programs runs this many times faster: the pauses of the script take a
 # twentieth of their time, while the three minutes without input after which a visit ends by
 # itself still take 9 real seconds, well beyond the few seconds a signal may take.
@@ -51,6 +52,7 @@ class RoundResult:
     delay: float
     landed: bool = False            # the ending reached a running program
     landed_in: str = ""             # the step under way and the program running at that moment
+    too_early: bool = False         # the signal came before the launcher could take any
     status: int | None = None       # the exit status of the ended visit
     seconds_to_end: float | None = None
     lock_left: list[str] | None = None
@@ -300,6 +302,20 @@ def choose(seed: int, number: int, timings: dict[str, list[float]]):
     return rng, line, ending, step, delay
 
 
+def signals_taken(pid: int) -> int:
+    """The signals that the process catches, blocks or ignores, as a mask (bit n - 1 for
+    signal n); 0 when it is gone."""
+    try:
+        status = Path(f"/proc/{pid}/status").read_text()
+    except OSError:
+        return 0
+    mask = 0
+    for line in status.splitlines():
+        if line.split(":")[0] in ("SigBlk", "SigIgn", "SigCgt"):
+            mask |= int(line.split()[1], 16)
+    return mask
+
+
 def end_visit(visit: Visit, caller: Caller, ending: str, result: RoundResult) -> None:
     """Fires the ending; notes whether it reached a running program, and which."""
     caller.ended.set()
@@ -308,14 +324,30 @@ def end_visit(visit: Visit, caller: Caller, ending: str, result: RoundResult) ->
     except OSError:
         program = "no program"
     result.landed_in = f"step {caller.step!r}, {program}"
+    # Before its first instruction the launcher cannot take a signal, and nothing can change
+    # what the signal then does; the programs after it must take them at every moment.
+    sig = SIGNALS.get(ending)
+    result.too_early = (program == "TANGLO" and result.catchable and sig is not None and
+                        not signals_taken(visit.pid) & 1 << (sig - 1))
     if ending == "hang-up":
         result.landed = visit.running()
         visit.hangup()
         visit.ended_by_test_at = visit.hung_up_at
     else:
-        result.landed = visit.signal({"SIGKILL": signal.SIGKILL, "SIGHUP": signal.SIGHUP,
-                                      "SIGTERM": signal.SIGTERM}[ending])
+        result.landed = visit.signal(sig)
         visit.ended_by_test_at = visit.signalled_at if result.landed else time.monotonic()
+
+
+def allowed_statuses(result: RoundResult) -> set[int]:
+    """How a visit told to end may end: normally (0); when the caller hung up before a program
+    opened the line, as a line that cannot be opened does (2); when the signal came before the
+    launcher's first instruction, by that signal."""
+    allowed = {0}
+    if result.ending == "hang-up":
+        allowed.add(2)
+    if result.too_early:
+        allowed.add(-SIGNALS[result.ending])
+    return allowed
 
 
 def run_round(seed: int, number: int, work: Path, installed: Path, seed_data: Path,
@@ -342,14 +374,14 @@ def run_round(seed: int, number: int, work: Path, installed: Path, seed_data: Pa
         if not result.landed:
             return result
     if result.catchable:
-        if result.status != 0:
+        if result.status not in allowed_statuses(result):
             result.failures.append(f"exit status {result.status}")
         result.lock_left = game.lock()
         if result.lock_left is not None:
             result.failures.append(f"lock left: {result.lock_left}")
-        # A program that ends on its own finishes every file it writes.
+        # A visit told to end finishes every file it writes.
         for name in game_files.leftovers(game.path):
-            result.failures.append(f"{name} left by a program that ended on its own")
+            result.failures.append(f"{name} left behind after the {ending}")
     result.problems = game_files.check_game_dir(game.path)
     recover(game, line, rng, result)
     return result
@@ -413,6 +445,8 @@ def summary(results: list[RoundResult]) -> dict[str, int]:
         "rounds": len(results),
         "kills": sum(1 for r in landed if r.ending == "SIGKILL"),
         "signals": sum(1 for r in landed if r.ending in ("SIGHUP", "SIGTERM")),
+        "signals before the launcher took any": sum(
+            1 for r in landed if r.too_early and r.status == -SIGNALS[r.ending]),
         "hang-ups": sum(1 for r in landed if r.ending == "hang-up"),
         "files found bad": sum(len(game_files.bad_files(r.problems)) for r in results),
         "rounds with bad files": sum(1 for r in results if r.problems),

@@ -2,6 +2,7 @@
 screens and failures, and a sysop's trip from the game's main menu into maintenance and back."""
 
 import re
+import signal
 
 import pytest
 
@@ -64,6 +65,17 @@ def test_launcher_screens_end_with_status_zero(game_dir, start_visit, argument, 
     assert visit.wait(20) == 0
     assert not game_dir.exists("_TANGLO.POS")
     assert not game_dir.exists("_TANGLO.C07")
+
+
+@pytest.mark.parametrize("sig", [signal.SIGHUP, signal.SIGTERM], ids=["SIGHUP", "SIGTERM"])
+def test_hang_up_signal_ends_a_launcher_notice_early_and_normally(game_dir, start_visit, sig):
+    # The notice stands 4 seconds; the clock runs ten times slower here, so that only the
+    # signal can end it within the test's wait.
+    visit = start_visit(game_dir, program="TANGLO", args=["_TANGLO.C07"], speed=0.1)
+    visit.expect_console("You MUST run the Installation feature (TANGLO /I)", 10)
+    assert visit.signal(sig)
+    assert visit.wait(10) == 0
+    assert not game_dir.exists("_TANGLO.POS")
 
 
 def test_missing_game_program_stops_the_launcher_with_its_report(game_dir, start_visit):
