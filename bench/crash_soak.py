@@ -54,15 +54,15 @@ def main():
                              jobs=options.jobs, report=report)
     print()
     for name, value in summary(results).items():
-        print(f"{name:32} {value}")
+        print(f"{name:38} {value}")
     ends = [r.seconds_to_end for r in results
             if r.landed and r.catchable and r.seconds_to_end is not None]
     if ends:
-        print(f"{'longest end by itself':32} {max(ends):.2f} s (limit {END_LIMIT:g} s)")
+        print(f"{'longest end by itself':38} {max(ends):.2f} s (limit {END_LIMIT:g} s)")
     by_ending = Counter((r.ending, r.landed) for r in results)
     print("endings that reached a program: " + ", ".join(
         f"{ending} {by_ending[ending, True]}" for ending in sorted({e for e, _ in by_ending})))
-    print(f"{'seconds':32} {time.monotonic() - began:.0f}")
+    print(f"{'seconds':38} {time.monotonic() - began:.0f}")
 
 
 if __name__ == "__main__":
