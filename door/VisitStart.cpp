@@ -2,6 +2,7 @@
 // configuration, the drop file, the caller's port, the colour set and the time limit.
 #include "door/VisitStart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -31,6 +32,7 @@ std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t c
 std::int32_t WholeNumber(double value, std::string_view what);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
+double NoFurtherBackThanADay(double visitEndTime, double now);
 void ReadStartFile(DoorRun& run);
 void ReadVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
@@ -93,6 +95,13 @@ bool IsNodeRun(const std::string& startParam)
     return startParam != "/L" && (startParam.empty() || startParam[0] != '*');
 }
 
+// An end of the visit further back than a day counts as a day back: the time is up either way,
+// and the minutes left stay within what the status line can count.
+double NoFurtherBackThanADay(double visitEndTime, double now)
+{
+    return std::max(visitEndTime, now - SecondsPerDay);
+}
+
 // _TANGLO.POS: how this program was started, when the starter did not say so in the arguments.
 void ReadStartFile(DoorRun& run)
 {
@@ -120,11 +129,15 @@ void ReadVisitFile(DoorRun& run)
     visit.GraphicsMode = FieldRead(lines[8]);
     // The previous program counted from the midnight of its own start; a visit that began
     // before midnight has its end more than a day ahead of today's clock.
-    // The days are taken off in one step: a corrupt, huge value must not keep the start busy.
-    const double excess = visit.VisitEndTime - TimeOfDay() - SecondsPerDay / 2;
+    // The days are taken off in one step, by the remainder: a corrupt, huge value must neither
+    // keep the start busy nor, rounded, land far from today.
+    const double now = TimeOfDay();
+    const double excess = visit.VisitEndTime - now - SecondsPerDay / 2;
     if (excess > 0) {
-        visit.VisitEndTime -= SecondsPerDay * std::ceil(excess / SecondsPerDay);
+        const double intoDay = std::fmod(excess, SecondsPerDay);
+        visit.VisitEndTime = now + SecondsPerDay / 2 + (intoDay > 0 ? intoDay - SecondsPerDay : 0);
     }
+    visit.VisitEndTime = NoFurtherBackThanADay(visit.VisitEndTime, now);
 }
 
 void SetUpLocalVisit(DoorRun& run, bool sysopMode)
@@ -263,7 +276,7 @@ void ComputeVisitEndTime(VisitState& visit)
     }
     const double now = TimeOfDay();
     const double secondsLeft = Val(visit.DropLine[18]);
-    visit.VisitEndTime = now + secondsLeft - 1;
+    visit.VisitEndTime = NoFurtherBackThanADay(now + secondsLeft - 1, now);
     if (secondsLeft > LongestVisit) {
         visit.VisitEndTime = now + LongestVisit;
     }

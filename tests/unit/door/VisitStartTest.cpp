@@ -10,6 +10,7 @@
 
 #include "door/DoorEntry.h"
 #include "door/DoorRun.h"
+#include "door/StatusLine.h"
 #include "installer/NodeConfig.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
@@ -159,15 +160,18 @@ TEST_F(VisitStartTest, DropFileAfterTheNodeFileNameTakesThePlaceOfTheStoredOne)
 
 TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
 {
+    // The last two: the time is already up; further back than a day counts as a day back, so
+    // that the minutes left stay countable.
     const struct
     {
         const char* SecondsLine;
         const char* MinutesLine;
         double Allowance;
     } Cases[] = {
-        {"3600", "60", 3599},   {"9600", "160", 9599}, {"9601", "161", 9600},
-        {"3600", "1000", 9600}, {"3600", "0", 9600},   {"3600", "1", 9600},
-        {"3600", "2", 3599},    {"45", "60", 9600},    {"", "60", 9600},
+        {"3600", "60", 3599},   {"9600", "160", 9599},    {"9601", "161", 9600},
+        {"3600", "1000", 9600}, {"3600", "0", 9600},      {"3600", "1", 9600},
+        {"3600", "2", 3599},    {"45", "60", 9600},       {"", "60", 9600},
+        {"-120", "60", -121},   {"-1E+30", "60", -86400},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.SecondsLine) + " / " + c.MinutesLine);
@@ -363,12 +367,23 @@ TEST_F(VisitStartTest, StartFileServesAStartWithoutArguments)
 
 TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
 {
-    fake::SetClock("01-15-1995", 600);
-    fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 1E+30 \r\n 3 \r\n 25 \r\n 3 \r\n"
-                                           "JOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
-    fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
-    Start({"1", "_TANGLO.C01"});
-    EXPECT_LE(Run.Visit.VisitEndTime - 600, 43200);
+    // However far off, the end lands within half a day ahead and a day back, where the minutes
+    // left are counted without overflow (a huge end once came out a huge negative number).
+    for (const char* endLine : {" 1E+30 ", " 46d800 ", " 3.402823E+38 ", "-3.402823E+38 "}) {
+        SCOPED_TRACE(endLine);
+        SetUp();
+        Run = DoorRun{};
+        fake::SetClock("01-15-1995", 600);
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + endLine +
+                                                   "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
+                                                   "\r\nGR\r\n 0 \r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
+        Start({"1", "_TANGLO.C01"});
+        EXPECT_LE(Run.Visit.VisitEndTime, 600 + 43200);
+        EXPECT_GE(Run.Visit.VisitEndTime, 600 - 86400);
+        EXPECT_GE(MinutesLeft(Run.Visit), -1440);
+        EXPECT_LE(MinutesLeft(Run.Visit), 720);
+    }
 }
 
 TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
