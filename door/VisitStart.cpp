@@ -12,6 +12,7 @@
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
+#include "gamedata/PlayerFile.h"
 #include "gamedata/Scrambler.h"
 #include "installer/NodeConfig.h"
 #include "platform/Clock.h"
@@ -124,6 +125,12 @@ void ReadVisitFile(DoorRun& run)
     player.FoundRecord = WholeNumber(Val(FieldRead(lines[3])), path);
     player.Score = WholeNumber(Val(FieldRead(lines[4])), path);
     player.RecordNumber = WholeNumber(Val(FieldRead(lines[5])), path);
+    // Only a caller's record of the player file can be saved back into: record 1 holds the top
+    // score, and a record beyond the file would grow it by the gap. The game looks the caller
+    // up again instead.
+    if (player.RecordNumber < 2 || player.RecordNumber > PlayerRecordCount) {
+        player.RecordNumber = 0;
+    }
     // The name is taken whole: a field read would end it at a comma.
     player.Name = lines[6];
     visit.GraphicsMode = FieldRead(lines[8]);

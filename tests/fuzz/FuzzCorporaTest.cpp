@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 
 #include "tests/fuzz/FuzzGame.h"
 #include "tests/fuzz/FuzzTargets.h"
+
+// A target shows as its name in the test's messages.
+void PrintTo(const FuzzTarget& target, std::ostream* out)
+{
+    *out << target.Name;
+}
 
 namespace {
 

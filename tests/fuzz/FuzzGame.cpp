@@ -28,6 +28,9 @@ using FileSet = std::vector<std::pair<std::string, std::string>>;
 constexpr std::string_view PartMarker = "--8<--";
 // A chain of hand-overs longer than this is not followed further.
 constexpr int MostPrograms = 8;
+// Far more than any file of the game holds (the player file has 8,700 bytes): a file this
+// large has grown without bound.
+constexpr std::size_t LargestFile = 1 << 20;
 const char* const DataFiles[] = {"TANGLO.HLP", "TANGLO-S.HLP", "TANGLO.TGR",
                                  "TANGLO.TNG", "TANGLO.MGR",   "TANGLO.MNG"};
 
@@ -40,6 +43,8 @@ void EnterMaintenance(DoorRun& run);
 int RunDoor(const std::string& program, const std::vector<std::string>& arguments,
             void (*continueVisit)(DoorRun& run));
 int RunOneProgram(const std::string& program, const std::vector<std::string>& arguments);
+int RunChain(std::string program, std::vector<std::string> arguments);
+void CheckFileSizes();
 
 // A help or screen file as the installation copies it from data/.
 std::string ReadDataFile(const std::string& name)
@@ -189,6 +194,30 @@ int RunOneProgram(const std::string& program, const std::vector<std::string>& ar
     }
     CheckFinding(false, "started a program that does not exist: " + program);
     return -1;
+}
+
+int RunChain(std::string program, std::vector<std::string> arguments)
+{
+    for (int started = 0; started < MostPrograms; ++started) {
+        try {
+            return RunOneProgram(program, arguments);
+        } catch (const fake::ProgramStarted& next) {
+            program = next.Program;
+            arguments = next.Arguments;
+        } catch (const fake::InputExhausted&) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// Whatever the input, no file may grow without bound (on a real disk it would fill the disk).
+void CheckFileSizes()
+{
+    for (const std::string& name : fake::FileNames()) {
+        const std::size_t size = fake::GetFile(name)->size();
+        CheckFinding(size <= LargestFile, name + " grew to " + std::to_string(size) + " bytes");
+    }
 }
 
 } // namespace
@@ -354,15 +383,7 @@ const std::vector<std::string_view>& SysopVisitKeys()
 
 int RunPrograms(std::string program, std::vector<std::string> arguments)
 {
-    for (int started = 0; started < MostPrograms; ++started) {
-        try {
-            return RunOneProgram(program, arguments);
-        } catch (const fake::ProgramStarted& next) {
-            program = next.Program;
-            arguments = next.Arguments;
-        } catch (const fake::InputExhausted&) {
-            return -1;
-        }
-    }
-    return -1;
+    const int status = RunChain(std::move(program), std::move(arguments));
+    CheckFileSizes();
+    return status;
 }

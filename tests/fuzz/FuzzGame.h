@@ -67,5 +67,6 @@ const std::vector<std::string_view>& SysopVisitKeys();
 
 // Runs the program (TANGLO, TANGLO-M.OVL, TANGLO-S.OVL or TANGLOSU.OVL) with its arguments as
 // its entry runs it, then each program it starts in its place; returns the exit status of the
-// last one, or -1 when it waits for a key that is never pressed.
+// last one, or -1 when it waits for a key that is never pressed. A file grown beyond any size
+// of the game's files afterwards is a finding.
 int RunPrograms(std::string program, std::vector<std::string> arguments);

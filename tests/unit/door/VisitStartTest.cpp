@@ -421,6 +421,30 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
     }
 }
 
+TEST_F(VisitStartTest, ContinuedVisitTakesOnlyARecordNumberOfThePlayerFile)
+{
+    // Records 2 to 300 are callers' records; record 1 holds the top score, and a number beyond
+    // the file would have the save at the hand-over grow the file by the gap (4,640,010 made
+    // it 134 MB). Such a number names no record: the game looks the caller up again.
+    const struct
+    {
+        const char* RecordLine;
+        int RecordNumber;
+    } Cases[] = {{" 2 ", 2}, {" 300 ", 300}, {" 301 ", 0}, {" 4640010 ", 0},
+                 {" 1 ", 0}, {" 0 ", 0},     {"-7 ", 0}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.RecordLine);
+        SetUp();
+        Run = DoorRun{};
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP",
+                      std::string("_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n") + c.RecordLine +
+                          "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
+        Start({"1", "_TANGLO.C01"});
+        EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, c.RecordNumber);
+        EXPECT_EQ(Run.Game.CurrentPlayer.Score, 25);
+    }
+}
+
 TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
 {
     const struct
