@@ -11,9 +11,5 @@ constexpr int WwivBbsType = 14;
 
 void FuzzChainTxt(std::string_view input)
 {
-    InstallFuzzGame();
-    InstallNodeRecord(WwivBbsType, "DOOR.SYS");
-    PutDropFile("CHAIN.TXT", input);
-    TypeCallerKeys(TouringVisitKeys());
-    RunPrograms("TANGLO-M.OVL", {"0", "_TANGLO.C01"});
+    VisitBoard(WwivBbsType, "DOOR.SYS", "CHAIN.TXT", input, TouringVisitKeys());
 }

@@ -26,9 +26,5 @@ void FuzzDoorSys(std::string_view input)
         keys.resize(static_cast<std::size_t>(std::clamp(typed, 0.0, double(keys.size()))));
     }
 
-    InstallFuzzGame();
-    InstallNodeRecord(static_cast<int>(code), "DOOR.SYS");
-    PutDropFile("DOOR.SYS", doorSys);
-    TypeCallerKeys(keys);
-    RunPrograms("TANGLO-M.OVL", {"0", "_TANGLO.C01"});
+    VisitBoard(static_cast<int>(code), "DOOR.SYS", "DOOR.SYS", doorSys, keys);
 }

@@ -14,6 +14,7 @@
 #include "door/HandOverFiles.h"
 #include "game/MainMenu.h"
 #include "installer/InstallerDialogue.h"
+#include "installer/InstallerRun.h"
 #include "installer/NodeConfig.h"
 #include "launcher/Launcher.h"
 #include "maintenance/MaintenanceMenu.h"
@@ -379,6 +380,16 @@ const std::vector<std::string_view>& SysopVisitKeys()
     static const std::vector<std::string_view> keys = {"S", "4", "1",  "1\r", "ABCDEF\r", "Y", "N",
                                                        "Q", "3", "\r", "H",   "X",        "Q", "Q"};
     return keys;
+}
+
+void VisitBoard(int bbsTypeCode, std::string_view dropFileName, std::string_view name,
+                std::string_view bytes, const std::vector<std::string_view>& keys)
+{
+    InstallFuzzGame();
+    InstallNodeRecord(bbsTypeCode, dropFileName);
+    PutDropFile(name, bytes);
+    TypeCallerKeys(keys);
+    RunPrograms("TANGLO", {bbsTypeCode == DorinfoBbsType ? "^TANGLO.C01" : "_TANGLO.C01"});
 }
 
 int RunPrograms(std::string program, std::vector<std::string> arguments)

@@ -65,6 +65,12 @@ const std::vector<std::string_view>& TouringVisitKeys();
 // level 1 replaced, the door sysop's screen, the maintenance help and back to the game.
 const std::vector<std::string_view>& SysopVisitKeys();
 
+// A visit of node 1 as a board of the BBS type (its record naming dropFileName in node 1's
+// drop-file folder), with bytes put there as the file name and the keys typed; started as the
+// BBS starts the door: TANGLO _TANGLO.C01, or ^TANGLO.C01 for a DORINFO board (type 16).
+void VisitBoard(int bbsTypeCode, std::string_view dropFileName, std::string_view name,
+                std::string_view bytes, const std::vector<std::string_view>& keys);
+
 // Runs the program (TANGLO, TANGLO-M.OVL, TANGLO-S.OVL or TANGLOSU.OVL) with its arguments as
 // its entry runs it, then each program it starts in its place; returns the exit status of the
 // last one, or -1 when it waits for a key that is never pressed. A file grown beyond any size
