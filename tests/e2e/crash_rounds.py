@@ -391,6 +391,10 @@ def recover(game: GameDir, line: str, rng: random.Random, result: RoundResult) -
     """The next visit on the node: it reaches the main menu (a lock left by the killed visit
     is its own node's), the leftovers are gone, and it quits cleanly."""
     name = rng.choice((SYSOP, OTHER_CALLER))
+    # A start takes away a killed program's temporary once nothing has written it for a minute
+    # (a younger one may still be another machine's writer's); the next visit here comes at
+    # once, so it finds the temporaries as a start a few minutes later would.
+    game_files.age_temporaries(game.path, 180)
     with start_visit(game, line, name) as visit:
         try:
             visit.expect(MENU_PROMPT, 60)

@@ -11,6 +11,7 @@ and for a level file at the check sum the game computes before it lets a caller 
 from __future__ import annotations
 
 import datetime
+import os
 import re
 from collections import Counter
 from pathlib import Path
@@ -343,3 +344,12 @@ def leftovers(directory: Path) -> list[str]:
     of a replacement, and a stale lock set aside."""
     return sorted(path.name for path in Path(directory).iterdir()
                   if TEMPORARY.match(path.name) or ASIDE_LOCK.match(path.name))
+
+
+def age_temporaries(directory: Path, seconds: float) -> None:
+    """Makes the temporary files of a replacement look as if nothing had written them for the
+    given time, as a start that comes that much later finds them."""
+    for path in Path(directory).iterdir():
+        if TEMPORARY.match(path.name):
+            info = path.stat()
+            os.utime(path, (info.st_atime - seconds, info.st_mtime - seconds))
