@@ -199,10 +199,13 @@ void WriteLineAndBlank(DoorRun& run, std::string_view text)
     WriteLine(run, "");
 }
 
+// The form feed clears a BBS terminal's screen; terminals that take it for a line feed (xterm
+// and those like it) are cleared by the ANSI erase and home that follow, which a terminal that
+// has just cleared finds nothing left to do for.
 void ClearScreen(DoorRun& run)
 {
     ClearTextWindow();
-    SendToCaller(run, "\x0c");
+    SendToCaller(run, run.Output.AnsiOn ? "\x0c\x1b[2J\x1b[H" : "\x0c");
 }
 
 std::string CenterText(std::string_view text)
