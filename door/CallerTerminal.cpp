@@ -25,8 +25,9 @@ constexpr double CallerSequenceSeconds = 0.5;
 // How long the start of a visit waits for the terminal's answer to its question. A terminal
 // that does not answer (and so is taken for code page 437) delays the visit this much.
 constexpr double AnswerSeconds = 2;
-// A wait for a deadline lasts this much longer, so that the deadline has passed when it ends.
-constexpr double JustPast = 0.01;
+// Typed bytes kept while the terminal is asked at the most; a caller who sends more than this
+// meanwhile (a paste) ends the asking, and the terminal is taken for code page 437.
+constexpr std::size_t MostBytesKept = 4096;
 // The question: at the start of the row, the cursor's position, a character of two bytes in
 // UTF-8 (é), and the position again. A UTF-8 terminal shows one character and moves one column;
 // a code page 437 terminal shows two ("├⌐") and moves two.
@@ -73,10 +74,11 @@ LineCharset AskTerminal(DoorRun& run)
         }
         ReadAnswerBytes(run, reports);
         const double now = VisitNow(run.Visit);
-        if (reports.size() >= 2 || now >= deadline) {
+        if (reports.size() >= 2 || now >= deadline ||
+            run.Ahead.CallerBytes.size() >= MostBytesKept) {
             break;
         }
-        WaitForInput(deadline - now + JustPast, true);
+        WaitForInput(deadline - now, true);
     }
     SendText(CharsetQuestionCleared);
     const bool oneColumn = reports.size() >= 2 && reports[1].Row == reports[0].Row &&
@@ -94,7 +96,7 @@ void ReadAnswerBytes(DoorRun& run, std::vector<CursorReport>& reports)
     if (ahead.CallerBytes.empty()) {
         ahead.CallerBytesSince = VisitNow(run.Visit);
     }
-    while (BytesWaiting() != 0) {
+    while (ahead.CallerBytes.size() < MostBytesKept && BytesWaiting() != 0) {
         ahead.CallerBytes += static_cast<char>(ReadByte());
     }
     TakeCursorReports(ahead.CallerBytes, reports);

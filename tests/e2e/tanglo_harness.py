@@ -903,6 +903,11 @@ class Visit:
         with self._lock:
             return list(self._caller_screen.display)
 
+    def wait_caller_screen(self, predicate, timeout: float = 5, what: str = "the caller's screen"):
+        """Waits until predicate(the caller's screen rows) gives a true value; returns it."""
+        return self._wait_for(lambda: predicate(list(self._caller_screen.display)) or None,
+                              timeout, what)
+
     def caller_cell(self, row: int, column: int) -> Cell:
         with self._lock:
             return self._caller_screen.cell(row, column)

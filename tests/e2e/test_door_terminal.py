@@ -6,7 +6,7 @@ import re
 
 import pytest
 
-from game_steps import (BOARD_PROMPT, GUESS, assert_menu_screen, needs_faketime,
+from game_steps import (BOARD_PROMPT, GUESS, assert_menu_screen, leave, needs_faketime,
                         node_visit, quit_door, shown, try_word, wait_menu)
 
 QUESTION = b"\x1b[6n"
@@ -21,13 +21,20 @@ def leave_door(visit):
     assert visit.wait(20) == 0
 
 
+def guess_on_level_1(visit):
+    """From the main menu, once it waits for a key, to the guess for word 1 of level 1."""
+    visit.send("1")
+    visit.expect(BOARD_PROMPT, 10)
+    assert try_word(visit, 1) == GUESS
+
+
 def viewer_at(visit, line_number, timeout=10):
     """Waits until the help viewer shows the help line at the top of its page, on the sysop's
     screen and on the caller's."""
     field = f"Line {line_number:04d}"
     visit.wait_console(lambda rows: field in rows[0], timeout, what=field)
-    visit._wait_for(lambda: field in visit._caller_screen.display[0], timeout,
-                    f"the caller's viewer at {field}")
+    visit.wait_caller_screen(lambda rows: field in rows[0], timeout,
+                             f"the caller's viewer at {field}")
 
 
 @needs_faketime
@@ -61,9 +68,7 @@ def test_callers_key_sequences_move_the_help_viewer(seeded_game_dir, start_visit
 def test_callers_key_sequences_type_nothing_into_a_guess(seeded_game_dir, start_visit, line):
     visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
     wait_menu(visit)
-    visit.send("1")
-    visit.expect(BOARD_PROMPT, 10)
-    assert try_word(visit, 1) == GUESS
+    guess_on_level_1(visit)
     start = len(visit.caller_data)
     # Left, right, up, Delete and Insert among the letters, and the caller's F7, F8 and F10,
     # which are no sysop keys: the visit goes on.
@@ -101,16 +106,12 @@ def test_ansi_callers_screens_clear_and_show_their_characters(seeded_game_dir, s
     else:
         assert BLOCK_CP437 in data and BLOCK_UTF8 not in data
     # The caller types in the terminal's code page; the game holds code page 437 (é is 130).
-    visit.send("1")
-    visit.expect(BOARD_PROMPT, 10)
-    assert try_word(visit, 1) == GUESS
+    guess_on_level_1(visit)
     visit.send("é\r")
     visit.expect_console(GUESS + "é", 10)
     visit.expect(shown("é\r\n"), 10)
     visit.expect(BOARD_PROMPT, 10)
-    visit.send("Q\r")
-    wait_menu(visit, 10)
-    quit_door(visit)
+    leave(visit)
 
 
 @needs_faketime
@@ -178,9 +179,7 @@ def test_terminal_is_asked_once_a_visit(seeded_game_dir, start_visit, line):
 def test_sysops_utf8_keyboard_types_code_page_437(seeded_game_dir, start_visit, line):
     visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
     wait_menu(visit)
-    visit.send("1")
-    visit.expect(BOARD_PROMPT, 10)
-    assert try_word(visit, 1) == GUESS
+    guess_on_level_1(visit)
     start = len(visit.caller_data)
     visit.press_local("ßé€\r".encode())
     visit.expect_console(GUESS + "ßé", 10)
@@ -189,6 +188,4 @@ def test_sysops_utf8_keyboard_types_code_page_437(seeded_game_dir, start_visit, 
     # which code page 437 lacks, is dropped.
     echoed = re.sub(rb"\x1b\[[0-9;]*m", b"", bytes(visit.caller_data[start:]))
     assert echoed.startswith(b"\xe1\x82\r\n"), echoed[:20]
-    visit.send("Q\r")
-    wait_menu(visit, 10)
-    quit_door(visit)
+    leave(visit)

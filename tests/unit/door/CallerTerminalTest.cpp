@@ -96,6 +96,19 @@ TEST_F(CallerTerminalTest, KeysTypedDuringTheQuestionAreKept)
     EXPECT_EQ(ReadKey(Run, "", true), "D");
 }
 
+TEST_F(CallerTerminalTest, PasteDuringTheQuestionEndsTheAsking)
+{
+    const double start = VisitNow(Run.Visit);
+    fake::TypeCallerBytes(std::string(5000, 'a'));
+    fake::TypeCallerBytes(Answer(1));
+    ChooseCallerCharset(Run);
+    EXPECT_EQ(CurrentLineCharset(), LineCharset::Cp437);
+    EXPECT_LT(VisitNow(Run.Visit) - start, 0.1);
+    fake::TypeCallerBytes("\r");
+    EXPECT_EQ(ReadLine(Run, ""), std::string(255, 'A'));
+    EXPECT_EQ(CountOf(Sent(), "A"), 5000);
+}
+
 TEST_F(CallerTerminalTest, SettingChoosesWithoutAsking)
 {
     const struct
