@@ -199,9 +199,9 @@ void WriteLineAndBlank(DoorRun& run, std::string_view text)
     WriteLine(run, "");
 }
 
-// The form feed clears a BBS terminal's screen; terminals that take it for a line feed (xterm
-// and those like it) are cleared by the ANSI erase and home that follow, which a terminal that
-// has just cleared finds nothing left to do for.
+// The form feed clears a BBS terminal's screen. xterm and the terminals like it take it for a
+// line feed; the ANSI erase and home after it clear those too, and change nothing on a screen
+// that the form feed has cleared already.
 void ClearScreen(DoorRun& run)
 {
     ClearTextWindow();
