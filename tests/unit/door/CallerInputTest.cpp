@@ -241,6 +241,10 @@ TEST_F(CallerInputTest, SequenceSplitAcrossReadsIsOneKey)
     fake::TypeCallerBytes("ab\x1b");
     fake::TypeCallerBytes("[Dc\r");
     EXPECT_EQ(ReadLine(Run, ""), "ABC");
+    // The LF that follows in the next read belongs to that Enter, as the sequence did to its ESC.
+    fake::TypeCallerBytes("\n\x1bO");
+    fake::TypeCallerBytes("Bd\r\n");
+    EXPECT_EQ(ReadLine(Run, ""), "D");
 }
 
 TEST_F(CallerInputTest, LoneEscapeOfTheCallerCountsAfterHalfASecond)
