@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/CallerTerminal.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/DoorRun.h"
@@ -26,13 +27,14 @@ const std::string_view LocalRubOut = "\x1d \x1d";
 const std::string_view RemoteRubOut = "\x08 \x08";
 
 double StartInput(DoorRun& run, std::string_view prompt);
-std::string NextKey(DoorRun& run, double deadline);
+std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys);
 double WaitTimeout(const DoorRun& run, double deadline, double now);
 [[noreturn]] void LeaveForInactivity(DoorRun& run);
 void UpperCase(std::string& key);
 void EchoKey(const DoorRun& run, std::string_view text);
 void RubOut(const DoorRun& run);
 bool IsControlKey(std::string_view key);
+bool IsScanKey(std::string_view key);
 std::string NavigationKey(std::string_view key);
 
 // The start of every input: minutes on the bar, the prompt, a fresh page count. Returns the
@@ -50,8 +52,10 @@ double StartInput(DoorRun& run, std::string_view prompt)
 }
 
 // The key wait: the local keyboard first, then the caller's line; blocks until one of them
-// (or an event, or the deadline) is due. The clock is read once a pass.
-std::string NextKey(DoorRun& run, double deadline)
+// (or an event, or the deadline) is due. The clock is read once a pass. The caller's cursor and
+// paging keys reach only a mode that moves by them (callerScanKeys); every other mode ignores
+// them, as it would the bytes of their sequences.
+std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
 {
     const bool remote = run.Visit.LocalMode == 0;
     std::string key; // one for every pass, so that the key found is returned without a copy
@@ -60,10 +64,15 @@ std::string NextKey(DoorRun& run, double deadline)
         // that a paste is echoed as fast as it arrives; they are a few microseconds late.
         if (remote && run.KeysInBurst > 0 && run.KeysInBurst < BurstLookEvery &&
             ReceivedBytesBuffered()) {
-            ++run.KeysInBurst;
-            key.assign(1, static_cast<char>(ReadByte()));
-            UpperCase(key);
-            return key;
+            key = TakeCallerKey(run, false);
+            if (!key.empty()) {
+                ++run.KeysInBurst;
+                if (IsScanKey(key) && !callerScanKeys) {
+                    continue;
+                }
+                UpperCase(key);
+                return key;
+            }
         }
         run.KeysInBurst = 0;
         HandlePendingEvents(run);
@@ -75,10 +84,15 @@ std::string NextKey(DoorRun& run, double deadline)
         if (remote && HeldOutputDropped()) {
             CheckTimeLimit(run);
         }
-        key = ReadLocalKey();
-        if (key.empty() && remote && BytesWaiting() != 0) {
-            key.push_back(static_cast<char>(ReadByte()));
-            run.KeysInBurst = 1;
+        key = TakeLocalKey(run);
+        bool fromCaller = false;
+        if (key.empty() && remote) {
+            key = TakeCallerKey(run, true);
+            fromCaller = !key.empty();
+            run.KeysInBurst = fromCaller ? 1 : 0;
+        }
+        if (fromCaller && IsScanKey(key) && !callerScanKeys) {
+            continue;
         }
         if (!key.empty()) {
             // The caller is active: what follows may be held back as long again.
@@ -91,13 +105,17 @@ std::string NextKey(DoorRun& run, double deadline)
 }
 
 // Until the inactivity deadline has just passed (none in local mode), or sooner when a lone
-// ESC of the local keyboard is about to count as a key.
+// ESC of either keyboard is about to count as a key.
 double WaitTimeout(const DoorRun& run, double deadline, double now)
 {
     double timeout = -1;
     if (run.Visit.LocalMode == 0) {
         const double left = deadline - now;
         timeout = (left > 0 ? left : 0) + JustPast;
+        const double callerEscape = CallerKeyTimeout(run, now);
+        if (callerEscape >= 0 && callerEscape + JustPast < timeout) {
+            timeout = callerEscape + JustPast;
+        }
     }
     const double escape = LocalKeyTimeout();
     if (escape >= 0 && (timeout < 0 || escape < timeout)) {
@@ -148,10 +166,16 @@ bool IsControlKey(std::string_view key)
     return static_cast<unsigned char>(key[0]) < ' ';
 }
 
+// A key of two characters: character 0 and a scan code.
+bool IsScanKey(std::string_view key)
+{
+    return key.size() == 2 && key[0] == '\0';
+}
+
 // The viewer's letter for a cursor key of the local keyboard; empty for any other key.
 std::string NavigationKey(std::string_view key)
 {
-    if (key.size() != 2 || key[0] != '\0') {
+    if (!IsScanKey(key)) {
         return {};
     }
     switch (static_cast<unsigned char>(key[1])) {
@@ -179,7 +203,7 @@ std::string ReadLine(DoorRun& run, std::string_view prompt)
     const double deadline = StartInput(run, prompt);
     std::string result;
     for (;;) {
-        const std::string key = NextKey(run, deadline);
+        const std::string key = NextKey(run, deadline, false);
         if (key == Enter) {
             WriteLine(run, "");
             break;
@@ -210,9 +234,9 @@ std::string ReadKey(DoorRun& run, std::string_view prompt, bool navigationKeys)
     std::string key;
     std::string echo;
     for (;;) {
-        key = NextKey(run, deadline);
+        key = NextKey(run, deadline, navigationKeys);
         echo = key;
-        if (navigationKeys && key.size() == 2 && key[0] == '\0') {
+        if (navigationKeys && IsScanKey(key)) {
             // The echo shows the scan-code character ("I" for Page Up).
             echo = key.substr(1);
             const std::string letter = NavigationKey(key);
@@ -234,7 +258,7 @@ std::string ReadPauseAnswer(DoorRun& run)
     const double deadline = StartInput(run, "");
     std::string key;
     do {
-        key = NextKey(run, deadline);
+        key = NextKey(run, deadline, false);
     } while (key != Enter && key != "N" && key != "S");
 
     int rubOuts = 40;
@@ -261,7 +285,7 @@ void LimitHeldOutput(const DoorRun& run, double now)
 void WaitForEnter(DoorRun& run)
 {
     const double deadline = StartInput(run, "");
-    while (NextKey(run, deadline) != Enter) {
+    while (NextKey(run, deadline, false) != Enter) {
     }
     WriteLine(run, "");
     run.Output.PendingColour.clear();

@@ -199,10 +199,13 @@ void WriteLineAndBlank(DoorRun& run, std::string_view text)
     WriteLine(run, "");
 }
 
+// The form feed clears a BBS terminal's screen. xterm and the terminals like it take it for a
+// line feed; the ANSI erase and home after it clear those too, and change nothing on a screen
+// that the form feed has cleared already.
 void ClearScreen(DoorRun& run)
 {
     ClearTextWindow();
-    SendToCaller(run, "\x0c");
+    SendToCaller(run, run.Output.AnsiOn ? "\x0c\x1b[2J\x1b[H" : "\x0c");
 }
 
 std::string CenterText(std::string_view text)

@@ -65,7 +65,8 @@ void WriteLine(DoorRun& run, std::string_view text = "");
 void WritePrompt(DoorRun& run, std::string_view text);
 // WriteLine(text), then an empty line.
 void WriteLineAndBlank(DoorRun& run, std::string_view text = "");
-// Clear both screens.
+// Clear both screens: the caller's with a form feed, for an ANSI caller followed by ANSI erase
+// and home.
 void ClearScreen(DoorRun& run);
 // The text preceded by the blanks that centre it in 79 columns.
 std::string CenterText(std::string_view text);

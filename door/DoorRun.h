@@ -2,6 +2,7 @@
 #pragma once
 
 #include "door/CallerOutput.h"
+#include "door/CallerTerminal.h"
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
 #include "door/VisitState.h"
@@ -31,4 +32,7 @@ struct DoorRun
     // Keys taken one after another from bytes already received (a paste): the key wait looks
     // at the events, the clock and the local keyboard once every few of them.
     int KeysInBurst = 0;
+    // Keys read ahead of the key wait: a caller's escape sequence not yet whole, and the keys of
+    // both keyboards that came while the start of the visit asked the caller's terminal.
+    KeysAhead Ahead;
 };

@@ -8,6 +8,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/CallerTerminal.h"
 #include "door/DoorExits.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
@@ -347,6 +348,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     if (visit.LocalMode == 0) {
         PurgeInput();
     }
+    ChooseCallerCharset(run);
     if (visit.IsReturning > 0) {
         FindOwnGameLock(run);
     }

@@ -51,9 +51,6 @@ void MoveScreenCursor(ScreenModel& screen, int row, int column);
 // The characters of one row (1-based) as code page 437 bytes, 80 of them.
 std::string ScreenRowText(const ScreenModel& screen, int row);
 
-// The UTF-8 form of one code page 437 character.
-std::string Cp437ToUtf8(unsigned char character);
-
 // One string for one write that turns a terminal showing `before` into one showing `after`
 // (cursor moves, SGR colours, UTF-8 characters, cursor visibility, and the bell when one was
 // written since). With `full` the whole screen is drawn from a cleared terminal.

@@ -49,6 +49,17 @@ bool HeldOutputDropped();
 // Sends what is gathered now.
 void FlushPort();
 
+// The code page of the caller's terminal. With Utf8, SendText sends every character from 128 on
+// in its UTF-8 form; the door's text, its keys and its files stay code page 437 throughout.
+// Every OpenPort starts at Cp437.
+enum class LineCharset
+{
+    Cp437,
+    Utf8
+};
+void SetLineCharset(LineCharset charset);
+LineCharset CurrentLineCharset();
+
 // 0: the carrier is ignored; 2: a missing carrier (or a hang-up signal) found by SendText or
 // BytesWaiting throws CarrierDropped.
 void SetCarrierWatch(int watch);

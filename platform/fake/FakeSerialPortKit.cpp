@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/CodePage437.h"
 #include "platform/Failures.h"
 #include "platform/ReceivedBytes.h"
 #include "platform/SerialPortKit.h"
@@ -21,6 +22,7 @@ struct FakePortState
     std::string OpenFailure;
     bool Open = false;
     int Watch = 0;
+    LineCharset Charset = LineCharset::Cp437;
     bool CarrierGone = false;
     bool Hangup = false;
     std::string Sent;
@@ -161,6 +163,7 @@ void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits,
               int flowCode, int fossil)
 {
     Port.Opening = fake::PortOpening{port, dataBits, parityCode, stopBits, rate, flowCode, fossil};
+    Port.Charset = LineCharset::Cp437;
     Port.OpenFailure = Port.Refusal;
     Port.Open = Port.OpenFailure.empty();
     status = Port.Open ? 0 : 1;
@@ -209,6 +212,11 @@ void SendText(std::string_view text)
     if (!Port.Open) {
         return;
     }
+    std::string encoded;
+    if (Port.Charset == LineCharset::Utf8) {
+        AppendCp437AsUtf8(encoded, text);
+        text = encoded;
+    }
     if (!Port.Held) {
         Port.Sent += text;
         return;
@@ -241,6 +249,16 @@ void SetCarrierWatch(int watch)
 
 void HoldSignalsAtStart()
 {}
+
+void SetLineCharset(LineCharset charset)
+{
+    Port.Charset = charset;
+}
+
+LineCharset CurrentLineCharset()
+{
+    return Port.Charset;
+}
 
 void InstallHangupSignals()
 {}

@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/CodePage437.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/ReceivedBytes.h"
@@ -77,6 +78,7 @@ struct PortState
     bool DroppedHeldOutput = false; // by the last flush, which the line held back
     bool Readable = false;          // the poll of this wait saw bytes on the line, not read yet
     int Watch = 0;
+    LineCharset Charset = LineCharset::Cp437;
     std::string Output;
     std::string Input;
     std::size_t InputTaken = 0; // of Input, the bytes already read by the door
@@ -583,6 +585,11 @@ void SendText(std::string_view text)
     if (!Port.Open) {
         return;
     }
+    std::string encoded;
+    if (Port.Charset == LineCharset::Utf8) {
+        AppendCp437AsUtf8(encoded, text);
+        text = encoded;
+    }
     if (Port.Kind == Endpoint::Telnet) {
         AppendTelnet(Port.Output, text);
     } else {
@@ -622,6 +629,16 @@ void HoldSignalsAtStart()
     signal(SIGPIPE, SIG_IGN);
     const sigset_t hangups = HangupSignals();
     sigprocmask(SIG_BLOCK, &hangups, nullptr);
+}
+
+void SetLineCharset(LineCharset charset)
+{
+    Port.Charset = charset;
+}
+
+LineCharset CurrentLineCharset()
+{
+    return Port.Charset;
 }
 
 void InstallHangupSignals()

@@ -14,6 +14,14 @@ line on one of the endpoints of the serial-port kit:
                                               negotiation as a caller's telnet client does
     None      no caller's line (local visits)
 
+The caller's terminal (`terminal=`) is one of TERMINALS:
+
+    "cp437"   an ANSI-BBS terminal in code page 437, as SyncTERM is (the default): it answers
+              a cursor position request (ESC [ 6 n) and clears its screen on a form feed
+    "utf8"    a UTF-8 terminal, as xterm and PuTTY are: it answers the request, shows UTF-8 and
+              takes a form feed for a line feed
+    "silent"  a code page 437 terminal that answers nothing
+
 A reader thread collects everything the program sends (console, caller's line, stdout and
 stderr) and notices its exit, so the test never sleeps: `expect`, `expect_console` and `wait`
 block on that collection with a timeout.
@@ -28,8 +36,9 @@ over. The test's own timeouts are real seconds.
 
 Rows and columns in this API are 1-based, as on the DOS screen; colours are DOS colour numbers
 (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white, 8-15 the bright ones).
-What the caller receives is matched as text decoded from code page 437 (`expect`; byte 174 is
-"«"), or as bytes in `caller_raw` (telnet commands included) and `caller_data` (without them).
+What the caller receives is matched as text decoded as the caller's terminal decodes it (code
+page 437, byte 174 is "«"; or UTF-8 for a "utf8" terminal; `expect`), or as bytes in
+`caller_raw` (telnet commands included) and `caller_data` (without them).
 
 Typical use, with the fixtures of conftest.py (`game_dir`, `seeded_game_dir`, `start_visit`;
 node 1 is "TANGLO TEST BBS" with sysop JANE SYSOP and its drop file at G:\\NODE1\\DOOR.SYS):
@@ -76,6 +85,7 @@ GAME_DATA_FILES = ("_TANGLO.LV1", "_TANGLO.LV2", "_TANGLO.LV3", "_TANGLO.PLA", "
 VERSION = "v8.20"
 DRIVE = "G"
 LINE_KINDS = ("pty", "stdio", "fd", "telnet")
+TERMINALS = ("cp437", "utf8", "silent")
 
 # Keys of the sysop's keyboard as the console terminal sends them.
 F7 = b"\x1b[18~"
@@ -357,6 +367,14 @@ class DosScreen(pyte.Screen):
         self.erase_in_display(2)
         self.cursor_position(1, 1)
 
+    # What the terminal answers (a cursor position report), collected for the line; None for a
+    # terminal that answers nothing.
+    answers: list[str] | None = None
+
+    def write_process_input(self, data):
+        if self.answers is not None:
+            self.answers.append(data)
+
     def cell(self, row: int, column: int) -> Cell:
         char = self.buffer[row - 1][column - 1]
         name = char.fg[6:] if char.fg.startswith("bright") else char.fg
@@ -445,6 +463,7 @@ class Visit:
     line: "pty", "stdio", "fd", "telnet" or None; port: the n of TANGLO_COM<n>.
     line_settings, line_size: the termios settings (as termios.tcgetattr gives them) and the
     rows and columns of a "pty" or "stdio" line's pseudo-terminal, as a BBS sets them up.
+    terminal: the caller's terminal, one of TERMINALS (see the module's notes).
     console: True for a console pseudo-terminal, a value for TANGLO_CONSOLE ("none"), or None to
     leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
     screen), as benchmarks want.
@@ -464,9 +483,10 @@ class Visit:
                  hand_over: bool = True, read_console: bool = True,
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
                  inherit: dict[int, int] | None = None, gate: StartGate | None = None,
-                 controlling_line: bool = False):
+                 controlling_line: bool = False, terminal: str = "cp437"):
         assert line in LINE_KINDS + (None,), line
         assert not controlling_line or line == "stdio", "only a stdio line is the terminal"
+        assert terminal in TERMINALS, terminal
         self.game = game
         self.line = line
         self._lock = threading.Condition()
@@ -482,8 +502,13 @@ class Visit:
         self._console_screen = DosScreen(80, 26)
         self._console_stream = _DosByteStream(self._console_screen)
         self._caller_screen = DosScreen(80, 25)
-        self._caller_stream = _DosStream(self._caller_screen)
-        self._caller_decoder = codecs.getincrementaldecoder("cp437")()
+        if terminal != "silent":
+            self._caller_screen.answers = []
+        # A UTF-8 terminal (xterm) takes a form feed for a line feed, as pyte itself does.
+        self._caller_stream = (pyte.Stream if terminal == "utf8" else _DosStream)(
+            self._caller_screen)
+        self.charset = "utf-8" if terminal == "utf8" else "cp437"
+        self._caller_decoder = codecs.getincrementaldecoder(self.charset)(errors="replace")
         self._read_console = read_console
         self._expect_pos = 0
         self.status: int | None = None
@@ -695,10 +720,27 @@ class Visit:
                     self._answer_telnet(self.telnet.commands[seen:])
                 self.caller_data += payload
                 self._caller_stream.feed(self._caller_decoder.decode(payload))
+                self._answer_terminal()
             else:
                 self.output += data
             self._lock.notify_all()
         return True
+
+    def _answer_terminal(self) -> None:
+        """Sends what the caller's terminal answers (its cursor position reports)."""
+        answers = self._caller_screen.answers
+        if not answers:
+            return
+        data = "".join(answers).encode("ascii")
+        answers.clear()
+        caller = self._caller
+        try:
+            if isinstance(caller, socket.socket):
+                caller.sendall(data)
+            elif caller is not None:
+                os.write(caller, data)
+        except OSError:  # the door has gone
+            pass
 
     def _answer_telnet(self, commands) -> None:
         """Answers the door's negotiation as a caller's telnet client does: it lets the door
@@ -746,10 +788,14 @@ class Visit:
 
     # -- the caller's side --------------------------------------------------------------------
 
+    def _decoded(self, data: bytes) -> str:
+        """Bytes the caller received as the caller's terminal decodes them."""
+        return data.decode(self.charset, errors="replace")
+
     def caller_text(self) -> str:
-        """Everything the caller has received, decoded from code page 437."""
+        """Everything the caller has received, decoded as the caller's terminal decodes it."""
         with self._lock:
-            return bytes(self.caller_data).decode("cp437")
+            return self._decoded(bytes(self.caller_data))
 
     def expect(self, pattern: str | re.Pattern, timeout: float = 5) -> re.Match:
         """Waits until what the caller received (after the last match) holds the text or
@@ -757,7 +803,7 @@ class Visit:
         regex = pattern if isinstance(pattern, re.Pattern) else re.compile(re.escape(pattern))
 
         def search():
-            match = regex.search(bytes(self.caller_data).decode("cp437"), self._expect_pos)
+            match = regex.search(self._decoded(bytes(self.caller_data)), self._expect_pos)
             if match:
                 self._expect_pos = match.end()
             return match
@@ -774,10 +820,11 @@ class Visit:
         return self.expect(re.compile(between.join(re.escape(c) for c in text)), timeout)
 
     def send(self, data: bytes | str, timeout: float = 10) -> None:
-        """Types as the caller (bytes go out as they are, also on a telnet line). Every byte is
-        sent: while the line is full (the program does not read) this waits up to timeout."""
+        """Types as the caller (bytes go out as they are, also on a telnet line; a text in the
+        terminal's code page). Every byte is sent: while the line is full (the program does not
+        read) this waits up to timeout."""
         if isinstance(data, str):
-            data = data.encode("cp437")
+            data = data.encode(self.charset)
         caller = self._caller
         assert caller is not None, "this visit has no caller's line"
         # The line is non-blocking for the reader thread: a write may take only a part.
@@ -855,6 +902,11 @@ class Visit:
         """The caller's ANSI terminal (80 by 25), one text per row."""
         with self._lock:
             return list(self._caller_screen.display)
+
+    def wait_caller_screen(self, predicate, timeout: float = 5, what: str = "the caller's screen"):
+        """Waits until predicate(the caller's screen rows) gives a true value; returns it."""
+        return self._wait_for(lambda: predicate(list(self._caller_screen.display)) or None,
+                              timeout, what)
 
     def caller_cell(self, row: int, column: int) -> Cell:
         with self._lock:
@@ -935,7 +987,7 @@ class Visit:
     def describe(self) -> str:
         """What the program showed so far, for failure messages."""
         console = "\n".join(r.rstrip() for r in self._console_screen.display[:25])
-        caller = bytes(self.caller_data[-1500:]).decode("cp437")
+        caller = self._decoded(bytes(self.caller_data[-1500:]))
         return (f"--- console ---\n{console}\n--- caller (last bytes) ---\n{caller!r}\n"
                 f"--- stdout/stderr ---\n{bytes(self.output[-1500:]).decode(errors='replace')}")
 

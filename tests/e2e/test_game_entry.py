@@ -5,45 +5,11 @@ import re
 
 import pytest
 
-from game_steps import (BBS, ESCAPES, SEED_WORDS, SYSOP_ENTRY, needs_faketime, node_visit,
-                        players, quit_door, shown, wait_menu, write_players)
-from tanglo_harness import VERSION
+from game_steps import (BBS, ESCAPES, SEED_WORDS, SYSOP_ENTRY, assert_menu_screen,
+                        needs_faketime, node_visit, players, quit_door, shown, wait_menu,
+                        write_players)
 
 FATAL_53 = "Fatal Error: 53 in TANGLO - Please notify SYSOP "
-
-
-# -- helpers ----------------------------------------------------------------------------------
-
-def screen_file_rows(raw, plain):
-    """The rows a screen file shows: the first "V####" of a line gives the version; in colour
-    the "@" + code + "@" markers are taken out (the character after a code is always text),
-    on a plain screen the line is shown as written."""
-    rows = []
-    for line in raw.decode("cp437").split("\r\n")[:-1]:
-        at = line.find("V####")
-        if at >= 0:
-            line = line[:at] + VERSION[:5] + line[at + len(VERSION[:5]):]
-        if not plain:
-            text, i = [], 0
-            while i < len(line):
-                if line[i] == "@" and i + 6 < len(line) and line[i + 6] == "@":
-                    text.append(line[i + 7:i + 8])
-                    i += 8
-                else:
-                    text.append(line[i])
-                    i += 1
-            line = "".join(text)
-        rows.append(line)
-    return rows
-
-
-def assert_menu_screen(rows, game, graphics="GR", sysop=False):
-    """The title screen, an empty row, the menu screen and the prompt, from the top row."""
-    plain = graphics == "NG"
-    expected = (screen_file_rows(game.read(f"TANGLO.T{graphics}"), plain) + [""] +
-                screen_file_rows(game.read(f"TANGLO.M{graphics}"), plain) +
-                [" " * 10 + (SYSOP_ENTRY if sysop else "") + ">"])
-    assert [row.rstrip() for row in rows[:len(expected)]] == [e.rstrip() for e in expected]
 
 
 # -- the first visit --------------------------------------------------------------------------

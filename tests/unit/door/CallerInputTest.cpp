@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/DoorFixture.h"
+#include "door/StatusLine.h"
 #include "platform/Failures.h"
 
 namespace {
@@ -175,6 +176,115 @@ TEST_F(CallerInputTest, NavigationKeysOfTheLocalKeyboard)
     }
     fake::TypeCallerBytes("p");
     EXPECT_EQ(ReadKey(Run, "", true), "P");
+}
+
+TEST_F(CallerInputTest, CallersCursorKeysAreTheSysopsForTheViewer)
+{
+    const struct
+    {
+        const char* client;
+        std::string typed;
+        const char* key;
+        char echo;
+    } Cases[] = {
+        {"xterm Page Up", "\x1b[5~", "P", 'I'},   {"xterm Page Down", "\x1b[6~", "N", 'Q'},
+        {"xterm up", "\x1b[A", "U", 'H'},         {"xterm down, application", "\x1bOB", "D", 'P'},
+        {"xterm Home", "\x1b[H", "F", 'G'},       {"xterm End, application", "\x1bOF", "L", 'O'},
+        {"PuTTY Home", "\x1b[1~", "F", 'G'},      {"PuTTY End", "\x1b[4~", "L", 'O'},
+        {"SyncTERM Page Up", "\x1b[V", "P", 'I'}, {"SyncTERM Page Down", "\x1b[U", "N", 'Q'},
+        {"SyncTERM End", "\x1b[K", "L", 'O'},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.client);
+        fake::TypeCallerBytes(c.typed);
+        EXPECT_EQ(ReadKey(Run, "", true), c.key);
+        EXPECT_EQ(Sent(), std::string(1, c.echo) + "\r\n");
+    }
+}
+
+TEST_F(CallerInputTest, CallersKeySequencesTypeNothing)
+{
+    // Left and right, up, Delete, Insert, F1 and F7 inside a guess, as SyncTERM, xterm and
+    // PuTTY send them.
+    fake::TypeCallerBytes("gu\x1b[De\x1b[C\x1bOA\x1b[3~s\x1b[@\x1bOPs\x1b[18~\r");
+    EXPECT_EQ(ReadLine(Run, ""), "GUESS");
+    EXPECT_EQ(Sent(), "GUESS\r\n");
+}
+
+TEST_F(CallerInputTest, MenusIgnoreTheCallersCursorKeys)
+{
+    fake::TypeCallerBytes("\x1b[A\x1b[6~\x1b[V\x1bOHq");
+    EXPECT_EQ(ReadKey(Run, ""), "Q");
+    EXPECT_EQ(Sent(), "Q\r\n");
+    // The sysop's cursor keys are keys at a menu as before.
+    fake::PressLocalKey(std::string(1, '\0') + "H");
+    EXPECT_EQ(ReadKey(Run, ""), std::string(1, '\0') + "H");
+}
+
+TEST_F(CallerInputTest, CallersFunctionKeysAreNoSysopKeys)
+{
+    const double end = Run.Visit.VisitEndTime;
+    fake::TypeCallerBytes("\x1b[18~\x1b[19~\x1b[21~y");
+    EXPECT_EQ(ReadKey(Run, ""), "Y");
+    EXPECT_EQ(Sent(), "Y\r\n");
+    EXPECT_EQ(Run.Visit.VisitEndTime, end);
+}
+
+TEST_F(CallerInputTest, SequenceSplitAcrossReadsIsOneKey)
+{
+    const double start = VisitNow(Run.Visit);
+    fake::TypeCallerBytes("\x1b");
+    fake::TypeCallerBytes("[");
+    fake::TypeCallerBytes("6~");
+    EXPECT_EQ(ReadKey(Run, "", true), "N");
+    EXPECT_LT(VisitNow(Run.Visit) - start, 0.5);
+    fake::TypeCallerBytes("ab\x1b");
+    fake::TypeCallerBytes("[Dc\r");
+    EXPECT_EQ(ReadLine(Run, ""), "ABC");
+    // The LF that follows in the next read belongs to that Enter, as the sequence did to its ESC.
+    fake::TypeCallerBytes("\n\x1bO");
+    fake::TypeCallerBytes("Bd\r\n");
+    EXPECT_EQ(ReadLine(Run, ""), "D");
+}
+
+TEST_F(CallerInputTest, LoneEscapeOfTheCallerCountsAfterHalfASecond)
+{
+    const double start = VisitNow(Run.Visit);
+    fake::TypeCallerBytes("\x1b");
+    EXPECT_EQ(ReadKey(Run, "", true), "\x1b");
+    EXPECT_GE(VisitNow(Run.Visit) - start, 0.5);
+    EXPECT_LT(VisitNow(Run.Visit) - start, 0.6);
+    // An ESC that a plain key follows is the key ESC at once, and the key comes after it.
+    fake::TypeCallerBytes("\x1b");
+    fake::TypeCallerBytes("x");
+    const double second = VisitNow(Run.Visit);
+    EXPECT_EQ(ReadKey(Run, ""), "\x1b");
+    EXPECT_EQ(ReadKey(Run, ""), "X");
+    EXPECT_LT(VisitNow(Run.Visit) - second, 0.5);
+}
+
+TEST_F(CallerInputTest, PasteWithSequencesKeepsEveryKey)
+{
+    std::string pasted;
+    std::string line;
+    for (int i = 0; i < 40; ++i) {
+        pasted += "ab\x1b[Dc\x1bOBd";
+        line += "ABCD";
+    }
+    fake::TypeCallerBytes(pasted + "\r");
+    EXPECT_EQ(ReadLine(Run, ""), line);
+    EXPECT_EQ(Sent(), line + "\r\n");
+}
+
+TEST_F(CallerInputTest, Utf8CallerTypesCodePage437)
+{
+    SetLineCharset(LineCharset::Utf8);
+    fake::TypeCallerBytes("caf\xc3\xa9 \xe2\x82\xac!\xc3");
+    fake::TypeCallerBytes("\xbc\r");
+    EXPECT_EQ(ReadLine(Run, ""), "CAF\x82 !\x81");
+    // The echo goes back in UTF-8; the sysop's screen holds the code page 437 characters.
+    EXPECT_EQ(Sent(), "CAF\xc3\xa9 !\xc3\xbc\r\n");
+    EXPECT_EQ(RowFrom(1, 1, 7), "CAF\x82 !\x81");
 }
 
 TEST_F(CallerInputTest, PauseAnswer)

@@ -177,6 +177,44 @@ TEST_F(HelpViewerTest, PageUpOfTheLocalKeyboardActsAsP)
     EXPECT_EQ(RowFrom(1, 75, 4), "0001");
 }
 
+TEST_F(HelpViewerTest, ViewerMovesByTheCallersKeys)
+{
+    const struct
+    {
+        const char* client;
+        std::vector<std::string> typed; // each one read apart, as a network may split them
+        const char* lineField;
+    } Cases[] = {
+        {"SyncTERM Page Down", {"\x1b[U"}, "0017"},
+        {"xterm Page Down twice", {"\x1b[6~\x1b[6~"}, "0033"},
+        {"PuTTY End, then Page Up", {"\x1b[4~", "\x1b[5~"}, "0017"},
+        {"SyncTERM End, then Home", {"\x1b[K\x1b[H"}, "0001"},
+        {"xterm down, application cursor mode", {"\x1bOB\x1bOB"}, "0003"},
+        {"xterm End and up", {"\x1b[F\x1b[A"}, "0032"},
+        {"Page Down split after its ESC", {"\x1b", "[6~"}, "0017"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.client);
+        SetUp();
+        LoadHelp(NumberedLines(48));
+        for (const std::string& part : c.typed) {
+            fake::TypeCallerBytes(part);
+        }
+        fake::TypeCallerBytes("x");
+        ShowHelpViewer(Run, "Main");
+        EXPECT_EQ(RowFrom(1, 75, 4), c.lineField);
+    }
+}
+
+TEST_F(HelpViewerTest, LoneEscapeOfTheCallerLeavesTheViewer)
+{
+    LoadHelp(NumberedLines(32));
+    fake::TypeCallerBytes("n");
+    fake::TypeCallerBytes("\x1b");
+    ShowHelpViewer(Run, "Main");
+    EXPECT_EQ(RowFrom(1, 75, 4), "0017");
+}
+
 TEST_F(HelpViewerTest, ViewerScreenLayout)
 {
     LoadHelp({".Intro", "Press |N| for next", "a|b", "plain"});

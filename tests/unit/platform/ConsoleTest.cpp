@@ -94,6 +94,17 @@ TEST_F(ConsoleTest, FunctionKeysAreSysopKeysAndOtherKeysStayQueued)
     EXPECT_EQ(ReadLocalKey(), "");
 }
 
+TEST_F(ConsoleTest, Utf8OfTheKeyboardIsOneCodePage437Key)
+{
+    // é, a double line, the euro sign (which code page 437 lacks) and ß.
+    Type("\xc3\xa9\xe2\x95\x90\xe2\x82\xac\xc3\x9f");
+    ASSERT_EQ(WaitForInput(2, false), WaitResult::Ready);
+    EXPECT_EQ(ReadLocalKey(), "\x82");
+    EXPECT_EQ(ReadLocalKey(), "\xcd");
+    EXPECT_EQ(ReadLocalKey(), "\xe1");
+    EXPECT_EQ(ReadLocalKey(), "");
+}
+
 TEST_F(ConsoleTest, LoneEscapeBecomesAKeyAfterAShortWait)
 {
     Type("\x1b");

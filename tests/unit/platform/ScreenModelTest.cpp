@@ -132,23 +132,6 @@ TEST(ScreenModel, FormFeedClearsTheWindowInTheCurrentColour)
     EXPECT_EQ(screen.CursorColumn, 1);
 }
 
-TEST(Cp437ToUtf8, ShowsTheCodePageCharacters)
-{
-    const struct
-    {
-        unsigned char Character;
-        const char* Utf8;
-    } Cases[] = {
-        {'A', "A"}, {0, " "},   {1, "☺"},   {24, "↑"},  {25, "↓"},  {127, "⌂"},
-        {130, "é"}, {174, "«"}, {175, "»"}, {176, "░"}, {179, "│"}, {196, "─"},
-        {201, "╔"}, {219, "█"}, {223, "▀"}, {225, "ß"}, {250, "·"}, {254, "■"},
-    };
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(static_cast<int>(c.Character));
-        EXPECT_EQ(Cp437ToUtf8(c.Character), c.Utf8);
-    }
-}
-
 TEST(RenderScreenChanges, NothingChangedDrawsNothing)
 {
     ScreenModel screen;

@@ -1,0 +1,38 @@
+// The caller's terminal as the door meets it: its keys, read ahead until an escape sequence or
+// a UTF-8 character is whole, and its code page, learnt once at the start of a visit.
+#pragma once
+
+#include <deque>
+#include <string>
+
+struct DoorRun;
+
+// Keys read ahead of the key wait.
+struct KeysAhead
+{
+    // The caller's bytes of a key not yet whole, and those typed while the start of the visit
+    // waited for the terminal's answer; since when they wait (VisitNow).
+    std::string CallerBytes;
+    double CallerBytesSince = 0;
+    // Keys of the local keyboard pressed while the start of the visit waited for that answer.
+    std::deque<std::string> LocalKeys;
+};
+
+// The caller's next key: one character, or character 0 plus the scan code of a cursor or
+// paging key; "" while no key is whole. An escape sequence or a UTF-8 character that stays
+// unfinished for half a second counts as it stands (a lone ESC is the key ESC). With
+// lineLook false, only the bytes already received are read, without a look at the line.
+std::string TakeCallerKey(DoorRun& run, bool lineLook);
+
+// Seconds from now (VisitNow) until the caller's unfinished key counts as it stands; negative
+// when there is none.
+double CallerKeyTimeout(const DoorRun& run, double now);
+
+// The local keyboard's next key: those pressed during the start of the visit first.
+std::string TakeLocalKey(DoorRun& run);
+
+// Sets the code page of the caller's line from TANGLO_CHARSET<n> (n the caller's port): utf8,
+// cp437, or auto (unset, or anything else), which asks an ANSI caller's terminal and takes code
+// page 437 for a plain-text caller. The answer is left in TANGLO_CHARSET<n> for the programs
+// that the visit starts next, which then do not ask again.
+void ChooseCallerCharset(DoorRun& run);
