@@ -381,7 +381,8 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
         Start({"1", "_TANGLO.C01"});
         EXPECT_LE(Run.Visit.VisitEndTime, 600 + 43200);
         EXPECT_GE(Run.Visit.VisitEndTime, 600 - 86400);
-        EXPECT_GE(MinutesLeft(Run.Visit), -1440);
+        // The start asks the caller's terminal, which takes a moment of the clock.
+        EXPECT_GE(MinutesLeft(Run.Visit), -1441);
         EXPECT_LE(MinutesLeft(Run.Visit), 720);
     }
 }
