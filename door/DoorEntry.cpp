@@ -74,13 +74,12 @@ void FinishProgram()
 
 } // namespace
 
-int RunDoorProgram(int argc, char** argv, void (*continueVisit)(DoorRun& run))
+int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void()>& continueVisit)
 {
-    DoorRun run;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::function<void()> step = [&] {
         StartVisit(run, arguments);
-        continueVisit(run);
+        continueVisit();
     };
     bool inCarrierLost = false;
     bool inFatalError = false;

@@ -9,7 +9,6 @@
 #include "door/CallerOutput.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
-#include "gamedata/DateFile.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
@@ -45,7 +44,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
 [[noreturn]] void LeaveDoor(DoorRun& run)
 {
     run.WayOutBegun = true;
-    WriteDateFile(run);
+    RunHook(run.Hooks.BeforeLeaving, run);
     SetTextWindow(1, 25);
     ClearScreen(run);
     run.Output.LinesOnPage = 1;

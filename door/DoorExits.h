@@ -13,7 +13,8 @@ constexpr int ReportedStopStatus = 2;
 // the detail (when there is one) in one line on standard error.
 void ShowStopNotice(std::string_view notice, std::string_view detail);
 
-// The orderly exit: date file, closing lines, lock released, port closed, program ended.
+// The orderly exit: the program's own work before leaving, closing lines, lock released, port
+// closed, program ended.
 [[noreturn]] void LeaveDoor(DoorRun& run);
 // Port closed, lock released, local screen cleared, program ended.
 [[noreturn]] void CloseDoor(DoorRun& run);

@@ -1,12 +1,25 @@
 // The records of one run of a door program, owned by its entry and passed to every operation.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
+#include "door/DoorHooks.h"
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
 #include "door/VisitState.h"
-#include "gamedata/GameRecords.h"
+
+// The caller's player values, which a visit carries from one door program to the next in
+// _TANGLO.TMP; the game fills them from its player file.
+struct PlayerValues
+{
+    std::string Name;
+    std::int32_t Score = 0;
+    int RecordNumber = 0;
+    int FoundRecord = 0;
+};
 
 struct DoorRun
 {
@@ -14,7 +27,9 @@ struct DoorRun
     CallerOutput Output;
     Listing ListingMode = Listing::Paged;
     HelpText Help;
-    GameState Game;
+    PlayerValues Player;
+    // The door program's own work at the start and the ways out, registered by its entry.
+    DoorHooks Hooks;
     // Set once CheckGameLock has taken the lock (or found this visit's own lock); only such a
     // visit removes it.
     bool HoldsLock = false;

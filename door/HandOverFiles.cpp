@@ -11,8 +11,6 @@
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
 #include "door/DoorRun.h"
-#include "gamedata/DateFile.h"
-#include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
@@ -208,9 +206,8 @@ std::string ScoreFileText(std::int32_t score)
 [[noreturn]] void HandOver(DoorRun& run, std::string_view programName)
 {
     const VisitState& visit = run.Visit;
-    const PlayerValues& player = run.Game.CurrentPlayer;
-    SavePlayer(run);
-    WriteDateFile(run);
+    const PlayerValues& player = run.Player;
+    RunHook(run.Hooks.BeforeHandOver, run);
     WriteTextFile(visit.GameDir + "_TANGLO.POS", {"1", visit.StartParam}, FileLife::OneVisit);
     WriteTextFile(visit.GameDir + "_TANGLO.TMP",
                   {visit.StartParam, "", NumberFileText(visit.VisitEndTime),

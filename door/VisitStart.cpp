@@ -13,8 +13,6 @@
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
-#include "gamedata/PlayerFile.h"
-#include "gamedata/Scrambler.h"
 #include "installer/NodeConfig.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -118,7 +116,7 @@ void ReadStartFile(DoorRun& run)
 void ReadVisitFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    PlayerValues& player = run.Game.CurrentPlayer;
+    PlayerValues& player = run.Player;
     const std::string path = visit.GameDir + "_TANGLO.TMP";
     const std::vector<std::string> lines = ReadLinesAtLeast(path, 10);
     visit.StartParam = lines[0];
@@ -126,12 +124,7 @@ void ReadVisitFile(DoorRun& run)
     player.FoundRecord = WholeNumber(Val(FieldRead(lines[3])), path);
     player.Score = WholeNumber(Val(FieldRead(lines[4])), path);
     player.RecordNumber = WholeNumber(Val(FieldRead(lines[5])), path);
-    // Only a caller's record of the player file can be saved back into: record 1 holds the top
-    // score, and a record beyond the file would grow it by the gap. The game looks the caller
-    // up again instead.
-    if (player.RecordNumber < 2 || player.RecordNumber > PlayerRecordCount) {
-        player.RecordNumber = 0;
-    }
+    RunHook(run.Hooks.AfterPlayerHandedOver, run);
     // The name is taken whole: a field read would end it at a comma.
     player.Name = lines[6];
     visit.GraphicsMode = FieldRead(lines[8]);
@@ -331,12 +324,11 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
         ReadStartFile(run);
     }
 
-    SeedRandom(run.Game.Random, TimeOfDay());
+    RunHook(run.Hooks.AtVisitStart, run);
     SetLocalColour(13, 0);
     SetCarrierWatch(2);
     run.ErrorHandlerReady = true;
     visit.ProductTitle = "TANGLO";
-    run.Game.CurrentLevel = 1;
     if (visit.IsReturning > 0) {
         ReadVisitFile(run);
     }

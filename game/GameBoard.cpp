@@ -10,10 +10,10 @@
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
-#include "door/DoorRun.h"
 #include "door/Pauses.h"
 #include "door/StatusLine.h"
 #include "game/NewWord.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
@@ -32,14 +32,14 @@ constexpr double CorrectLetterPause = 0.1;
 constexpr int OverflowError = 6;
 
 std::string Fitted(std::string_view text, std::size_t width);
-void WriteBar(DoorRun& run, std::string_view bar, Colour colour);
-void WriteWordRow(DoorRun& run, int k);
-void DrawBoard(DoorRun& run);
-void WriteBoardPrompt(DoorRun& run);
+void WriteBar(GameRun& run, std::string_view bar, Colour colour);
+void WriteWordRow(GameRun& run, int k);
+void DrawBoard(GameRun& run);
+void WriteBoardPrompt(GameRun& run);
 int SelectedWordNumber(std::string_view text);
-WordEntry& Word(DoorRun& run, int n);
-void AddToScore(DoorRun& run, std::int64_t change);
-void WriteCentred(DoorRun& run, std::string_view text, Colour colour);
+WordEntry& Word(GameRun& run, int n);
+void AddToScore(GameRun& run, std::int64_t change);
+void WriteCentred(GameRun& run, std::string_view text, Colour colour);
 
 // The text filled with blanks, or cut, to exactly width characters, so the columns hold.
 std::string Fitted(std::string_view text, std::size_t width)
@@ -50,7 +50,7 @@ std::string Fitted(std::string_view text, std::size_t width)
 }
 
 // Three blanks, then a bar on the blue background.
-void WriteBar(DoorRun& run, std::string_view bar, Colour colour)
+void WriteBar(GameRun& run, std::string_view bar, Colour colour)
 {
     WriteColoured(run, "   ", Colour::BrightWhite);
     WriteColoured(run, bar, colour);
@@ -58,7 +58,7 @@ void WriteBar(DoorRun& run, std::string_view bar, Colour colour)
 }
 
 // The period after the number stands in column 6, the scrambled word starts in column 8.
-void WriteWordRow(DoorRun& run, int k)
+void WriteWordRow(GameRun& run, int k)
 {
     const WordEntry& word = Word(run, k);
     const std::string number = NumberText(k);
@@ -72,7 +72,7 @@ void WriteWordRow(DoorRun& run, int k)
     WriteLine(run);
 }
 
-void DrawBoard(DoorRun& run)
+void DrawBoard(GameRun& run)
 {
     const VisitState& visit = run.Visit;
     const GameState& game = run.Game;
@@ -93,12 +93,12 @@ void DrawBoard(DoorRun& run)
         WriteWordRow(run, k);
     }
     const std::string scoreLine =
-        " Your Score:" + ScoreText(game.CurrentPlayer.Score) + std::string(65, ' ');
+        " Your Score:" + ScoreText(run.Player.Score) + std::string(65, ' ');
     WriteBar(run, scoreLine.substr(0, BarWidth), Colour::WhiteOnBlue);
     WriteBoardPrompt(run);
 }
 
-void WriteBoardPrompt(DoorRun& run)
+void WriteBoardPrompt(GameRun& run)
 {
     WriteColoured(run, "   Enter", Colour::Yellow);
     WriteColoured(run, " #", Colour::BrightWhite);
@@ -121,16 +121,16 @@ int SelectedWordNumber(std::string_view text)
     return 0;
 }
 
-WordEntry& Word(DoorRun& run, int n)
+WordEntry& Word(GameRun& run, int n)
 {
     return run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
 }
 
 // A score is a signed 32-bit value: a change beyond its range is the run-time's overflow error,
 // which ends the visit with the score as it was.
-void AddToScore(DoorRun& run, std::int64_t change)
+void AddToScore(GameRun& run, std::int64_t change)
 {
-    std::int32_t& score = run.Game.CurrentPlayer.Score;
+    std::int32_t& score = run.Player.Score;
     const std::int64_t result = score + change;
     if (result < std::numeric_limits<std::int32_t>::min() ||
         result > std::numeric_limits<std::int32_t>::max()) {
@@ -139,14 +139,14 @@ void AddToScore(DoorRun& run, std::int64_t change)
     score = static_cast<std::int32_t>(result);
 }
 
-void WriteCentred(DoorRun& run, std::string_view text, Colour colour)
+void WriteCentred(GameRun& run, std::string_view text, Colour colour)
 {
     WriteColoured(run, CenterText(text), colour);
 }
 
 } // namespace
 
-int ShowBoard(DoorRun& run)
+int ShowBoard(GameRun& run)
 {
     for (;;) {
         run.Game.WordSolved = false;
@@ -188,7 +188,7 @@ int ShowBoard(DoorRun& run)
     }
 }
 
-void SolveWord(DoorRun& run, int n)
+void SolveWord(GameRun& run, int n)
 {
     GameState& game = run.Game;
     WordEntry& word = Word(run, n);
@@ -253,7 +253,7 @@ void SolveWord(DoorRun& run, int n)
     game.WordSolved = true;
 }
 
-void ExamineWord(DoorRun& run, int n)
+void ExamineWord(GameRun& run, int n)
 {
     const WordEntry& word = Word(run, n);
     ClearScreen(run);

@@ -2,20 +2,16 @@
 #include "door/DoorEntry.h"
 #include "door/HandOverFiles.h"
 #include "game/MainMenu.h"
+#include "gamedata/GameRun.h"
 #include "platform/SerialPortKit.h"
-
-namespace {
-
-void EnterGame(DoorRun& run)
-{
-    CheckGameLock(run);
-    RunGame(run);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     HoldSignalsAtStart();
-    return RunDoorProgram(argc, argv, EnterGame);
+    GameRun run;
+    RegisterGameWork(run);
+    return RunDoorProgram(argc, argv, run, [&run] {
+        CheckGameLock(run);
+        RunGame(run);
+    });
 }

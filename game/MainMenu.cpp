@@ -7,13 +7,13 @@
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
-#include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
 #include "door/StatusLine.h"
 #include "game/GameBoard.h"
 #include "game/TopTen.h"
 #include "gamedata/DateFile.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
 #include "gamedata/NewGame.h"
 #include "gamedata/PlayerFile.h"
@@ -24,10 +24,10 @@ namespace {
 
 constexpr const char* HelpFileName = "TANGLO.HLP";
 
-void ShowMenuScreens(DoorRun& run);
-void ShowCorruptLevel(DoorRun& run, int level);
+void ShowMenuScreens(GameRun& run);
+void ShowCorruptLevel(GameRun& run, int level);
 
-void ShowMenuScreens(DoorRun& run)
+void ShowMenuScreens(GameRun& run)
 {
     const std::string& graphicsCode = run.Visit.DropLine[20];
     ClearScreen(run);
@@ -45,7 +45,7 @@ void ShowMenuScreens(DoorRun& run)
     SwitchColour(run, Colour::BrightWhite);
 }
 
-void ShowCorruptLevel(DoorRun& run, int level)
+void ShowCorruptLevel(GameRun& run, int level)
 {
     WriteLine(run);
     WriteColoured(run, "\n>> ", Colour::BrightWhite);
@@ -61,7 +61,7 @@ void ShowCorruptLevel(DoorRun& run, int level)
 
 } // namespace
 
-bool CallerIsSysop(const DoorRun& run)
+bool CallerIsSysop(const GameRun& run)
 {
     const std::string& caller = run.Visit.CallerName;
     // A drop file that names nobody must not open the maintenance program, even while the
@@ -72,7 +72,7 @@ bool CallerIsSysop(const DoorRun& run)
     return caller == run.Game.Dates.DoorSysop || caller == run.Visit.SysopName;
 }
 
-void RunGame(DoorRun& run)
+void RunGame(GameRun& run)
 {
     LoadHelpText(run, HelpFileName);
     PrepareHelpText(run.Help);
@@ -95,7 +95,7 @@ void RunGame(DoorRun& run)
     MainMenu(run);
 }
 
-void MainMenu(DoorRun& run)
+void MainMenu(GameRun& run)
 {
     for (;;) {
         run.Game.LevelChanged = false;
@@ -120,7 +120,7 @@ void MainMenu(DoorRun& run)
     }
 }
 
-void PlayLevel(DoorRun& run, int level)
+void PlayLevel(GameRun& run, int level)
 {
     // The board hands back the level asked for next, so that switching levels does not nest.
     while (level != 0) {

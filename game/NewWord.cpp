@@ -7,7 +7,7 @@
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/Scrambler.h"
 #include "platform/Clock.h"
 #include "platform/RunTimeText.h"
@@ -29,16 +29,16 @@ constexpr WordLengths LevelLengths[] = {
 
 const std::string Indent(24, ' ');
 
-void WriteIndented(DoorRun& run, std::string_view text, Colour colour);
-void ShowNewWordRules(DoorRun& run, int n, const WordLengths& lengths);
-bool AcceptableWord(DoorRun& run, const std::string& word, const WordLengths& lengths);
+void WriteIndented(GameRun& run, std::string_view text, Colour colour);
+void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths);
+bool AcceptableWord(GameRun& run, const std::string& word, const WordLengths& lengths);
 
-void WriteIndented(DoorRun& run, std::string_view text, Colour colour)
+void WriteIndented(GameRun& run, std::string_view text, Colour colour)
 {
     WriteColoured(run, Indent + std::string(text), colour);
 }
 
-void ShowNewWordRules(DoorRun& run, int n, const WordLengths& lengths)
+void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths)
 {
     ClearScreen(run);
     WriteLine(run);
@@ -70,7 +70,7 @@ void ShowNewWordRules(DoorRun& run, int n, const WordLengths& lengths)
 }
 
 // A single word of the level's length; a refusal shows its message for 2 seconds.
-bool AcceptableWord(DoorRun& run, const std::string& word, const WordLengths& lengths)
+bool AcceptableWord(GameRun& run, const std::string& word, const WordLengths& lengths)
 {
     if (word.find(' ') != std::string::npos) {
         WriteColoured(run, CenterText("SINGLE WORDS ONLY...NO SPACES!"), Colour::BrightRed);
@@ -87,7 +87,7 @@ bool AcceptableWord(DoorRun& run, const std::string& word, const WordLengths& le
 
 } // namespace
 
-void ChooseNewWord(DoorRun& run, int n)
+void ChooseNewWord(GameRun& run, int n)
 {
     GameState& game = run.Game;
     if (!game.WordSolved) {

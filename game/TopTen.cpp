@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "door/CallerOutput.h"
-#include "door/DoorRun.h"
 #include "door/Pauses.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/DosFiles.h"
 
@@ -14,22 +14,22 @@ namespace {
 
 const std::string Indent(21, ' ');
 
-std::string PlayerFilePath(const DoorRun& run);
-void WriteIndent(DoorRun& run);
+std::string PlayerFilePath(const GameRun& run);
+void WriteIndent(GameRun& run);
 
-std::string PlayerFilePath(const DoorRun& run)
+std::string PlayerFilePath(const GameRun& run)
 {
     return run.Visit.GameDir + "_TANGLO.PLA";
 }
 
-void WriteIndent(DoorRun& run)
+void WriteIndent(GameRun& run)
 {
     WriteColoured(run, Indent, Colour::BrightWhite);
 }
 
 } // namespace
 
-Ranking LoadRanking(DoorRun& run)
+Ranking LoadRanking(GameRun& run)
 {
     const std::string path = PlayerFilePath(run);
     Ranking ranking;
@@ -55,7 +55,7 @@ Ranking LoadRanking(DoorRun& run)
     return ranking;
 }
 
-void ShowTopTen(DoorRun& run)
+void ShowTopTen(GameRun& run)
 {
     ClearScreen(run);
     const PlayerRecord top =

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-struct DoorRun;
+struct GameRun;
 
 // Score and name (25 characters as stored) of every player record, by position 1 to 300;
 // after LoadRanking positions 2 to 300 are in ascending order of score, the k-th best caller
@@ -17,6 +17,6 @@ struct Ranking
 };
 
 // Reads every record of the player file and sorts positions 2 to 300 by score.
-Ranking LoadRanking(DoorRun& run);
+Ranking LoadRanking(GameRun& run);
 // Draws the score screen and waits for Enter.
-void ShowTopTen(DoorRun& run);
+void ShowTopTen(GameRun& run);

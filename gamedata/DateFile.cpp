@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/MonthlyReset.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
@@ -13,12 +13,12 @@ namespace {
 
 const std::string_view DateFileName = "_TANGLO.DAT";
 
-void ReadDateFileIfUnread(DoorRun& run);
+void ReadDateFileIfUnread(GameRun& run);
 
 // A visit can end before its start has read the date file (its time up at the first line):
 // an empty date would then count as a month change and an empty name would replace the door
 // sysop. A missing file leaves the dates as they are.
-void ReadDateFileIfUnread(DoorRun& run)
+void ReadDateFileIfUnread(GameRun& run)
 {
     if (!run.Game.Dates.Loaded && FileExists(run.Visit.GameDir + std::string(DateFileName))) {
         ReadDateFile(run);
@@ -27,7 +27,7 @@ void ReadDateFileIfUnread(DoorRun& run)
 
 } // namespace
 
-void ReadDateFile(DoorRun& run)
+void ReadDateFile(GameRun& run)
 {
     const std::vector<std::string> lines =
         ReadTextLines(run.Visit.GameDir + std::string(DateFileName));
@@ -37,7 +37,7 @@ void ReadDateFile(DoorRun& run)
     dates.Loaded = true;
 }
 
-void WriteDateFile(DoorRun& run)
+void WriteDateFile(GameRun& run)
 {
     ReadDateFileIfUnread(run);
     MonthlyReset(run);
@@ -47,7 +47,7 @@ void WriteDateFile(DoorRun& run)
     dates.Loaded = true;
 }
 
-std::string WriteDatesAs(DoorRun& run, std::string_view name)
+std::string WriteDatesAs(GameRun& run, std::string_view name)
 {
     ReadDateFileIfUnread(run);
     const std::string today = TodayDate();

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-struct DoorRun;
+struct GameRun;
 
-void ReadDateFile(DoorRun& run);
+void ReadDateFile(GameRun& run);
 // The monthly reset, then the date file written anew with today's date and DoorSysop. A run
 // that has not read the date file yet reads it first, so that the reset compares with the
 // stored date and the stored door sysop is kept.
-void WriteDateFile(DoorRun& run);
+void WriteDateFile(GameRun& run);
 // Today's date and the door sysop (read first when this run has not read the date file) as a
 // date file of that name; no monthly reset, and the dates in memory stay as they are. Returns
 // the date written.
-std::string WriteDatesAs(DoorRun& run, std::string_view name);
+std::string WriteDatesAs(GameRun& run, std::string_view name);

@@ -1,5 +1,5 @@
-// The game's records in memory: the level board, the caller's player values, the date file,
-// the play-state flags and the word scrambler's random source.
+// The game's records in memory: the level board, the date file, the play-state flags and the
+// word scrambler's random source.
 #pragma once
 
 #include <array>
@@ -28,15 +28,6 @@ struct PlayerRecord
     std::int32_t Score = 0;
 };
 
-// The caller's player data during a visit.
-struct PlayerValues
-{
-    std::string Name;
-    std::int32_t Score = 0;
-    int RecordNumber = 0;
-    int FoundRecord = 0;
-};
-
 struct GameDates
 {
     std::string LastSaveDate;
@@ -56,7 +47,6 @@ struct GameState
 {
     LevelBoard Board;
     int CurrentLevel = 1;
-    PlayerValues CurrentPlayer;
     GameDates Dates;
     bool LevelChanged = false;
     bool WordSolved = false;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "door/CallerOutput.h"
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
@@ -17,9 +17,9 @@ constexpr int ValidLevelSum = 98;
 constexpr int FieldsPerWord = 6;
 constexpr char FillerLineCharacter = '\xFF';
 
-std::string LevelFilePath(const DoorRun& run, int level);
+std::string LevelFilePath(const GameRun& run, int level);
 
-std::string LevelFilePath(const DoorRun& run, int level)
+std::string LevelFilePath(const GameRun& run, int level)
 {
     return run.Visit.GameDir + LevelFileName(level);
 }
@@ -31,7 +31,7 @@ std::string LevelFileName(int level)
     return "_TANGLO.LV" + DigitsText(level);
 }
 
-bool CheckLevelFile(DoorRun& run, int level)
+bool CheckLevelFile(GameRun& run, int level)
 {
     const std::vector<std::string> lines = ReadTextLines(LevelFilePath(run, level));
     if (lines.empty() || lines[0].empty()) {
@@ -41,7 +41,7 @@ bool CheckLevelFile(DoorRun& run, int level)
     return sum == ValidLevelSum;
 }
 
-void ReadLevelFile(DoorRun& run, int level)
+void ReadLevelFile(GameRun& run, int level)
 {
     const std::string path = LevelFilePath(run, level);
     const std::vector<std::string> lines = ReadTextLines(path);
@@ -68,12 +68,12 @@ void ReadLevelFile(DoorRun& run, int level)
     }
 }
 
-void WriteLevelFile(DoorRun& run, int level)
+void WriteLevelFile(GameRun& run, int level)
 {
     WriteBoardFile(run, LevelFileName(level));
 }
 
-void WriteBoardFile(DoorRun& run, std::string_view name)
+void WriteBoardFile(GameRun& run, std::string_view name)
 {
     const LevelBoard& board = run.Game.Board;
     std::vector<std::string> lines;
@@ -93,7 +93,7 @@ void WriteBoardFile(DoorRun& run, std::string_view name)
     run.Game.LevelChanged = false;
 }
 
-void SaveLevelIfChanged(DoorRun& run)
+void SaveLevelIfChanged(GameRun& run)
 {
     if (!run.Game.LevelChanged) {
         return;

@@ -7,7 +7,7 @@
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
@@ -38,7 +38,7 @@ bool SameMonthAndYear(std::string_view date, std::string_view today)
 
 } // namespace
 
-void MonthlyReset(DoorRun& run)
+void MonthlyReset(GameRun& run)
 {
     if (SameMonthAndYear(run.Game.Dates.LastSaveDate, TodayDate())) {
         return;
@@ -73,7 +73,7 @@ void MonthlyReset(DoorRun& run)
     WriteFileBytes(path, fresh + beyond, FileLife::GameData);
 }
 
-void ShowGameFull(DoorRun& run)
+void ShowGameFull(GameRun& run)
 {
     // The notice ends the visit without writing a file, also when the time runs out inside it.
     run.WayOutBegun = true;

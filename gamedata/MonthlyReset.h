@@ -1,7 +1,7 @@
 // The turn of the month, which frees every caller's record, and the game-full notice.
 #pragma once
 
-struct DoorRun;
+struct GameRun;
 
-void MonthlyReset(DoorRun& run);
-[[noreturn]] void ShowGameFull(DoorRun& run);
+void MonthlyReset(GameRun& run);
+[[noreturn]] void ShowGameFull(GameRun& run);

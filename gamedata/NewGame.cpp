@@ -5,8 +5,8 @@
 
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
-#include "door/DoorRun.h"
 #include "gamedata/DateFile.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
 #include "gamedata/PlayerFile.h"
 #include "gamedata/Scrambler.h"
@@ -36,13 +36,13 @@ const NewGameFile NewGameFiles[] = {{"_TANGLO.NV1", "_TANGLO.LV1"},
 const NewGameFile& NewDateFile = NewGameFiles[3];
 const NewGameFile& NewPlayerFile = NewGameFiles[4];
 
-std::string GamePath(const DoorRun& run, std::string_view name);
+std::string GamePath(const GameRun& run, std::string_view name);
 std::string FreshPlayerFile();
-void ShowCreatingPlayerStats(DoorRun& run);
-void SeedLevels(DoorRun& run);
-void FinishNewGame(DoorRun& run);
+void ShowCreatingPlayerStats(GameRun& run);
+void SeedLevels(GameRun& run);
+void FinishNewGame(GameRun& run);
 
-std::string GamePath(const DoorRun& run, std::string_view name)
+std::string GamePath(const GameRun& run, std::string_view name)
 {
     return run.Visit.GameDir + std::string(name);
 }
@@ -58,14 +58,14 @@ std::string FreshPlayerFile()
     return bytes;
 }
 
-void ShowCreatingPlayerStats(DoorRun& run)
+void ShowCreatingPlayerStats(GameRun& run)
 {
     ClearScreen(run);
     WriteRainbow(run, "\nCreating Player Stats...");
 }
 
 // The three levels from the seed words, each under its new game name.
-void SeedLevels(DoorRun& run)
+void SeedLevels(GameRun& run)
 {
     GameState& game = run.Game;
     WaitSeconds(run, 1);
@@ -99,7 +99,7 @@ void SeedLevels(DoorRun& run)
 // A complete new game (its player file written) is renamed into place file by file, the
 // player file last, so that a run cut off among the renames leaves the rest to the next one;
 // an incomplete one is dropped and the old game stays.
-void FinishNewGame(DoorRun& run)
+void FinishNewGame(GameRun& run)
 {
     const bool complete = FileExists(GamePath(run, NewPlayerFile.Written));
     for (const NewGameFile& file : NewGameFiles) {
@@ -128,7 +128,7 @@ const std::array<std::string_view, 45> SeedWordList = {
     "MANUFACTURING", "COMPETITIVENESS", "OCEANOGRAPHER",  "OCCUPATIONAL",  "RECONNAISSANCE",
     "GOVERNMENTAL",  "INTERGALACTIC",   "OPHTHALMOLOGY",  "ENTREPRENEUR",  "REPRESENTATIVE"};
 
-void StartNewGameIfNeeded(DoorRun& run)
+void StartNewGameIfNeeded(GameRun& run)
 {
     FinishNewGame(run);
     // The player file decides: a game whose player file holds callers is never seeded again,
@@ -140,7 +140,7 @@ void StartNewGameIfNeeded(DoorRun& run)
     StartNewGame(run);
 }
 
-void StartNewGame(DoorRun& run)
+void StartNewGame(GameRun& run)
 {
     // An earlier new game cut off part-way goes first, so that its files never mix with these.
     FinishNewGame(run);
@@ -156,7 +156,7 @@ void StartNewGame(DoorRun& run)
     run.Game.Dates.Loaded = true;
 }
 
-void CreatePlayerFile(DoorRun& run)
+void CreatePlayerFile(GameRun& run)
 {
     ShowCreatingPlayerStats(run);
     // Replaced in one step: a visit cut off here keeps the old file.

@@ -4,17 +4,17 @@
 #include <array>
 #include <string_view>
 
-struct DoorRun;
+struct GameRun;
 
 extern const std::array<std::string_view, 45> SeedWordList;
 
 // Puts a new game cut off part-way in place or drops it, then starts a new game when the
 // player file is missing or holds 10 bytes or fewer.
-void StartNewGameIfNeeded(DoorRun& run);
+void StartNewGameIfNeeded(GameRun& run);
 // "Creating Player Stats..." and the seeding of the three levels; the new player file, levels
 // and date file take the place of the old ones together at the end, so that a game cut off
 // part-way is the old one or the new one, never a mixture.
-void StartNewGame(DoorRun& run);
+void StartNewGame(GameRun& run);
 // 300 free records under "Creating Player Stats...", put in place of the old player file in
 // one step, then the date file.
-void CreatePlayerFile(DoorRun& run);
+void CreatePlayerFile(GameRun& run);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/MonthlyReset.h"
 #include "platform/DosFiles.h"
 
@@ -14,10 +14,10 @@ namespace {
 constexpr std::size_t NameWidth = 25;
 constexpr std::string_view FreeRecordMark = "EMPTY";
 
-std::string PlayerFilePath(const DoorRun& run);
+std::string PlayerFilePath(const GameRun& run);
 std::string TrimTrailingBlanks(std::string_view text);
 
-std::string PlayerFilePath(const DoorRun& run)
+std::string PlayerFilePath(const GameRun& run)
 {
     return run.Visit.GameDir + "_TANGLO.PLA";
 }
@@ -64,9 +64,9 @@ std::string ScoreText(std::int32_t score)
     return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide);
 }
 
-void FindPlayer(DoorRun& run)
+void FindPlayer(GameRun& run)
 {
-    PlayerValues& player = run.Game.CurrentPlayer;
+    PlayerValues& player = run.Player;
     const std::string& callerName = run.Visit.CallerName;
     const std::string path = PlayerFilePath(run);
     // A caller's record holds the name cut to its 25 characters; only the whole stored name
@@ -111,9 +111,9 @@ void FindPlayer(DoorRun& run)
     player.Score = found.Score;
 }
 
-void SavePlayer(DoorRun& run)
+void SavePlayer(GameRun& run)
 {
-    const PlayerValues& player = run.Game.CurrentPlayer;
+    const PlayerValues& player = run.Player;
     // A run that has not looked the caller up holds no record to write.
     if (player.RecordNumber < 1) {
         return;

@@ -7,7 +7,7 @@
 
 #include "gamedata/GameRecords.h"
 
-struct DoorRun;
+struct GameRun;
 
 constexpr long PlayerRecordLength = 29;
 constexpr int PlayerRecordCount = 300;
@@ -19,10 +19,10 @@ std::string EncodePlayerRecord(const PlayerRecord& record);
 // Name as stored (25 characters with its blanks) and score.
 PlayerRecord DecodePlayerRecord(std::string_view bytes);
 
-// Look the caller up and fill CurrentPlayer, giving a free record to a new caller; a full file
+// Look the caller up and fill run.Player, giving a free record to a new caller; a full file
 // ends the visit with the game-full notice.
-void FindPlayer(DoorRun& run);
-// Write CurrentPlayer into its record and raise the top score when beaten.
-void SavePlayer(DoorRun& run);
+void FindPlayer(GameRun& run);
+// Write run.Player into its record and raise the top score when beaten.
+void SavePlayer(GameRun& run);
 // A score as the screens show it: a blank or "-", then its decimal digits.
 std::string ScoreText(std::int32_t score);

@@ -7,7 +7,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "platform/Clock.h"
 #include "platform/RunTimeText.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 std::uint64_t MixBits(std::uint64_t value);
 bool HasOtherArrangement(const std::string& word);
-std::string DrawArrangement(DoorRun& run, const std::string& word);
-WordEntry& Word(DoorRun& run, int n);
+std::string DrawArrangement(GameRun& run, const std::string& word);
+WordEntry& Word(GameRun& run, int n);
 
 // The splitmix64 finaliser: every input bit reaches every output bit.
 std::uint64_t MixBits(std::uint64_t value)
@@ -34,7 +34,7 @@ bool HasOtherArrangement(const std::string& word)
 }
 
 // One pass: the characters drawn one by one from what is left of the word.
-std::string DrawArrangement(DoorRun& run, const std::string& word)
+std::string DrawArrangement(GameRun& run, const std::string& word)
 {
     std::string work = word;
     std::string result;
@@ -53,7 +53,7 @@ std::string DrawArrangement(DoorRun& run, const std::string& word)
     return result + work;
 }
 
-WordEntry& Word(DoorRun& run, int n)
+WordEntry& Word(GameRun& run, int n)
 {
     return run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
 }
@@ -74,7 +74,7 @@ double NextRandom(RandomSource& random)
     return static_cast<double>(MixBits(random.State) >> 11) * 0x1.0p-53;
 }
 
-void ScrambleWord(DoorRun& run, int n)
+void ScrambleWord(GameRun& run, int n)
 {
     WordEntry& word = Word(run, n);
     std::string result = DrawArrangement(run, word.Answer);
@@ -85,7 +85,7 @@ void ScrambleWord(DoorRun& run, int n)
     word.Scrambled = result;
 }
 
-void RescrambleWord(DoorRun& run, int n)
+void RescrambleWord(GameRun& run, int n)
 {
     run.ListingMode = Listing::Nonstop;
     ClearScreen(run);
@@ -98,7 +98,7 @@ void RescrambleWord(DoorRun& run, int n)
     ScrambleWord(run, n);
 }
 
-void OfferRescramble(DoorRun& run, int n)
+void OfferRescramble(GameRun& run, int n)
 {
     for (;;) {
         const WordEntry& word = Word(run, n);

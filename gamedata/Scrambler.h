@@ -3,15 +3,15 @@
 
 #include "gamedata/GameRecords.h"
 
-struct DoorRun;
+struct GameRun;
 
 void SeedRandom(RandomSource& random, double timeOfDay);
 // A uniform draw in [0, 1).
 double NextRandom(RandomSource& random);
 
 // Set Scrambled of word n (1 to 15) from its Answer.
-void ScrambleWord(DoorRun& run, int n);
+void ScrambleWord(GameRun& run, int n);
 // The "Scrambling Word #" banner, a reseed and ScrambleWord.
-void RescrambleWord(DoorRun& run, int n);
+void RescrambleWord(GameRun& run, int n);
 // Show the word and its scrambled form and scramble again while the answer is "Y".
-void OfferRescramble(DoorRun& run, int n);
+void OfferRescramble(GameRun& run, int n);

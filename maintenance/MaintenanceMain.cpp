@@ -1,19 +1,13 @@
 // The entry of TANGLO-S, the maintenance program.
 #include "door/DoorEntry.h"
+#include "gamedata/GameRun.h"
 #include "maintenance/MaintenanceMenu.h"
 #include "platform/SerialPortKit.h"
-
-namespace {
-
-void EnterMaintenance(DoorRun& run)
-{
-    RunMaintenance(run);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     HoldSignalsAtStart();
-    return RunDoorProgram(argc, argv, EnterMaintenance);
+    GameRun run;
+    RegisterGameWork(run);
+    return RunDoorProgram(argc, argv, run, [&run] { RunMaintenance(run); });
 }

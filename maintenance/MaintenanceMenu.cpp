@@ -7,12 +7,12 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
-#include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
 #include "door/StatusLine.h"
 #include "gamedata/DateFile.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/NewGame.h"
 #include "maintenance/WordEditor.h"
 #include "platform/SerialPortKit.h"
@@ -23,22 +23,22 @@ const std::string_view HelpFile = "TANGLO-S.HLP";
 const std::string_view HelpTopic = "Sysop";
 constexpr int HelpPauseIndent = 26;
 
-void LoadMaintHelp(DoorRun& run);
-void DrawMaintMenu(DoorRun& run);
-void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item);
-bool Confirm(DoorRun& run, std::string_view question);
-void ResetGame(DoorRun& run);
-void ResetTopTen(DoorRun& run);
-void EditDoorSysop(DoorRun& run);
-void ShowMaintHelp(DoorRun& run);
+void LoadMaintHelp(GameRun& run);
+void DrawMaintMenu(GameRun& run);
+void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item);
+bool Confirm(GameRun& run, std::string_view question);
+void ResetGame(GameRun& run);
+void ResetTopTen(GameRun& run);
+void EditDoorSysop(GameRun& run);
+void ShowMaintHelp(GameRun& run);
 
-void LoadMaintHelp(DoorRun& run)
+void LoadMaintHelp(GameRun& run)
 {
     LoadHelpText(run, HelpFile);
     PrepareHelpText(run.Help);
 }
 
-void DrawMaintMenu(DoorRun& run)
+void DrawMaintMenu(GameRun& run)
 {
     ClearScreen(run);
     LoadMaintHelp(run);
@@ -57,7 +57,7 @@ void DrawMaintMenu(DoorRun& run)
     WriteColoured(run, "Enter Command: ", Colour::BrightWhite);
 }
 
-void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item)
+void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item)
 {
     WriteColoured(run, key, Colour::BrightWhite);
     WriteColoured(run, item, Colour::Yellow);
@@ -65,7 +65,7 @@ void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item)
 }
 
 // Only "Y" confirms; every other key leaves the files as they are.
-bool Confirm(DoorRun& run, std::string_view question)
+bool Confirm(GameRun& run, std::string_view question)
 {
     WriteLine(run);
     WriteColoured(run, question, Colour::BrightRed);
@@ -75,19 +75,19 @@ bool Confirm(DoorRun& run, std::string_view question)
 
 // Both resets take the sysop's own score with everybody else's: the hand-over back to the game
 // saves the sysop's player values, which would bring the old score back.
-void ResetGame(DoorRun& run)
+void ResetGame(GameRun& run)
 {
     StartNewGame(run);
-    run.Game.CurrentPlayer.Score = 0;
+    run.Player.Score = 0;
 }
 
-void ResetTopTen(DoorRun& run)
+void ResetTopTen(GameRun& run)
 {
     CreatePlayerFile(run);
-    run.Game.CurrentPlayer.Score = 0;
+    run.Player.Score = 0;
 }
 
-void EditDoorSysop(DoorRun& run)
+void EditDoorSysop(GameRun& run)
 {
     ClearScreen(run);
     WriteLine(run);
@@ -102,7 +102,7 @@ void EditDoorSysop(DoorRun& run)
     }
 }
 
-void ShowMaintHelp(DoorRun& run)
+void ShowMaintHelp(GameRun& run)
 {
     if (run.Visit.GraphicsMode == "GR") {
         ShowHelpViewer(run, HelpTopic);
@@ -115,7 +115,7 @@ void ShowMaintHelp(DoorRun& run)
 
 } // namespace
 
-void RunMaintenance(DoorRun& run)
+void RunMaintenance(GameRun& run)
 {
     LoadMaintHelp(run);
     if (run.Visit.LocalMode == 0) {

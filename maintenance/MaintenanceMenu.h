@@ -1,7 +1,7 @@
 // The maintenance program's menu: resets, the door sysop, the maintenance help.
 #pragma once
 
-struct DoorRun;
+struct GameRun;
 
 // The maintenance menu loop; leaves only by handing the visit back or ending it.
-[[noreturn]] void RunMaintenance(DoorRun& run);
+[[noreturn]] void RunMaintenance(GameRun& run);

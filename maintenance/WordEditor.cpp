@@ -9,7 +9,7 @@
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
 #include "gamedata/Scrambler.h"
 #include "platform/Clock.h"
@@ -31,12 +31,12 @@ struct LengthBand
 };
 
 const LengthBand& BandOf(int level);
-std::string RuleStart(const DoorRun& run, std::size_t length);
-void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item);
-void WriteWordRow(DoorRun& run, int n);
+std::string RuleStart(const GameRun& run, std::size_t length);
+void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item);
+void WriteWordRow(GameRun& run, int n);
 int ChosenWordNumber(std::string_view answer);
-bool ReadNewWord(DoorRun& run, int n, std::string& newWord);
-void StoreNewWord(DoorRun& run, int n, const std::string& newWord);
+bool ReadNewWord(GameRun& run, int n, std::string& newWord);
+void StoreNewWord(GameRun& run, int n, const std::string& newWord);
 
 const LengthBand& BandOf(int level)
 {
@@ -48,12 +48,12 @@ const LengthBand& BandOf(int level)
 }
 
 // The first characters of the rule line.
-std::string RuleStart(const DoorRun& run, std::size_t length)
+std::string RuleStart(const GameRun& run, std::size_t length)
 {
     return run.Visit.RuleLine.substr(0, length);
 }
 
-void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item)
+void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item)
 {
     WriteColoured(run, key, Colour::BrightWhite);
     WriteColoured(run, item, Colour::BrightCyan);
@@ -62,7 +62,7 @@ void WriteMenuItem(DoorRun& run, std::string_view key, std::string_view item)
 
 // The number right-aligned in columns 1 to 3, the answer from column 8 padded to 19 columns,
 // the champion from column 27.
-void WriteWordRow(DoorRun& run, int n)
+void WriteWordRow(GameRun& run, int n)
 {
     const WordEntry& word = run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
     const std::string number = NumberText(n);
@@ -90,7 +90,7 @@ int ChosenWordNumber(std::string_view answer)
 
 // The entry screen, repeated until the sysop has a word of the level's length that is spelled
 // correctly; false when the sysop quits.
-bool ReadNewWord(DoorRun& run, int n, std::string& newWord)
+bool ReadNewWord(GameRun& run, int n, std::string& newWord)
 {
     const LengthBand& band = BandOf(run.Game.CurrentLevel);
     const std::string& answer = run.Game.Board.Words[static_cast<std::size_t>(n - 1)].Answer;
@@ -131,7 +131,7 @@ bool ReadNewWord(DoorRun& run, int n, std::string& newWord)
 
 // The sysop becomes the word's champion as of today; the word is scrambled until the sysop
 // likes it and the level file is written at once.
-void StoreNewWord(DoorRun& run, int n, const std::string& newWord)
+void StoreNewWord(GameRun& run, int n, const std::string& newWord)
 {
     WordEntry& word = run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
     word.Answer = newWord;
@@ -144,7 +144,7 @@ void StoreNewWord(DoorRun& run, int n, const std::string& newWord)
 
 } // namespace
 
-void RunWordEditor(DoorRun& run)
+void RunWordEditor(GameRun& run)
 {
     for (;;) {
         ClearScreen(run);
@@ -169,7 +169,7 @@ void RunWordEditor(DoorRun& run)
     }
 }
 
-void ListWords(DoorRun& run, int level)
+void ListWords(GameRun& run, int level)
 {
     ClearScreen(run);
     WriteColoured(run, RuleStart(run, 46), Colour::BrightBlue);
@@ -188,7 +188,7 @@ void ListWords(DoorRun& run, int level)
     WriteLine(run);
 }
 
-void EditOneWord(DoorRun& run)
+void EditOneWord(GameRun& run)
 {
     WriteColoured(run, "Enter Word# to Edit ", Colour::Yellow);
     WriteColoured(run, "(Q=Quit): ", Colour::BrightWhite);

@@ -2,11 +2,11 @@
 // their answers and champions, and the replacement of one word.
 #pragma once
 
-struct DoorRun;
+struct GameRun;
 
 // The level menu, until the sysop answers "Q".
-void RunWordEditor(DoorRun& run);
+void RunWordEditor(GameRun& run);
 // Reads the level's file into the board and lists its 15 words.
-void ListWords(DoorRun& run, int level);
+void ListWords(GameRun& run, int level);
 // Asks for a word number of the listed level and replaces that word, writing the level file.
-void EditOneWord(DoorRun& run);
+void EditOneWord(GameRun& run);

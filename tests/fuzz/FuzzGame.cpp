@@ -13,6 +13,7 @@
 #include "door/DoorEntry.h"
 #include "door/HandOverFiles.h"
 #include "game/MainMenu.h"
+#include "gamedata/GameRun.h"
 #include "installer/InstallerDialogue.h"
 #include "installer/InstallerRun.h"
 #include "installer/NodeConfig.h"
@@ -39,10 +40,10 @@ std::string ReadDataFile(const std::string& name);
 NodeConfig NodeOneConfig();
 std::string ChainTxtBytes();
 const FileSet& InstalledFiles();
-void EnterGame(DoorRun& run);
-void EnterMaintenance(DoorRun& run);
+void EnterGame(GameRun& run);
+void EnterMaintenance(GameRun& run);
 int RunDoor(const std::string& program, const std::vector<std::string>& arguments,
-            void (*continueVisit)(DoorRun& run));
+            void (*continueVisit)(GameRun& run));
 int RunOneProgram(const std::string& program, const std::vector<std::string>& arguments);
 int RunChain(std::string program, std::vector<std::string> arguments);
 void CheckFileSizes();
@@ -142,19 +143,19 @@ const FileSet& InstalledFiles()
     return files;
 }
 
-void EnterGame(DoorRun& run)
+void EnterGame(GameRun& run)
 {
     CheckGameLock(run);
     RunGame(run);
 }
 
-void EnterMaintenance(DoorRun& run)
+void EnterMaintenance(GameRun& run)
 {
     RunMaintenance(run);
 }
 
 int RunDoor(const std::string& program, const std::vector<std::string>& arguments,
-            void (*continueVisit)(DoorRun& run))
+            void (*continueVisit)(GameRun& run))
 {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -163,7 +164,10 @@ int RunDoor(const std::string& program, const std::vector<std::string>& argument
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    return RunDoorProgram(static_cast<int>(words.size()), argv.data(), continueVisit);
+    GameRun run;
+    RegisterGameWork(run);
+    return RunDoorProgram(static_cast<int>(words.size()), argv.data(), run,
+                          [&run, continueVisit] { continueVisit(run); });
 }
 
 // One program as its entry runs it; a program that starts another throws fake::ProgramStarted.

@@ -30,48 +30,48 @@ TEST_F(CallerOutputTest, SendsExactlyTheBytesOfEachWrite)
     {
         const char* name;
         bool plain;
-        std::function<void(DoorRun&)> write;
+        std::function<void(GameRun&)> write;
         std::string bytes;
     } Cases[] = {
         {"plain set sends no escape", true,
-         [](DoorRun& run) { WriteColoured(run, "WARNING!", Colour::YellowOnBlue); }, "WARNING!"},
+         [](GameRun& run) { WriteColoured(run, "WARNING!", Colour::YellowOnBlue); }, "WARNING!"},
         {"coloured background resets to bright white", false,
-         [](DoorRun& run) { WriteColoured(run, "WARNING!", Colour::WhiteOnRed); },
+         [](GameRun& run) { WriteColoured(run, "WARNING!", Colour::WhiteOnRed); },
          Esc("[1;37;41m") + "WARNING!" + reset},
         {"colour holds into the next line", false,
-         [](DoorRun& run) {
+         [](GameRun& run) {
              WriteColoured(run, "HEY!, That's Your Word!", Colour::Yellow);
              WriteLine(run, "CORRECT!!");
          },
          Esc("[1;33;40m") + "HEY!, That's Your Word!CORRECT!!\r\n"},
-        {"cursor move with ANSI", false, [](DoorRun& run) { MoveCursor(run, 19, 1); },
+        {"cursor move with ANSI", false, [](GameRun& run) { MoveCursor(run, 19, 1); },
          Esc("[19;1H")},
-        {"cursor move without ANSI", true, [](DoorRun& run) { MoveCursor(run, 19, 1); }, ""},
-        {"prompt has no line end", false, [](DoorRun& run) { WritePrompt(run, "Name? "); },
+        {"cursor move without ANSI", true, [](GameRun& run) { MoveCursor(run, 19, 1); }, ""},
+        {"prompt has no line end", false, [](GameRun& run) { WritePrompt(run, "Name? "); },
          "Name? "},
-        {"line and blank", false, [](DoorRun& run) { WriteLineAndBlank(run, "HI"); }, "HI\r\n\r\n"},
+        {"line and blank", false, [](GameRun& run) { WriteLineAndBlank(run, "HI"); }, "HI\r\n\r\n"},
         {"clear screen with ANSI is a form feed, then erase and home", false,
-         [](DoorRun& run) { ClearScreen(run); }, "\x0c" + Esc("[2J") + Esc("[H")},
+         [](GameRun& run) { ClearScreen(run); }, "\x0c" + Esc("[2J") + Esc("[H")},
         {"clear screen without ANSI is a form feed alone", true,
-         [](DoorRun& run) { ClearScreen(run); }, "\x0c"},
+         [](GameRun& run) { ClearScreen(run); }, "\x0c"},
         {"switch colour sends at once", false,
-         [](DoorRun& run) { SwitchColour(run, Colour::BrightWhite); }, reset},
+         [](GameRun& run) { SwitchColour(run, Colour::BrightWhite); }, reset},
         {"switch to a background colour has no reset", false,
-         [](DoorRun& run) { SwitchColour(run, Colour::WhiteOnBlue); }, Esc("[1;37;44m")},
+         [](GameRun& run) { SwitchColour(run, Colour::WhiteOnBlue); }, Esc("[1;37;44m")},
         {"cycle colour of step 3", false,
-         [](DoorRun& run) {
+         [](GameRun& run) {
              run.Output.CycleStep = 3;
              WriteCycleColour(run, "X");
          },
          Esc("[1;35;40m") + "X"},
         {"cycle colour past step 6 starts again", false,
-         [](DoorRun& run) {
+         [](GameRun& run) {
              run.Output.CycleStep = 7;
              WriteCycleColour(run, "X");
          },
          reset + "X"},
         {"rainbow gives each character its colour", false,
-         [](DoorRun& run) { WriteRainbow(run, "CORRECT!!"); },
+         [](GameRun& run) { WriteRainbow(run, "CORRECT!!"); },
          Esc("[1;37;40m") + "C" + Esc("[1;36;40m") + "O" + Esc("[1;35;40m") + "R" +
              Esc("[1;33;40m") + "R" + Esc("[1;32;40m") + "E" + Esc("[1;34;40m") + "C" +
              Esc("[1;37;40m") + "T" + Esc("[1;36;40m") + "!" + Esc("[1;35;40m") + "!"},

@@ -194,7 +194,7 @@ TEST_F(DoorExitsTest, NoWayOutFreesAnotherNodesLock)
 
 // How a way out went, in one line: its exit status, how often each way out's first words were
 // sent, the page pauses sent after the first of them, the lock and the date file.
-std::string WayOutReport(DoorRun& run, void (*start)(DoorRun& run))
+std::string WayOutReport(GameRun& run, void (*start)(GameRun& run))
 {
     int status = -1;
     try {
@@ -229,43 +229,43 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
     {
         const char* name;
         const char* screenLength;
-        void (*start)(DoorRun& run);
+        void (*start)(GameRun& run);
         // Status; TIME LIMIT, no input, F10, in use, game full; pauses; lock; date file.
         const char* report;
     } Cases[] = {
         {"time up at a line, screen of 4", "4",
-         [](DoorRun& run) {
+         [](GameRun& run) {
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              WriteLine(run, "A LINE");
          },
          "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
         {"time up at a line, screen of 5", "5",
-         [](DoorRun& run) {
+         [](GameRun& run) {
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              WriteLine(run, "A LINE");
          },
          "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
         {"no answer at a page pause, screen of 4", "4",
-         [](DoorRun& run) {
+         [](GameRun& run) {
              WriteLine(run, "ONE");
              WriteLine(run, "TWO");
          },
          "status 0, 0, 1, 0, 0, 0, pauses after 0, lock gone, date written"},
         {"no answer at a page pause, screen of 5", "5",
-         [](DoorRun& run) {
+         [](GameRun& run) {
              for (const char* line : {"ONE", "TWO", "THREE"}) {
                  WriteLine(run, line);
              }
          },
          "status 0, 0, 1, 0, 0, 0, pauses after 0, lock gone, date written"},
         {"F10, screen of 4", "4",
-         [](DoorRun& run) {
+         [](GameRun& run) {
              fake::PressSysopKey(SysopKey::ForceOff);
              HandlePendingEvents(run);
          },
          "status 0, 0, 0, 1, 0, 0, pauses after 0, lock gone, no date"},
         {"time up in the in-use notice", "4",
-         [](DoorRun& run) {
+         [](GameRun& run) {
              run.HoldsLock = false;
              fake::PutFile(LockPath, "ANN\r\n1\r\n");
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
@@ -273,7 +273,7 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
          },
          "status 0, 0, 0, 0, 1, 0, pauses after 0, lock kept, no date"},
         {"time up in the game-full notice", "4",
-         [](DoorRun& run) {
+         [](GameRun& run) {
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              ShowGameFull(run);
          },
@@ -310,7 +310,7 @@ void PutNodeVisitFiles()
     fake::PutFile("C:\\BBS\\DOOR.SYS", drop);
 }
 
-int RunProgram(void (*continueVisit)(DoorRun& run))
+int RunProgram(void (*continueVisit)(GameRun& run))
 {
     std::vector<std::string> arguments = {"TANGLO-M.OVL", "0", "_TANGLO.C02"};
     std::vector<char*> argv;
@@ -318,7 +318,10 @@ int RunProgram(void (*continueVisit)(DoorRun& run))
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), continueVisit);
+    GameRun run;
+    RegisterGameWork(run);
+    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
+                          [&run, continueVisit] { continueVisit(run); });
 }
 
 TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
@@ -326,23 +329,23 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
     const struct
     {
         const char* Name;
-        void (*ContinueVisit)(DoorRun& run);
+        void (*ContinueVisit)(GameRun& run);
         int Status;
         const char* Screen;
     } Cases[] = {
-        {"returns", [](DoorRun&) {}, 0, ""},
-        {"program end", [](DoorRun&) { throw ProgramEnd{0}; }, 0, ""},
+        {"returns", [](GameRun&) {}, 0, ""},
+        {"program end", [](GameRun&) { throw ProgramEnd{0}; }, 0, ""},
         {"run-time error",
-         [](DoorRun&) {
+         [](GameRun&) {
              throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
          },
          1, "Fatal Error: 53 in TANGLO - Please notify SYSOP"},
-        {"out of memory", [](DoorRun&) { throw std::bad_alloc{}; }, 1,
+        {"out of memory", [](GameRun&) { throw std::bad_alloc{}; }, 1,
          "Fatal Error: 7 in TANGLO - Please notify SYSOP"},
-        {"carrier lost", [](DoorRun&) { throw CarrierDropped{}; }, 0,
+        {"carrier lost", [](GameRun&) { throw CarrierDropped{}; }, 0,
          "Carrier Dropped - Returning to MY BBS"},
         {"carrier lost during the fatal error",
-         [](DoorRun&) {
+         [](GameRun&) {
              fake::DropCarrier();
              throw RunTimeError{61, "C:\\GAME\\_TANGLO.LV1", "disk full"};
          },
@@ -363,7 +366,7 @@ TEST_F(DoorExitsTest, EntryFreesTheLockItTook)
 {
     fake::ResetPlatform();
     PutNodeVisitFiles();
-    EXPECT_EQ(RunProgram([](DoorRun& run) {
+    EXPECT_EQ(RunProgram([](GameRun& run) {
                   CheckGameLock(run);
                   throw CarrierDropped{};
               }),

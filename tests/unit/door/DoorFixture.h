@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "door/CallerOutput.h"
-#include "door/DoorRun.h"
+#include "gamedata/GameRun.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/SerialPortKit.h"
@@ -20,7 +20,8 @@ class DoorFixture : public ::testing::Test
     void SetUp() override
     {
         fake::ResetPlatform();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         int status = 1;
         OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
         ASSERT_EQ(status, 0);
@@ -94,7 +95,7 @@ class DoorFixture : public ::testing::Test
         return "\x1b" + std::string(text);
     }
 
-    DoorRun Run;
+    GameRun Run;
 };
 
 // How often a text occurs in another.

@@ -47,7 +47,7 @@ class HandOverFilesTest : public DoorFixture
 TEST_F(HandOverFilesTest, HandOverWritesTheVisitAndStartsTheOtherProgram)
 {
     Run.Visit.VisitEndTime = 45000.25;
-    Run.Game.CurrentPlayer = {"DOE, JOHN", 25, 3, 3};
+    Run.Player = {"DOE, JOHN", 25, 3, 3};
     Run.HoldsLock = true;
     fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
     try {
@@ -406,7 +406,7 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
         SCOPED_TRACE(c.ScoreLine);
         SetUp();
         Run.Visit.VisitEndTime = 45000.25;
-        Run.Game.CurrentPlayer = {"DOE, JOHN", c.Score, 3, 3};
+        Run.Player = {"DOE, JOHN", c.Score, 3, 3};
         Run.Visit.GraphicsMode = "NG";
         fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
         EXPECT_THROW(HandOver(Run, "TANGLO-S.OVL"), fake::ProgramStarted);
@@ -427,13 +427,14 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
                       "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-        DoorRun next;
+        GameRun next;
+        RegisterGameWork(next);
         StartVisit(next, {"1", "_TANGLO.C01"});
         EXPECT_DOUBLE_EQ(next.Visit.VisitEndTime, 45000.25);
-        EXPECT_EQ(next.Game.CurrentPlayer.Name, "DOE, JOHN");
-        EXPECT_EQ(next.Game.CurrentPlayer.Score, c.Score);
-        EXPECT_EQ(next.Game.CurrentPlayer.RecordNumber, 3);
-        EXPECT_EQ(next.Game.CurrentPlayer.FoundRecord, 3);
+        EXPECT_EQ(next.Player.Name, "DOE, JOHN");
+        EXPECT_EQ(next.Player.Score, c.Score);
+        EXPECT_EQ(next.Player.RecordNumber, 3);
+        EXPECT_EQ(next.Player.FoundRecord, 3);
         EXPECT_EQ(next.Visit.GraphicsMode, "NG");
         EXPECT_TRUE(next.HoldsLock);
     }

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "door/DoorEntry.h"
-#include "door/DoorRun.h"
 #include "door/StatusLine.h"
+#include "gamedata/GameRun.h"
 #include "installer/NodeConfig.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
@@ -36,6 +36,7 @@ class VisitStartTest : public ::testing::Test
     void SetUp() override
     {
         fake::ResetPlatform();
+        RegisterGameWork(Run);
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
         Config.BbsName = "MY BBS";
@@ -72,7 +73,7 @@ class VisitStartTest : public ::testing::Test
 
     NodeConfig Config;
     std::vector<std::string> DropLines;
-    DoorRun Run;
+    GameRun Run;
 };
 
 TEST_F(VisitStartTest, NodeRunFillsTheVisit)
@@ -112,7 +113,8 @@ TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         Config.BbsName = std::string("BBS OF ") + c.FileName;
         WriteNodeFiles(c.FileName);
         StartVisit(Run, {"0", c.Argument});
@@ -143,7 +145,8 @@ TEST_F(VisitStartTest, DropFileAfterTheNodeFileNameTakesThePlaceOfTheStoredOne)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         WriteNodeFiles();
         fake::PutFile("C:\\BBS\\DOOR.SYS", CrLfLines(DropLines));
         Line(10) = "the one of the visit";
@@ -176,7 +179,8 @@ TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.SecondsLine) + " / " + c.MinutesLine);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         Line(18) = c.SecondsLine;
         Line(19) = c.MinutesLine;
         Start();
@@ -201,7 +205,8 @@ TEST_F(VisitStartTest, OnlyNgGivesPlainText)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.GraphicsLine);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         Line(20) = c.GraphicsLine;
         Start();
         EXPECT_EQ(Run.Visit.GraphicsMode, c.Mode);
@@ -238,7 +243,8 @@ TEST_F(VisitStartTest, PortOpensWithTheDropFileAndNodeSettings)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         Line(1) = c.PortLine;
         Line(2) = c.RateLine;
         Line(3) = c.BitsLine;
@@ -264,7 +270,8 @@ TEST_F(VisitStartTest, PortZeroRunsLocallyWithTheNodeNameAndTime)
     for (const char* portLine : {"COM0:", "COM0"}) {
         SCOPED_TRACE(portLine);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         Line(1) = portLine;
         Start();
         EXPECT_EQ(Run.Visit.LocalMode, 1);
@@ -293,7 +300,8 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.TypeCode);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         Config.BbsTypeCode = c.TypeCode;
         fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\njane roe\r\n");
         Start();
@@ -330,7 +338,8 @@ TEST_F(VisitStartTest, LocalModes)
         fake::ResetPlatform();
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         StartVisit(Run, c.Arguments);
         const VisitState& visit = Run.Visit;
         EXPECT_EQ(visit.CallerName, c.Caller);
@@ -372,7 +381,8 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
     for (const char* endLine : {" 1E+30 ", " 46d800 ", " 3.402823E+38 ", "-3.402823E+38 "}) {
         SCOPED_TRACE(endLine);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         fake::SetClock("01-15-1995", 600);
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + endLine +
                                                    "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
@@ -401,7 +411,8 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         if (std::string(c.Name) == "begun before midnight") {
             fake::SetClock("01-15-1995", 600);
         }
@@ -412,10 +423,10 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
         fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
         Start({"1", "_TANGLO.C01"});
         EXPECT_DOUBLE_EQ(Run.Visit.VisitEndTime, c.EndTime);
-        EXPECT_EQ(Run.Game.CurrentPlayer.FoundRecord, 3);
-        EXPECT_EQ(Run.Game.CurrentPlayer.Score, 25);
-        EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 3);
-        EXPECT_EQ(Run.Game.CurrentPlayer.Name, "DOE, JOHN");
+        EXPECT_EQ(Run.Player.FoundRecord, 3);
+        EXPECT_EQ(Run.Player.Score, 25);
+        EXPECT_EQ(Run.Player.RecordNumber, 3);
+        EXPECT_EQ(Run.Player.Name, "DOE, JOHN");
         EXPECT_EQ(Run.Visit.GraphicsMode, "NG");
         EXPECT_FALSE(Run.Output.AnsiOn);
         EXPECT_TRUE(Run.HoldsLock);
@@ -436,13 +447,14 @@ TEST_F(VisitStartTest, ContinuedVisitTakesOnlyARecordNumberOfThePlayerFile)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.RecordLine);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         fake::PutFile("C:\\GAME\\_TANGLO.TMP",
                       std::string("_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n") + c.RecordLine +
                           "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
         Start({"1", "_TANGLO.C01"});
-        EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, c.RecordNumber);
-        EXPECT_EQ(Run.Game.CurrentPlayer.Score, 25);
+        EXPECT_EQ(Run.Player.RecordNumber, c.RecordNumber);
+        EXPECT_EQ(Run.Player.Score, 25);
     }
 }
 
@@ -461,7 +473,8 @@ TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
                                                "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
         if (c.Lock) {
@@ -487,7 +500,8 @@ TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         SetUp();
-        Run = DoorRun{};
+        Run = GameRun{};
+        RegisterGameWork(Run);
         if (c.VisitFile) {
             fake::PutFile("C:\\GAME\\_TANGLO.TMP", *c.VisitFile);
         }
@@ -502,7 +516,7 @@ TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
 }
 
 // The program's entry over the fake platform, with the given arguments after the name.
-int RunProgram(std::vector<std::string> arguments, void (*continueVisit)(DoorRun& run))
+int RunProgram(std::vector<std::string> arguments, void (*continueVisit)(GameRun& run))
 {
     arguments.insert(arguments.begin(), "TANGLO-M.OVL");
     std::vector<char*> argv;
@@ -510,7 +524,10 @@ int RunProgram(std::vector<std::string> arguments, void (*continueVisit)(DoorRun
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), continueVisit);
+    GameRun run;
+    RegisterGameWork(run);
+    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
+                          [&run, continueVisit] { continueVisit(run); });
 }
 
 std::string ScreenText()
@@ -550,7 +567,7 @@ TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)
         }
         static bool continued;
         continued = false;
-        EXPECT_EQ(RunProgram({}, [](DoorRun&) { continued = true; }), 2);
+        EXPECT_EQ(RunProgram({}, [](GameRun&) { continued = true; }), 2);
         EXPECT_FALSE(continued);
         EXPECT_NE(ScreenText().find(c.Notice), std::string::npos) << ScreenText();
     }
@@ -584,7 +601,7 @@ TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
         fake::RefusePort(reason);
         static bool continued;
         continued = false;
-        EXPECT_EQ(RunProgram({c.IsReturning, "_TANGLO.C01"}, [](DoorRun&) { continued = true; }),
+        EXPECT_EQ(RunProgram({c.IsReturning, "_TANGLO.C01"}, [](GameRun&) { continued = true; }),
                   2);
         EXPECT_FALSE(continued);
         EXPECT_NE(ScreenText().find("TANGLO: cannot open " + reason), std::string::npos)
@@ -599,7 +616,7 @@ TEST_F(VisitStartTest, MissingDropFileEndsWithTheFatalErrorLegibly)
     fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "ANN\r\n1\r\n");
     Config.DropFilePath = "C:\\BBS\\NOWHERE\\DOOR.SYS";
     fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(Config));
-    EXPECT_EQ(RunProgram({"0", "_TANGLO.C01"}, [](DoorRun&) {}), 1);
+    EXPECT_EQ(RunProgram({"0", "_TANGLO.C01"}, [](GameRun&) {}), 1);
     const std::string screen = ScreenText();
     const auto at = screen.find("Fatal Error: 53 in TANGLO - Please notify SYSOP");
     ASSERT_NE(at, std::string::npos) << screen;

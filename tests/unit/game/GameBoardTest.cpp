@@ -55,7 +55,7 @@ class GameBoardTest : public GameFixture
 
 TEST_F(GameBoardTest, BoardShowsHeaderWordRowsAndScore)
 {
-    Run.Game.CurrentPlayer.Score = -3;
+    Run.Player.Score = -3;
     Word(7).Champion = "JANE ROE";
     Word(7).PreviousWord = "FORTRESS";
     Word(12).Champion = "A CALLER WITH A VERY LONG NAME";
@@ -144,7 +144,7 @@ TEST_F(GameBoardTest, ExaminingSpacesTheLettersOut)
                         "\r\n\r\n"),
               std::string::npos);
     EXPECT_NE(sent.find(std::string(26, ' ') + "* Press [ENTER] to Proceed *"), std::string::npos);
-    EXPECT_EQ(Run.Game.CurrentPlayer.Score, 10);
+    EXPECT_EQ(Run.Player.Score, 10);
     EXPECT_FALSE(File("_TANGLO.LV2").has_value());
 }
 
@@ -210,7 +210,7 @@ TEST_F(GameBoardTest, GuessesChangeTheScoreAndTheLastGuess)
         // The letters of "CORRECT!!" follow 34 blanks; every other message is centred.
         EXPECT_NE(sent.find(correct ? std::string(34, ' ') + c.message : CenterText(c.message)),
                   std::string::npos);
-        EXPECT_EQ(Run.Game.CurrentPlayer.Score, c.score);
+        EXPECT_EQ(Run.Player.Score, c.score);
         EXPECT_EQ(Player(2).Score, c.score);
         EXPECT_TRUE(Run.Game.LevelChanged);
         EXPECT_EQ(Run.Game.WordSolved, correct);
@@ -254,7 +254,7 @@ TEST_F(GameBoardTest, ScoreBeyondItsRangeIsAnOverflowErrorThatKeepsTheScore)
         } catch (const RunTimeError& error) {
             EXPECT_EQ(error.Number, 6);
         }
-        EXPECT_EQ(Run.Game.CurrentPlayer.Score, c.score);
+        EXPECT_EQ(Run.Player.Score, c.score);
         EXPECT_EQ(Player(2).Score, c.score);
     }
 }

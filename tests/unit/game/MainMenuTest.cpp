@@ -22,7 +22,7 @@ class MainMenuTest : public GameFixture
         PutLines("TANGLO.HLP", {".Playing", "Solve the |words|."});
         PutPlayers({{"NO TOP SCORE", 0}, {"JOHN DOE", 10}});
         PutLines("_TANGLO.DAT", {"01-15-1995", ""});
-        Run.Game.CurrentPlayer = {"JOHN DOE", 10, 2, 2};
+        Run.Player = {"JOHN DOE", 10, 2, 2};
     }
 
     // Runs the menu on the typed keys until the visit ends; the program started, if any.
@@ -162,7 +162,7 @@ TEST_F(MainMenuTest, FirstVisitCreatesTheGameAndFindsTheCaller)
     EXPECT_NE(sent.find("PLAIN MENU"), std::string::npos);
     EXPECT_EQ(File("_TANGLO.PLA")->size(), 8700u);
     EXPECT_EQ(Player(2).Name, "NEW CALLER" + std::string(15, ' '));
-    EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 2);
+    EXPECT_EQ(Run.Player.RecordNumber, 2);
     EXPECT_TRUE(CheckLevelFile(Run, 1));
     EXPECT_EQ(*File("_TANGLO.DAT"), "01-15-1995\r\n\r\n");
 }
@@ -178,8 +178,8 @@ TEST_F(MainMenuTest, ContinuedVisitFindsTheCallerWithoutANewGame)
     EXPECT_THROW(RunGame(Run), ProgramEnd);
     const std::string sent = Sent();
     EXPECT_EQ(sent.find("Loading Game Stats..."), std::string::npos);
-    EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 3);
-    EXPECT_EQ(Run.Game.CurrentPlayer.Score, 12);
+    EXPECT_EQ(Run.Player.RecordNumber, 3);
+    EXPECT_EQ(Run.Player.Score, 12);
     EXPECT_EQ(Run.Game.Dates.DoorSysop, "JOHN DOE");
     EXPECT_NE(sent.find("[S] Sysop Maint"), std::string::npos);
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "door/DoorRun.h"
 #include "door/StatusLine.h"
+#include "gamedata/GameRun.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/SerialPortKit.h"
@@ -21,21 +21,21 @@ struct Killed
 struct CutKind
 {
     const char* Name;
-    void (*Cut)(DoorRun& run);
+    void (*Cut)(GameRun& run);
 };
 
 // Each acts right before a change of a file: the kill and the full disk stop that change, the
 // others end the visit at the next point where it looks.
 inline const CutKind CutKinds[] = {
-    {"killed", [](DoorRun&) { throw Killed{}; }},
-    {"disk full", [](DoorRun&) { fake::FailWritesWith(61); }},
+    {"killed", [](GameRun&) { throw Killed{}; }},
+    {"disk full", [](GameRun&) { fake::FailWritesWith(61); }},
     {"carrier lost",
-     [](DoorRun&) {
+     [](GameRun&) {
          SetCarrierWatch(2);
          fake::DropCarrier();
      }},
-    {"F10", [](DoorRun&) { fake::PressSysopKey(SysopKey::ForceOff); }},
-    {"time up", [](DoorRun& run) { run.Visit.VisitEndTime = VisitNow(run.Visit) - 1; }},
+    {"F10", [](GameRun&) { fake::PressSysopKey(SysopKey::ForceOff); }},
+    {"time up", [](GameRun& run) { run.Visit.VisitEndTime = VisitNow(run.Visit) - 1; }},
 };
 
 // Runs the step until it ends, in whatever way, or is cut off.
@@ -53,7 +53,7 @@ template <typename Step> void RunUntilCut(Step step)
 }
 
 // Arms the cut at the n-th change of a file from now on (1 for the next one).
-inline void CutAtFileChange(DoorRun& run, int n, void (*cut)(DoorRun& run))
+inline void CutAtFileChange(GameRun& run, int n, void (*cut)(GameRun& run))
 {
     auto changes = std::make_shared<int>(0);
     fake::BeforeEachFileChange([&run, n, cut, changes](const std::string&) {
@@ -88,11 +88,12 @@ inline void RestartKeepingFiles()
 }
 
 // The start of the next visit on the local keyboard, from the visit as it was set up.
-inline DoorRun NextLocalVisit(const DoorRun& setUp)
+inline GameRun NextLocalVisit(const GameRun& setUp)
 {
-    DoorRun next = setUp;
+    GameRun next = setUp;
     next.Visit.LocalMode = 1;
     next.Game = GameState{};
+    next.Player = PlayerValues{};
     SetTextWindow(1, 23);
     return next;
 }

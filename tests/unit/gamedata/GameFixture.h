@@ -25,7 +25,7 @@
 class DoorVisitSetUp final : public DoorFixture
 {
   public:
-    DoorRun TakeRun()
+    GameRun TakeRun()
     {
         DoorFixture::SetUp();
         return std::move(Run);
@@ -185,5 +185,5 @@ class GameFixture : public ::testing::Test
         return fake::TakeSentBytes();
     }
 
-    DoorRun Run;
+    GameRun Run;
 };

@@ -140,12 +140,12 @@ TEST_F(NewGameTest, NewGameCutOffAtAnyStepIsWholeAtTheNextVisit)
             SCOPED_TRACE(std::string(kind.Name) + " before file change " + std::to_string(n));
             SetUp();
             PutLines("_TANGLO.DAT", {"12-20-1994", "MARY SYSOP"});
-            const DoorRun setUp = Run;
+            const GameRun setUp = Run;
             CutAtFileChange(Run, n, kind.Cut);
             RunUntilCut([&] { StartNewGameIfNeeded(Run); });
 
             RestartKeepingFiles();
-            DoorRun next = NextLocalVisit(setUp);
+            GameRun next = NextLocalVisit(setUp);
             StartNewGameIfNeeded(next);
             EXPECT_EQ(File("_TANGLO.PLA"), FreshPlayerFile());
             for (int level = 1; level <= 3; ++level) {

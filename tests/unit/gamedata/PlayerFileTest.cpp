@@ -79,7 +79,7 @@ TEST_F(PlayerFileTest, CallerFindsOnlyTheRecordOfTheWholeName)
         PutPlayers(c.records);
         Run.Visit.CallerName = c.caller;
         FindPlayer(Run);
-        const PlayerValues& player = Run.Game.CurrentPlayer;
+        const PlayerValues& player = Run.Player;
         EXPECT_EQ(player.RecordNumber, c.recordNumber);
         EXPECT_EQ(player.Score, c.score);
         EXPECT_EQ(player.Name, c.storedName);
@@ -93,15 +93,15 @@ TEST_F(PlayerFileTest, NewCallerIsFoundAgainOnTheNextVisit)
     PutPlayers({{"TOP", 50}});
     Run.Visit.CallerName = "BARTHOLOMEW MONTGOMERY SMYTHE";
     FindPlayer(Run);
-    EXPECT_EQ(Run.Game.CurrentPlayer.FoundRecord, 0);
-    EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 2);
-    Run.Game.CurrentPlayer.Score = 5;
+    EXPECT_EQ(Run.Player.FoundRecord, 0);
+    EXPECT_EQ(Run.Player.RecordNumber, 2);
+    Run.Player.Score = 5;
     SavePlayer(Run);
 
-    Run.Game.CurrentPlayer = PlayerValues{};
+    Run.Player = PlayerValues{};
     FindPlayer(Run);
-    EXPECT_EQ(Run.Game.CurrentPlayer.FoundRecord, 2);
-    EXPECT_EQ(Run.Game.CurrentPlayer.Score, 5);
+    EXPECT_EQ(Run.Player.FoundRecord, 2);
+    EXPECT_EQ(Run.Player.Score, 5);
     EXPECT_EQ(Player(3).Name.substr(0, 5), "EMPTY");
 }
 
@@ -121,8 +121,8 @@ TEST_F(PlayerFileTest, TopScoreIsTakenOverOnlyByAGreaterScore)
         SetUp();
         PutPlayers({{"OLD CHAMP", 20}, {"OLD CHAMP", 20}, {"JOHN DOE", 0}});
         FindPlayer(Run);
-        ASSERT_EQ(Run.Game.CurrentPlayer.RecordNumber, 3);
-        Run.Game.CurrentPlayer.Score = c.score;
+        ASSERT_EQ(Run.Player.RecordNumber, 3);
+        Run.Player.Score = c.score;
         SavePlayer(Run);
         EXPECT_EQ(Player(3).Score, c.score);
         EXPECT_EQ(Player(1).Name, EncodePlayerRecord({c.topName, 0}).substr(0, 25));
@@ -149,7 +149,7 @@ TEST_F(PlayerFileTest, FullGameTurnsANewCallerAwayAndWritesNothing)
     PutPlayers(records);
     Run.Visit.CallerName = "CALLER 300";
     FindPlayer(Run);
-    EXPECT_EQ(Run.Game.CurrentPlayer.RecordNumber, 300);
+    EXPECT_EQ(Run.Player.RecordNumber, 300);
 }
 
 TEST(ScoreTextTest, BlankOrMinusBeforeTheDigits)

@@ -28,7 +28,7 @@ class MaintenanceFixture : public GameFixture
         }
         PutPlayers({{"JOHN DOE", 40}, {"JOHN DOE", 40}, {"MARY", 25}});
         PutLines("_TANGLO.DAT", {"01-15-1995", "OLD SYSOP"});
-        Run.Game.CurrentPlayer = PlayerValues{"JOHN DOE", 40, 2, 2};
+        Run.Player = PlayerValues{"JOHN DOE", 40, 2, 2};
     }
 
     // Sample words of the level ("WORDA2" and so on) with champions and earlier guesses.

@@ -18,7 +18,7 @@ namespace {
 
 using MaintenanceMenuTest = MaintenanceFixture;
 
-int LocalFore(const DoorRun& run, Colour colour)
+int LocalFore(const GameRun& run, Colour colour)
 {
     return run.Output.ColourTable[static_cast<std::size_t>(colour)].LocalFore;
 }
@@ -154,7 +154,7 @@ TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
                              std::to_string(n));
                 SetUp();
                 const auto before = DataFiles();
-                const DoorRun setUp = Run;
+                const GameRun setUp = Run;
                 CutAtFileChange(Run, n, kind.Cut);
                 RunUntilCut([&] {
                     Type(reset.keys);
@@ -162,7 +162,7 @@ TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
                 });
 
                 RestartKeepingFiles();
-                DoorRun next = NextLocalVisit(setUp);
+                GameRun next = NextLocalVisit(setUp);
                 StartNewGameIfNeeded(next);
                 const bool oldGame = File("_TANGLO.PLA") == before.at("_TANGLO.PLA");
                 EXPECT_TRUE(oldGame || File("_TANGLO.PLA") == FreshPlayerFile());

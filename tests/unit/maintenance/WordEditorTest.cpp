@@ -28,7 +28,7 @@ int ForeAt(int row, int column)
         .Fore;
 }
 
-int LocalFore(const DoorRun& run, Colour colour)
+int LocalFore(const GameRun& run, Colour colour)
 {
     return run.Output.ColourTable[static_cast<std::size_t>(colour)].LocalFore;
 }
