@@ -19,6 +19,19 @@ namespace fake {
 // 12:00:00, empty screen, no keys, no port open, carrier present, an empty environment.
 void ResetPlatform();
 
+// A fresh platform for one test or one case of a table: made when it is made, so that each test
+// fixture holds one as a member and each case of a table declares one at its top. (Nothing is
+// reset when it goes: a fixture may set up a visit in a passing fixture and take it over.)
+struct FreshPlatform
+{
+    FreshPlatform()
+    {
+        ResetPlatform();
+    }
+    FreshPlatform(const FreshPlatform&) = delete;
+    FreshPlatform& operator=(const FreshPlatform&) = delete;
+};
+
 // Files, keyed by the DOS path made absolute against the current directory, upper case,
 // with "\" separators ("C:\GAME\_TANGLO.PAT").
 void SetCurrentDirectory(std::string_view dosDirectory);

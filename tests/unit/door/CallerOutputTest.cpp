@@ -254,6 +254,7 @@ TEST_F(CallerOutputTest, PagePauseComesAtTheScreenLength)
                  {"2", 0, 0},   {"X", 0, 0},   {"24", 1, 21}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.screenLength) + (c.localMode ? " local" : " remote"));
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Visit.DropLine[21] = c.screenLength;
         Run.Visit.LocalMode = c.localMode;

@@ -54,6 +54,7 @@ TEST_F(CallerTerminalTest, AnsiCallersTerminalIsAskedOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.terminal);
+        const fake::FreshPlatform platform;
         SetUp();
         for (const std::string& part : c.answer) {
             fake::TypeCallerBytes(part);
@@ -127,6 +128,7 @@ TEST_F(CallerTerminalTest, SettingChoosesWithoutAsking)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.setting);
+        const fake::FreshPlatform platform;
         SetUp();
         fake::SetEnvironment("TANGLO_CHARSET1", std::string(c.setting));
         if (!c.ansi) {

@@ -31,6 +31,7 @@ TEST_F(DoorEventsTest, ForceOffEndsTheVisitUnlessOneIsEnding)
     EXPECT_THROW(HandlePendingEvents(Run), ProgramEnd);
     EXPECT_NE(Sent().find("Sysop has requested that you return to "), std::string::npos);
 
+    const fake::FreshPlatform platform;
     SetUp();
     Run.EndingVisit = true;
     fake::PressSysopKey(SysopKey::ForceOff);
@@ -76,6 +77,7 @@ TEST_F(DoorEventsTest, HangupIsACarrierLoss)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         fake::RaiseHangupSignal();
         EXPECT_THROW(c.step(Run), CarrierDropped);

@@ -114,6 +114,7 @@ TEST_F(DoorExitsTest, CarrierLostShowsItsNoticeLocallyOnTheFifthLine)
     } Cases[] = {{"MY BBS", 22}, {"DOS", 24}, {"THE LONGEST BBS NAME THERE IS!", 10}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.BbsName);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Visit.BbsName = c.BbsName;
         fake::DropCarrier();
@@ -281,6 +282,7 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Visit.DropLine[21] = c.screenLength;
         EXPECT_EXIT(
@@ -353,7 +355,7 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         PutNodeVisitFiles();
         fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
         EXPECT_EQ(RunProgram(c.ContinueVisit), c.Status);
@@ -364,7 +366,7 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
 
 TEST_F(DoorExitsTest, EntryFreesTheLockItTook)
 {
-    fake::ResetPlatform();
+    const fake::FreshPlatform platform;
     PutNodeVisitFiles();
     EXPECT_EQ(RunProgram([](GameRun& run) {
                   CheckGameLock(run);

@@ -17,9 +17,11 @@
 class DoorFixture : public ::testing::Test
 {
   protected:
+    // Every test begins on a fresh platform.
+    fake::FreshPlatform Platform;
+
     void SetUp() override
     {
-        fake::ResetPlatform();
         Run = GameRun{};
         RegisterGameWork(Run);
         int status = 1;

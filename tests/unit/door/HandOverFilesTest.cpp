@@ -102,6 +102,7 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
                  {"zero-filled for longer than a lock", std::string(5000, '\0') + "ANN"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
@@ -151,6 +152,7 @@ TEST_F(HandOverFilesTest, StaleLockChangingWhileSetAsideIsSettledOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         fake::PutFile(LockPath, "Z");
         fake::BeforeNextRename(c.Meanwhile);
@@ -256,6 +258,7 @@ TEST_F(HandOverFilesTest, LockChangingUnderTheCheckNeverEndsInAnError)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
@@ -312,6 +315,7 @@ TEST_F(HandOverFilesTest, LockOfAnotherNodeTurnsTheCallerAway)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         fake::PutFile(LockPath, c.Lock);
         const double sleptBefore = fake::SecondsSlept();
@@ -378,6 +382,7 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.HoldsLock = c.Holds;
         fake::PutFile(LockPath, c.Lock);
@@ -385,6 +390,7 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
         EXPECT_EQ(fake::GetFile(LockPath).has_value(), !c.Removed);
         EXPECT_FALSE(Run.HoldsLock);
     }
+    const fake::FreshPlatform platform;
     SetUp();
     Run.HoldsLock = true;
     RemoveGameLock(Run);
@@ -404,6 +410,7 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
                  {-2147483647 - 1, "-2147483648 "}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.ScoreLine);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Visit.VisitEndTime = 45000.25;
         Run.Player = {"DOE, JOHN", c.Score, 3, 3};

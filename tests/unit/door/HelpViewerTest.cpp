@@ -147,6 +147,7 @@ TEST_F(HelpViewerTest, ViewerMovesByPagesAndLines)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::to_string(c.lines) + " lines, keys " + c.keys);
+        const fake::FreshPlatform platform;
         SetUp();
         LoadHelp(NumberedLines(c.lines));
         PressKeys(c.keys);
@@ -195,6 +196,7 @@ TEST_F(HelpViewerTest, ViewerMovesByTheCallersKeys)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.client);
+        const fake::FreshPlatform platform;
         SetUp();
         LoadHelp(NumberedLines(48));
         for (const std::string& part : c.typed) {

@@ -36,10 +36,11 @@ NodeConfig RenegadeNode()
 class NodeConfigTest : public ::testing::Test
 {
   protected:
+    // Every test begins on a fresh platform.
+    fake::FreshPlatform Platform;
+
     void SetUp() override
-    {
-        fake::ResetPlatform();
-    }
+    {}
 };
 
 TEST_F(NodeConfigTest, FileNameHasTwoDigits)
@@ -147,7 +148,7 @@ TEST_F(NodeConfigTest, FileUnderTwoBytesIsDeletedAndNotFound)
     } Cases[] = {{"missing", std::nullopt}, {"empty", ""}, {"one byte", "Z"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         if (c.Bytes) {
             fake::PutFile("_TANGLO.C03", *c.Bytes);
         }

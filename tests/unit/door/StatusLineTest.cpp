@@ -125,6 +125,7 @@ TEST_F(StatusLineTest, MinutesKeysHaveNoLimits)
     EXPECT_THROW(WriteLine(Run, "NEXT"), ProgramEnd);
     EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
 
+    const fake::FreshPlatform platform;
     SetUp();
     SecondsLeft(9600);
     DrawStatusLine(Run);

@@ -33,9 +33,11 @@ std::string CrLfLines(const std::vector<std::string>& lines)
 class VisitStartTest : public ::testing::Test
 {
   protected:
+    // Every test begins on a fresh platform.
+    fake::FreshPlatform Platform;
+
     void SetUp() override
     {
-        fake::ResetPlatform();
         RegisterGameWork(Run);
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
@@ -112,6 +114,7 @@ TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
                  {"_tanglo.c3", "_tanglo.c03"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -144,6 +147,7 @@ TEST_F(VisitStartTest, DropFileAfterTheNodeFileNameTakesThePlaceOfTheStoredOne)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -178,6 +182,7 @@ TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.SecondsLine) + " / " + c.MinutesLine);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -204,6 +209,7 @@ TEST_F(VisitStartTest, OnlyNgGivesPlainText)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.GraphicsLine);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -242,6 +248,7 @@ TEST_F(VisitStartTest, PortOpensWithTheDropFileAndNodeSettings)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -269,6 +276,7 @@ TEST_F(VisitStartTest, PortZeroRunsLocallyWithTheNodeNameAndTime)
 {
     for (const char* portLine : {"COM0:", "COM0"}) {
         SCOPED_TRACE(portLine);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -299,6 +307,7 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     } Cases[] = {{2, "JANE ROE"}, {14, "JANE ROE"}, {114, "JANE ROE"}, {1, "JOHN DOE"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.TypeCode);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -335,7 +344,7 @@ TEST_F(VisitStartTest, LocalModes)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Arguments[1]);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
         Run = GameRun{};
@@ -380,6 +389,7 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
     // left are counted without overflow (a huge end once came out a huge negative number).
     for (const char* endLine : {" 1E+30 ", " 46d800 ", " 3.402823E+38 ", "-3.402823E+38 "}) {
         SCOPED_TRACE(endLine);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -410,6 +420,7 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -446,6 +457,7 @@ TEST_F(VisitStartTest, ContinuedVisitTakesOnlyARecordNumberOfThePlayerFile)
                  {" 1 ", 0}, {" 0 ", 0},     {"-7 ", 0}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.RecordLine);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -472,6 +484,7 @@ TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -499,6 +512,7 @@ TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run = GameRun{};
         RegisterGameWork(Run);
@@ -559,7 +573,7 @@ TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Notice);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         for (std::size_t i = 0; i < 3; ++i) {
             if (i != c.Missing) {
                 fake::PutFile(Files[i].Path, Files[i].Bytes);
@@ -591,6 +605,7 @@ TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
         SetUp();
         WriteNodeFiles();
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "

@@ -116,6 +116,7 @@ TEST_F(GameBoardTest, CommandsSelectOnlyWholeWordNumbersOneToFifteen)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.typed);
+        const fake::FreshPlatform platform;
         SetUp();
         // Every word is the caller's own, so a solve ends at once.
         for (WordEntry& word : Run.Game.Board.Words) {
@@ -152,6 +153,7 @@ TEST_F(GameBoardTest, LevelCommandsSaveTheChangedLevelAndNameTheNext)
 {
     for (const int level : {1, 2, 3}) {
         SCOPED_TRACE(level);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Game.LevelChanged = true;
         Type("L" + std::to_string(level) + "\r");
@@ -159,6 +161,7 @@ TEST_F(GameBoardTest, LevelCommandsSaveTheChangedLevelAndNameTheNext)
         EXPECT_EQ(Lines("_TANGLO.LV2"), LevelLines(Run.Game.Board));
         EXPECT_FALSE(Run.Game.LevelChanged);
     }
+    const fake::FreshPlatform platform;
     SetUp();
     Type("L3\r");
     EXPECT_EQ(ShowBoard(Run), 3);
@@ -198,6 +201,7 @@ TEST_F(GameBoardTest, GuessesChangeTheScoreAndTheLastGuess)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Game.CurrentLevel = c.level;
         Word(7).Champion = c.champion;
@@ -244,6 +248,7 @@ TEST_F(GameBoardTest, ScoreBeyondItsRangeIsAnOverflowErrorThatKeepsTheScore)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         PutPlayers({{"NO TOP SCORE", 0}, {"JOHN DOE", c.score}});
         FindPlayer(Run);

@@ -81,7 +81,7 @@ inline void RestartKeepingFiles()
     for (const std::string& name : fake::FileNames()) {
         files[name] = *fake::GetFile(name);
     }
-    fake::ResetPlatform();
+    const fake::FreshPlatform restarted;
     for (const auto& [name, bytes] : files) {
         fake::PutFile(name, bytes);
     }

@@ -27,6 +27,7 @@ TEST_F(MonthlyResetTest, ResetWhenTheMonthOrTheYearChanged)
                  {"", "06-01-1995", true},           {"06-15-1995", "06-15-1995", false}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.lastSave) + " to " + c.today);
+        const fake::FreshPlatform platform;
         SetUp();
         fake::SetClock(c.today, 43200);
         PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", -4}});
@@ -66,6 +67,7 @@ TEST_F(MonthlyResetTest, TopScoreKeepsTheFirstOfEqualBestScores)
         {"record 1 equal to the best", {{"OLD", 30}, {"FIRST", 30}}, "OLD", 30}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         fake::SetClock("06-01-1995", 43200);
         PutPlayers(c.records);
@@ -107,6 +109,7 @@ TEST_F(MonthlyResetTest, ExitBeforeTheDateFileIsReadUsesTheStoredDates)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Game.Dates = GameDates{};
         PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", 4}});
@@ -129,6 +132,7 @@ TEST_F(MonthlyResetTest, PlayerFileWithoutAGameIsLeftAsItIs)
 {
     for (const std::string& bytes : {std::string(), std::string(10, 'X')}) {
         SCOPED_TRACE(bytes.size());
+        const fake::FreshPlatform platform;
         SetUp();
         fake::PutFile(Path("_TANGLO.PLA"), bytes);
         Run.Game.Dates.LastSaveDate = "12-30-1994";

@@ -75,6 +75,7 @@ TEST_F(PlayerFileTest, CallerFindsOnlyTheRecordOfTheWholeName)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         PutPlayers(c.records);
         Run.Visit.CallerName = c.caller;
@@ -118,6 +119,7 @@ TEST_F(PlayerFileTest, TopScoreIsTakenOverOnlyByAGreaterScore)
                  {"below", -3, "OLD CHAMP", 20}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
         SetUp();
         PutPlayers({{"OLD CHAMP", 20}, {"OLD CHAMP", 20}, {"JOHN DOE", 0}});
         FindPlayer(Run);
@@ -145,6 +147,7 @@ TEST_F(PlayerFileTest, FullGameTurnsANewCallerAwayAndWritesNothing)
     EXPECT_EQ(*File("_TANGLO.PLA"), before);
     EXPECT_FALSE(fake::PortOpenNow());
 
+    const fake::FreshPlatform platform;
     SetUp();
     PutPlayers(records);
     Run.Visit.CallerName = "CALLER 300";

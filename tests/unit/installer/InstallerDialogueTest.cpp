@@ -334,7 +334,7 @@ TEST_F(InstallerDialogueTest, RatesAreStoredByTheirRules)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         NewNodeKeys keys;
         keys.Rates = c.rateKeys;
         QueueSingleNode(keys);
@@ -374,7 +374,7 @@ TEST_F(InstallerDialogueTest, DigiBoardAnswers)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         NewNodeKeys keys;
         keys.Io = c.ioKeys;
         QueueSingleNode(keys);
@@ -432,29 +432,32 @@ TEST_F(InstallerDialogueTest, ScreensNameTheSampleFilesAndAdviseATelnetNode)
     EXPECT_EQ(TextAt(15, 19, 36), "For a telnet or pty node answer [I].");
     EXPECT_EQ(CellAt(15, 19).Fore, 15);
 
-    // The rates.
-    fake::ResetPlatform();
-    NewNodeKeys keys;
-    keys.Rates = "";
-    QueueSingleNode(keys);
-    RunUntilKeysRunOut();
-    EXPECT_EQ(TextAt(11, 23, 34), "your BBS Node # 1 operates at.    ");
-    EXPECT_EQ(TextAt(15, 23, 36), "Telnet or pty node: answer 2400, the");
-    EXPECT_EQ(TextAt(16, 23, 32), "rates only set up a serial port.");
-
-    // The batch-file explanation of node 12.
-    fake::ResetPlatform();
-    PressKeys("IYN");
-    TypeLine("12");
-    TypeLine("12");
-    QueueNewNode(NewNodeKeys{});
-    PressKeys("S");
-    RunUntilKeysRunOut();
-    EXPECT_EQ(TextAt(9, 21, 43), "file that will be created as SAMPLE12.BAT  ");
-    EXPECT_EQ(TextAt(14, 21, 37), "Software you are curently running on.");
-    EXPECT_EQ(TextAt(15, 21, 38), "A Linux BBS runs its twin SAMPLE12.SH.");
-    EXPECT_EQ(TextAt(16, 28, 23), "Press ENTER to continue");
-    EXPECT_EQ(CellAt(16, 28).Fore, 14);
+    {
+        // The rates.
+        const fake::FreshPlatform platform;
+        NewNodeKeys keys;
+        keys.Rates = "";
+        QueueSingleNode(keys);
+        RunUntilKeysRunOut();
+        EXPECT_EQ(TextAt(11, 23, 34), "your BBS Node # 1 operates at.    ");
+        EXPECT_EQ(TextAt(15, 23, 36), "Telnet or pty node: answer 2400, the");
+        EXPECT_EQ(TextAt(16, 23, 32), "rates only set up a serial port.");
+    }
+    {
+        // The batch-file explanation of node 12.
+        const fake::FreshPlatform platform;
+        PressKeys("IYN");
+        TypeLine("12");
+        TypeLine("12");
+        QueueNewNode(NewNodeKeys{});
+        PressKeys("S");
+        RunUntilKeysRunOut();
+        EXPECT_EQ(TextAt(9, 21, 43), "file that will be created as SAMPLE12.BAT  ");
+        EXPECT_EQ(TextAt(14, 21, 37), "Software you are curently running on.");
+        EXPECT_EQ(TextAt(15, 21, 38), "A Linux BBS runs its twin SAMPLE12.SH.");
+        EXPECT_EQ(TextAt(16, 28, 23), "Press ENTER to continue");
+        EXPECT_EQ(CellAt(16, 28).Fore, 14);
+    }
 }
 
 TEST_F(InstallerDialogueTest, WaysOutWriteNothing)
@@ -475,7 +478,7 @@ TEST_F(InstallerDialogueTest, WaysOutWriteNothing)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         PressKeys(c.keys);
         if (c.hangUp) {
             fake::RaiseHangupSignal();
@@ -565,7 +568,7 @@ TEST_F(InstallerDialogueTest, ChangingTheTypeAsksTheDropFileAgain)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         PresetNodeTwo();
         PressKeys(c.keys);
         QueueSaveWithBatch();
@@ -593,7 +596,7 @@ TEST_F(InstallerDialogueTest, PresetThatNamesNoNodeShowsFileNotFound)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         fake::PutFile("C:\\GAME\\_TANGLO.C02", NodeTwoBytes());
         fake::PutFile("C:\\GAME\\TANGLOSU.DAT", c.preset);
         PressKeys("Q"); // at the main menu
@@ -645,7 +648,7 @@ TEST_F(InstallerDialogueTest, NodeToEditPromptPlace)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         fake::PutFile("C:\\GAME\\_TANGLO.C02", NodeTwoBytes());
         PressKeys(c.keys);
         RunUntilKeysRunOut();
@@ -672,7 +675,7 @@ TEST_F(InstallerDialogueTest, NodeToEditThatNamesNoNode)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         fake::PutFile("C:\\GAME\\_TANGLO.C02", NodeTwoBytes());
         PressKeys("IYY");
         TypeLine(c.answer);

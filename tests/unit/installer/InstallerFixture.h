@@ -17,10 +17,11 @@
 class InstallerFixture : public ::testing::Test
 {
   protected:
+    // Every test begins on a fresh platform.
+    fake::FreshPlatform Platform;
+
     void SetUp() override
-    {
-        fake::ResetPlatform();
-    }
+    {}
 
     // Each character is one key press ("\r" is Enter).
     static void PressKeys(std::string_view keys)

@@ -31,10 +31,11 @@ struct LaunchOutcome
 class LauncherTest : public ::testing::Test
 {
   protected:
+    // Every test begins on a fresh platform.
+    fake::FreshPlatform Platform;
+
     void SetUp() override
-    {
-        fake::ResetPlatform();
-    }
+    {}
 
     static LaunchOutcome Launch(const std::string& commandTail)
     {
@@ -97,7 +98,7 @@ TEST_F(LauncherTest, EmptyArgumentShowsTheUsageAndWritesNothing)
 {
     for (const std::string tail : {"", "   "}) {
         SCOPED_TRACE("'" + tail + "'");
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         const LaunchOutcome outcome = Launch(tail);
         ASSERT_EQ(outcome.ExitStatus, 0);
         const std::vector<std::string> expected = {
@@ -142,7 +143,7 @@ TEST_F(LauncherTest, WithoutGameDirectoryFileEveryRunAsksForTheInstallation)
          {"_TANGLO.C01", "^TANGLO.C03", "/R", "/L", "*JOHN DOE", "FOO", "/X"}) {
         for (const bool emptyFile : {false, true}) {
             SCOPED_TRACE(argument + (emptyFile ? " with an empty _TANGLO.PAT" : ""));
-            fake::ResetPlatform();
+            const fake::FreshPlatform platform;
             InstallNode("_TANGLO.C01");
             InstallNode("_TANGLO.C03");
             if (emptyFile) {
@@ -168,7 +169,7 @@ TEST_F(LauncherTest, MissingOrTinyNodeFileAsksForTheInstallationAndIsRemoved)
     } Cases[] = {{"missing", std::nullopt}, {"empty", ""}, {"one byte", "X"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         if (c.NodeFile) {
             fake::PutFile("_TANGLO.C04", *c.NodeFile);
@@ -188,12 +189,14 @@ TEST_F(LauncherTest, NoticePauseLastsFourSecondsUnlessAKeyIsPressed)
     Launch("_TANGLO.C01");
     EXPECT_DOUBLE_EQ(TimeOfDay() - start, 4);
 
-    fake::ResetPlatform();
-    fake::PressLocalKey("x");
-    const double again = TimeOfDay();
-    Launch("_TANGLO.C01");
-    EXPECT_DOUBLE_EQ(TimeOfDay() - again, 0);
-    EXPECT_EQ(ReadLocalKey(), "") << "the key that ends the pause is taken";
+    {
+        const fake::FreshPlatform platform;
+        fake::PressLocalKey("x");
+        const double again = TimeOfDay();
+        Launch("_TANGLO.C01");
+        EXPECT_DOUBLE_EQ(TimeOfDay() - again, 0);
+        EXPECT_EQ(ReadLocalKey(), "") << "the key that ends the pause is taken";
+    }
 }
 
 TEST_F(LauncherTest, NodeFileOfAnOlderVersionIsRemovedWithTheUpgradeScreen)
@@ -227,7 +230,7 @@ TEST_F(LauncherTest, ResetClearsTheGameLockOnceNodeOneIsInstalled)
 {
     for (const bool lockHeld : {true, false}) {
         SCOPED_TRACE(lockHeld ? "lock held" : "no lock");
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C01");
         if (lockHeld) {
@@ -242,7 +245,7 @@ TEST_F(LauncherTest, ResetClearsTheGameLockOnceNodeOneIsInstalled)
         EXPECT_EQ(fake::GetFile("_TANGLO.VER"), "v8.20\r\n");
     }
 
-    fake::ResetPlatform();
+    const fake::FreshPlatform platform;
     InstallGame();
     fake::PutFile("_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
     Launch("/R");
@@ -270,7 +273,7 @@ TEST_F(LauncherTest, ArgumentNamesTheNodeThatIsPlayed)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode(c.NodeFile);
         const LaunchOutcome outcome = Launch(c.Argument);
@@ -307,7 +310,7 @@ TEST_F(LauncherTest, InstallerFormsStartTheInstallerWithTheNodeToEdit)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.Argument) + (c.FileBefore ? " with TANGLOSU.DAT" : ""));
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         if (c.FileBefore) {
             fake::PutFile("TANGLOSU.DAT", "7\r\n");
         }
@@ -336,7 +339,7 @@ TEST_F(LauncherTest, FilesOfAStartServeOneVisit)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C01");
         Launch(c.Argument);
@@ -350,7 +353,7 @@ TEST_F(LauncherTest, StartRemovesTheTemporariesLeftInTheGameDirectory)
 {
     for (const std::string argument : {"_TANGLO.C01", "/V", "/R", "/I"}) {
         SCOPED_TRACE(argument);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C01");
         fake::PutFile(".tanglo-Ab12Cd", "half a level file");
@@ -495,7 +498,7 @@ TEST_F(DorinfoTest, DorinfoFileBecomesTheSixtyLineDropFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         const std::string nodeFile = "_TANGLO.C" + std::string(c.Argument).substr(9);
         InstallNode(nodeFile, c.DropFile, 16);
@@ -518,7 +521,7 @@ TEST_F(DorinfoTest, MinutesLeftBecomeWholeSeconds)
                  {"1.05", "63"}, {"0.999", "59"}, {"", "0"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Minutes);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C03", "C:\\BBS\\DOOR03.SYS", 16);
         Dorinfo input;
@@ -549,7 +552,7 @@ TEST_F(DorinfoTest, MissingOrShortDorinfoFileStopsTheLauncher)
                  {"eight lines", DorinfoBytes(Dorinfo{}).substr(0, 60), 62}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C03", "C:\\BBS\\DOOR03.SYS", 16);
         if (c.File) {
@@ -636,7 +639,7 @@ TEST_F(DropFileTest, SecondWordIsTheDropFileOfTheVisit)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Tail);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode(c.NodeFile);
         fake::PutFile("/bbs/node3/door.sys", "COM1:\r\n");
@@ -663,7 +666,7 @@ TEST_F(DropFileTest, ConvertedDropFilesOfTheVisitGoIntoTheGameDirectory)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Tail);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C03", "C:\\BBS\\NODE3\\DOOR03.SYS", 16);
         fake::PutFile(c.FilePath, c.Bytes);
@@ -698,7 +701,7 @@ TEST_F(DropFileTest, MissingShortOrMalformedDropFileStopsBeforeAnythingIsWritten
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C03", "C:\\BBS\\NODE3\\DOOR03.SYS", 16);
         fake::InheritSocket(5);
@@ -747,7 +750,7 @@ TEST_F(DropFileTest, Door32ChoosesTheCallersLineUnlessTangloCom1IsSet)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C03");
         fake::SetEnvironment("TANGLO_COM1", c.Preset);
@@ -782,7 +785,7 @@ TEST_F(DropFileTest, Door32WhereTheNodeExpectsItsDropFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         InstallNode("_TANGLO.C03", c.StoredPath);
         if (c.DoorSysThere) {
@@ -829,7 +832,7 @@ TEST_F(DropFileTest, DorinfoNamesOfMultiNodeSoftwareAreTriedInTurn)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        fake::ResetPlatform();
+        const fake::FreshPlatform platform;
         InstallGame();
         const std::string nodeFile = "_TANGLO.C" + std::string(c.Argument).substr(9);
         InstallNode(nodeFile, "C:\\BBS\\DOOR0" + nodeFile.substr(10) + ".SYS", 16);

@@ -78,6 +78,7 @@ TEST_F(MaintenanceMenuTest, AnswersOtherThanYesChangeNoFile)
 {
     for (const char* script : {"1NQ", "1QQ", "1\x1bQ", "2NQ", "2XQ", "7Q", "XQ"}) {
         SCOPED_TRACE(script);
+        const fake::FreshPlatform platform;
         SetUp();
         const auto before = DataFiles();
         ASSERT_TRUE(Maintain(script).has_value());
@@ -142,6 +143,7 @@ TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
                                                 "_TANGLO.LV3", "_TANGLO.DAT", "_TANGLO.XYZ",
                                                 "TANGLO-S.HLP"};
     for (const auto& reset : Resets) {
+        const fake::FreshPlatform platform;
         SetUp();
         const int changes = CountFileChanges([&] {
             Type(reset.keys);
@@ -152,6 +154,7 @@ TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
             for (int n = 1; n <= changes; ++n) {
                 SCOPED_TRACE(std::string(reset.name) + ", " + kind.Name + " before file change " +
                              std::to_string(n));
+                const fake::FreshPlatform platform;
                 SetUp();
                 const auto before = DataFiles();
                 const GameRun setUp = Run;
@@ -190,6 +193,7 @@ TEST_F(MaintenanceMenuTest, DoorSysopIsStoredInUpperCaseAndKeptOnAnEmptyAnswer)
     } Cases[] = {{"john smith", "JOHN SMITH"}, {"", "OLD SYSOP"}, {"Ann", "ANN"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Typed);
+        const fake::FreshPlatform platform;
         SetUp();
         ASSERT_TRUE(Maintain("3" + std::string(c.Typed) + "\rQ").has_value());
         EXPECT_EQ(Lines("_TANGLO.DAT"), (std::vector<std::string>{"01-15-1995", c.Stored}));
@@ -206,6 +210,7 @@ TEST_F(MaintenanceMenuTest, HelpIsShownInTheViewerOrAsAListing)
     } Cases[] = {{"GR", "HXQ"}, {"NG", "H\rQ"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.GraphicsMode);
+        const fake::FreshPlatform platform;
         SetUp();
         Run.Visit.GraphicsMode = c.GraphicsMode;
         ASSERT_TRUE(Maintain(c.Script).has_value());
