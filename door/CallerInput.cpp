@@ -12,6 +12,8 @@
 #include "door/DoorRun.h"
 #include "door/StatusLine.h"
 #include "platform/Console.h"
+#include "platform/KeyDecoder.h"
+#include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 
 namespace {
@@ -30,7 +32,6 @@ double StartInput(DoorRun& run, std::string_view prompt);
 std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys);
 double WaitTimeout(const DoorRun& run, double deadline, double now);
 [[noreturn]] void LeaveForInactivity(DoorRun& run);
-void UpperCase(std::string& key);
 void EchoKey(const DoorRun& run, std::string_view text);
 void RubOut(const DoorRun& run);
 bool IsControlKey(std::string_view key);
@@ -70,7 +71,7 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
                 if (IsScanKey(key) && !callerScanKeys) {
                     continue;
                 }
-                UpperCase(key);
+                key = UpperCase(key);
                 return key;
             }
         }
@@ -97,7 +98,7 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
         if (!key.empty()) {
             // The caller is active: what follows may be held back as long again.
             LimitHeldOutput(run, now);
-            UpperCase(key);
+            key = UpperCase(key);
             return key;
         }
         WaitForInput(WaitTimeout(run, deadline, now), remote);
@@ -132,15 +133,6 @@ double WaitTimeout(const DoorRun& run, double deadline, double now)
               "No input in " + std::string(InactivityMinutes) + " minutes!  Returning to BBS.");
     WaitSeconds(run, 3);
     LeaveDoor(run);
-}
-
-void UpperCase(std::string& key)
-{
-    for (char& character : key) {
-        if (character >= 'a' && character <= 'z') {
-            character = static_cast<char>(character - 'a' + 'A');
-        }
-    }
 }
 
 void EchoKey(const DoorRun& run, std::string_view text)
@@ -179,17 +171,17 @@ std::string NavigationKey(std::string_view key)
         return {};
     }
     switch (static_cast<unsigned char>(key[1])) {
-    case 73:
+    case ScanPageUp:
         return "P";
-    case 81:
+    case ScanPageDown:
         return "N";
-    case 72:
+    case ScanUp:
         return "U";
-    case 80:
+    case ScanDown:
         return "D";
-    case 71:
+    case ScanHome:
         return "F";
-    case 79:
+    case ScanEnd:
         return "L";
     default:
         return {};

@@ -14,37 +14,22 @@
 #include "door/VisitStart.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 
 namespace {
 
 constexpr int OutOfMemory = 7;
 
-bool EndsWith(std::string_view text, std::string_view ending);
 void ShowStartFailure(const RunTimeError& error);
 void ReportErrorInHandler(const RunTimeError& error);
 void FinishProgram();
-
-// Whether the text ends with the upper-case ending, letters compared without regard to case.
-bool EndsWith(std::string_view text, std::string_view ending)
-{
-    if (text.size() < ending.size()) {
-        return false;
-    }
-    std::string tail(text.substr(text.size() - ending.size()));
-    for (char& c : tail) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return tail == ending;
-}
 
 // A hand-over file that could not be read before the visit's error handling exists: a plain
 // notice on the local screen and one line on standard error.
 void ShowStartFailure(const RunTimeError& error)
 {
-    const std::string hint = EndsWith(error.File, "_TANGLO.PAT")
+    const std::string hint = EndsWith(UpperCase(error.File), "_TANGLO.PAT")
                                  ? " - run TANGLO /I first"
                                  : " - start the door through TANGLO";
     const std::size_t nameStart = error.File.find_last_of("\\/");

@@ -27,7 +27,6 @@ constexpr std::size_t DropLineCount = 80;
 constexpr double LongestVisit = 9600;
 constexpr double SecondsPerDay = 86400;
 
-std::string UpperCase(std::string text);
 std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);
 std::int32_t WholeNumber(double value, std::string_view what);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
@@ -43,17 +42,6 @@ void OpenCallerPort(DoorRun& run);
 [[noreturn]] void StopForUnopenedLine(DoorRun& run);
 void ComputeVisitEndTime(VisitState& visit);
 void ChooseGraphicsMode(DoorRun& run);
-
-// Letters a to z turned into capitals; every other character stays.
-std::string UpperCase(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
 
 // The lines of a text file, of which at least count must be there (else: input past end).
 std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count)

@@ -89,13 +89,3 @@ bool IsNodeNumber(double value, int lowest)
     // A fraction names no node file, so 2.5 is refused like 100.
     return value >= lowest && value <= 99 && std::floor(value) == value;
 }
-
-std::string UpperCase(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}

@@ -62,6 +62,3 @@ std::string DropFileToStore(int type, int node);
 
 // True when the value is a whole node number from lowest to 99.
 bool IsNodeNumber(double value, int lowest);
-
-// The text in upper case (letters a to z only, as the run-time turns them).
-std::string UpperCase(std::string text);

@@ -18,7 +18,6 @@ constexpr int InputPastEnd = 62;
 using DoorSysLines = std::array<std::string, DoorSysLineCount + 1>;
 
 bool IsWholeNumber(std::string_view text);
-std::string UpperCase(std::string text);
 std::string SecondsText(std::string_view minutes);
 std::vector<std::string> Numbered(const DoorSysLines& lines);
 void FillRateLines(DoorSysLines& lines, const std::string& rateLine);
@@ -33,16 +32,6 @@ bool IsWholeNumber(std::string_view text)
     }
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string UpperCase(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
 }
 
 // The whole seconds of a number of minutes. They are taken at the run-time's precision of 7

@@ -20,7 +20,8 @@
 
 namespace {
 
-const std::string_view VersionText = "v8.20";
+// The build passes the project's version ("8.20"), which _TANGLO.VER carries.
+const std::string_view VersionText = "v" TANGLO_VERSION;
 constexpr double NoticeSeconds = 4;
 constexpr int FileNotFound = 53;
 
@@ -49,7 +50,6 @@ std::size_t NodeDigitsStart(std::string_view argument);
 std::string NodeTextOf(std::string_view argument);
 std::string DropFileArgumentOf(std::string_view argument, std::string_view commandTail);
 LaunchRequest ReadCommandLine(std::string_view commandTail);
-bool BeginsWith(std::string_view text, std::string_view start);
 bool IsNodeRun(std::string_view argument);
 void ShowLine(std::string_view text, int colour);
 void ShowText(std::string_view text, int colour);
@@ -75,13 +75,7 @@ std::string PrepareDropFile(const LaunchRequest& request, const std::string& nod
 std::string TakeLaunchArgument(std::string_view commandTail)
 {
     const std::size_t start = commandTail.find_first_not_of(' ');
-    std::string argument(start == std::string_view::npos ? "" : commandTail.substr(start));
-    for (char& c : argument) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return argument;
+    return UpperCase(std::string(start == std::string_view::npos ? "" : commandTail.substr(start)));
 }
 
 // The digits that make the numeric value of the text: after leading blanks, up to the first
@@ -159,11 +153,6 @@ LaunchRequest ReadCommandLine(std::string_view commandTail)
     request.NodeText = NodeTextOf(argument);
     request.DropFileArgument = DropFileArgumentOf(argument, commandTail);
     return request;
-}
-
-bool BeginsWith(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
 }
 
 // A caller's visit on a node: everything but the empty argument and the local and installer

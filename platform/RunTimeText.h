@@ -1,4 +1,5 @@
-// The run-time's text form of numbers, VAL, and the field read of text files.
+// The run-time's text form of numbers, VAL, the field read of text files, and the letter case
+// and the starts and ends of texts as the run-time compares them.
 #pragma once
 
 #include <string>
@@ -25,3 +26,13 @@ std::string FieldRead(std::string_view line);
 
 // A whole number as plain decimal digits, without blanks (the form of "#" + number).
 std::string DigitsText(long value);
+
+// The text with the letters a to z in upper case, as the run-time turns them; every other
+// character stays.
+std::string UpperCase(std::string text);
+
+// Whether the text begins with start, character for character.
+bool BeginsWith(std::string_view text, std::string_view start);
+
+// Whether the text ends with ending, character for character.
+bool EndsWith(std::string_view text, std::string_view ending);

@@ -111,3 +111,43 @@ TEST(DigitsText, PlainDigits)
     EXPECT_EQ(DigitsText(-15), "-15");
     EXPECT_EQ(DigitsText(123456789), "123456789");
 }
+
+TEST(LetterCase, OnlyTheLettersAToZBecomeCapitals)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Upper;
+    } Cases[] = {{"john doe", "JOHN DOE"},
+                 {"_tanglo.c01", "_TANGLO.C01"},
+                 {"MiXeD 123 {}`@[", "MIXED 123 {}`@["},
+                 {"caf\x82 \xa0", "CAF\x82 \xa0"},
+                 {"", ""}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(UpperCase(c.Text), c.Upper);
+    }
+}
+
+TEST(TextEnds, BeginsAndEndsCompareCharacterForCharacter)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Part;
+        bool Begins;
+        bool Ends;
+    } Cases[] = {
+        {"/I 7", "/I", true, false},
+        {"C:\\GAME\\_TANGLO.PAT", "_TANGLO.PAT", false, true},
+        {"_tanglo.pat", "_TANGLO.PAT", false, false},
+        {"AB", "ABC", false, false},
+        {"", "", true, true},
+        {"ABA", "A", true, true},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(std::string(c.Text) + " / " + c.Part);
+        EXPECT_EQ(BeginsWith(c.Text, c.Part), c.Begins);
+        EXPECT_EQ(EndsWith(c.Text, c.Part), c.Ends);
+    }
+}
