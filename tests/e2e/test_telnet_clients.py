@@ -29,18 +29,22 @@ from tanglo_harness import IAC, DosScreen, Visit
 @dataclass(frozen=True)
 class Client:
     """A caller's client program: its command (PORT stands for the door's port), its Debian
-    package, and whether it speaks telnet (socat passes the door's bytes through as they are)."""
+    package, whether it speaks telnet (socat passes the door's bytes through as they are), and
+    the node's TANGLO_CHARSET1 (None: unset, so that the door asks the terminal through the
+    client; "utf8" names the terminal's code page)."""
     name: str
     command: tuple
     package: str
     telnet: bool = True
+    charset: str | None = None
 
 
 CLIENTS = [
     Client("inetutils-telnet", ("inetutils-telnet", "127.0.0.1", "PORT"), "inetutils-telnet"),
     # Debian's netkit telnet is the one built with SSL; without -z ssl it is plain telnet.
-    Client("netkit-telnet", ("telnet-ssl", "127.0.0.1", "PORT"), "telnet-ssl"),
-    Client("libtelnet", ("telnet-client", "127.0.0.1", "PORT"), "libtelnet-utils"),
+    Client("netkit-telnet", ("telnet-ssl", "127.0.0.1", "PORT"), "telnet-ssl", charset="utf8"),
+    Client("libtelnet", ("telnet-client", "127.0.0.1", "PORT"), "libtelnet-utils",
+           charset="utf8"),
     Client("socat", ("socat", "-,raw,echo=0", "TCP:127.0.0.1:PORT"), "socat", telnet=False),
 ]
 
@@ -203,7 +207,8 @@ def client_call(seeded_game_dir, start_visit, request):
         accepted, _ = listener.accept()
         listener.close()
         call.door = start_visit(game, program="TANGLO", args=["_TANGLO.C01"],
-                                env={"TANGLO_COM1": "telnet:3"},
+                                env={"TANGLO_COM1": "telnet:3",
+                                     "TANGLO_CHARSET1": client.charset},
                                 inherit={3: accepted.fileno()}, speed=10)
         accepted.close()
         yield call, game
@@ -229,7 +234,10 @@ def test_whole_visit(client_call):
     call, game = client_call
     wait_menu(call)
     assert game.lock() == ["JOHN DOE", "1"]
-    assert any("MAIN MENU" in row for row in call.screen_rows()), call.describe()
+    # The screens clear on the terminal, which shows the title's frame in UTF-8 at the top.
+    rows = call.screen_rows()
+    assert rows[0].startswith(" \u2554\u2550\u2550"), call.describe()
+    assert any("MAIN MENU" in row for row in rows), call.describe()
     if call.client.telnet:
         # The client takes the door's option negotiation: none of it reaches the screen.
         assert IAC not in call.raw
