@@ -22,8 +22,9 @@ from dataclasses import dataclass
 import pyte
 import pytest
 
-from game_steps import BOARD_PROMPT, GUESS, guess_word, needs_faketime, shown, try_word, wait_menu
-from tanglo_harness import IAC, DosScreen, Visit
+from game_steps import (BOARD_PROMPT, ESCAPES, GUESS, needs_faketime, shown, try_word,
+                        wait_menu)
+from tanglo_harness import IAC, DosScreen
 
 
 @dataclass(frozen=True)
@@ -146,6 +147,15 @@ class ClientCall:
                                          f"to see {regex.pattern!r}\n{self.describe()}")
                 self._lock.wait(min(left, 0.5))
 
+    def position(self) -> int:
+        """Where the next expect starts looking, in the text received."""
+        with self._lock:
+            return self._expect_pos
+
+    def text(self, start: int, end: int) -> str:
+        with self._lock:
+            return self._text[start:end]
+
     def screen_rows(self) -> list[str]:
         with self._lock:
             return list(self.screen.display)
@@ -247,9 +257,14 @@ def test_whole_visit(client_call):
         assert call.raw.startswith(bytes([IAC])), bytes(call.raw[:20])
     call.send("1")
     call.expect(BOARD_PROMPT, 10)
-    # Each Enter of the client (CR NUL, CR LF or a bare CR) is one: S1 asks for a guess
-    # and the guess is taken whole, then the board is back.
-    assert guess_word(call, 1, "XQXQX") is False
+    # Each Enter of the client (CR LF or a bare CR) is one: S1 asks for a guess, and the
+    # guess typed next is the one judged (a second Enter would have judged an empty guess).
+    assert try_word(call, 1) == GUESS
+    asked = call.position()
+    call.send("XQXQX\r")
+    judged = call.expect(shown("Sorry, Maybe Next Time ! "), 10)
+    assert re.sub(ESCAPES, "", call.text(asked, judged.start())).strip() == "XQXQX"
+    call.expect(BOARD_PROMPT, 10)
     call.send("Q\r")
     wait_menu(call, 10)
     call.send("Q")
