@@ -22,8 +22,8 @@ from dataclasses import dataclass
 import pyte
 import pytest
 
-from game_steps import (BOARD_PROMPT, ESCAPES, GUESS, needs_faketime, shown, try_word,
-                        wait_menu)
+from game_steps import (BOARD_PROMPT, ESCAPES, GUESS, ends_within_seconds, needs_faketime, shown,
+                        try_word, wait_menu)
 from tanglo_harness import IAC, DosScreen
 
 
@@ -231,13 +231,6 @@ clients = pytest.mark.parametrize("client_call", CLIENTS, ids=[c.name for c in C
                                   indirect=True)
 
 
-def ends_within_seconds(call, game):
-    started = time.monotonic()
-    assert call.wait(10) == 0, call.describe()
-    assert time.monotonic() - started < 5
-    assert game.lock() is None
-
-
 @needs_faketime
 @clients
 def test_whole_visit(client_call):
@@ -278,23 +271,15 @@ def test_whole_visit(client_call):
 @needs_faketime
 @clients
 @pytest.mark.parametrize("hang_up", ["kill", "close_terminal"])
-def test_hang_up_at_the_menu(client_call, hang_up):
+@pytest.mark.parametrize("at", ["menu", "line input"])
+def test_hang_up(client_call, at, hang_up):
     call, game = client_call
     wait_menu(call)
-    getattr(call, hang_up)()
-    ends_within_seconds(call, game)
-
-
-@needs_faketime
-@clients
-@pytest.mark.parametrize("hang_up", ["kill", "close_terminal"])
-def test_hang_up_at_a_line_input(client_call, hang_up):
-    call, game = client_call
-    wait_menu(call)
-    call.send("1")
-    call.expect(BOARD_PROMPT, 10)
-    assert try_word(call, 1) == GUESS
-    call.send("WRO")
-    call.expect("WRO", 10)
+    if at == "line input":
+        call.send("1")
+        call.expect(BOARD_PROMPT, 10)
+        assert try_word(call, 1) == GUESS
+        call.send("WRO")
+        call.expect("WRO", 10)
     getattr(call, hang_up)()
     ends_within_seconds(call, game)
