@@ -93,19 +93,30 @@ class ClientCall:
                                         env=environment, close_fds=True)
         os.close(slave)
         self.door = None
+        # The reader thread alone closes the terminal (on request, through the wake pipe), so
+        # that it never waits on a descriptor closed under it.
+        self._wake_read, self._wake_write = os.pipe()
         self._reader = threading.Thread(target=self._read_loop, daemon=True)
         self._reader.start()
 
     def _read_loop(self):
+        poller = select.poll()
+        poller.register(self._master, select.POLLIN)
+        poller.register(self._wake_read, select.POLLIN)
         while True:
-            try:
-                select.select([self._master], [], [], 1)
-                data = os.read(self._master, 65536)
-            except BlockingIOError:
-                continue
-            except OSError:  # EIO: the client has gone, or the terminal is closed
-                data = b""
+            ready = {fd for fd, _ in poller.poll()}
             with self._lock:
+                if self._wake_read in ready:
+                    os.close(self._master)
+                    self._master = -1
+                    self._lock.notify_all()
+                    return
+                try:
+                    data = os.read(self._master, 65536)
+                except BlockingIOError:
+                    continue
+                except OSError:  # EIO: the client has gone
+                    data = b""
                 if not data:
                     self._lock.notify_all()
                     return
@@ -184,20 +195,24 @@ class ClientCall:
 
     def close_terminal(self) -> None:
         """The caller closes the client's terminal window: the client is hung up."""
-        with self._lock:
-            master, self._master = self._master, -1
-        if master >= 0:
-            os.close(master)
+        self._stop_reading()
         self.process.wait(10)
+
+    def _stop_reading(self) -> None:
+        if self._reader.is_alive():
+            os.write(self._wake_write, b"!")
+            self._reader.join(5)
+        if self._master >= 0:  # the reader ended when the client had gone
+            os.close(self._master)
+            self._master = -1
 
     def close(self) -> None:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(10)
-        if self._master >= 0:
-            os.close(self._master)
-            self._master = -1
-        self._reader.join(5)
+        self._stop_reading()
+        os.close(self._wake_read)
+        os.close(self._wake_write)
 
 
 @pytest.fixture
