@@ -3,6 +3,7 @@ main menu and the board as the caller sees them, leaving the door, the player fi
 guessing and setting a word."""
 
 import re
+import time
 
 import pytest
 
@@ -106,6 +107,14 @@ def assert_menu_screen(rows, game, graphics="GR", sysop=False):
                 screen_file_rows(game.read(f"TANGLO.M{graphics}"), plain) +
                 [" " * 10 + (SYSOP_ENTRY if sysop else "") + ">"])
     assert [row.rstrip() for row in rows[:len(expected)]] == [e.rstrip() for e in expected]
+
+
+def ends_within_seconds(visit, game):
+    """After a hang-up: the visit ends normally within seconds and the game lock is released."""
+    started = time.monotonic()
+    assert visit.wait(10) == 0, visit.describe()
+    assert time.monotonic() - started < 5
+    assert game.lock() is None
 
 
 # -- the player file --------------------------------------------------------------------------

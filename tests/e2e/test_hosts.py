@@ -10,12 +10,11 @@ import re
 import signal
 import socket
 import termios
-import time
 from dataclasses import dataclass
 
 import pytest
 
-from game_steps import BOARD_PROMPT, GUESS, MENU_PROMPT, shown
+from game_steps import BOARD_PROMPT, GUESS, MENU_PROMPT, ends_within_seconds, shown
 from tanglo_harness import GameDir, Visit, door_sys_lines, faketime_library
 
 # termios flag sets as the hosts give them to their ptys.
@@ -216,13 +215,6 @@ def host_visit(seeded_game_dir, sample_script, start_visit, request):
 
 hosts = pytest.mark.parametrize("host_visit", HOSTS, ids=[h.name for h in HOSTS],
                                 indirect=True)
-
-
-def ends_within_seconds(visit, game):
-    started = time.monotonic()
-    assert visit.wait(10) == 0, visit.describe()
-    assert time.monotonic() - started < 5
-    assert game.lock() is None
 
 
 @pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
