@@ -18,16 +18,20 @@ namespace {
 struct ColourDefinition
 {
     const char* AnsiText;
-    int LocalFore;
-    int LocalBack;
+    DosColour LocalFore;
+    DosColour LocalBack;
 };
 
 const ColourDefinition AnsiColours[18] = {
-    {"[1;30;44m", 0, 1},  {"[1;33;44m", 14, 1}, {"[1;37;44m", 15, 1}, {"[1;30;41m", 0, 4},
-    {"[1;33;41m", 14, 4}, {"[1;37;41m", 15, 4}, {"[1;37;42m", 15, 2}, {"[1;33;42m", 14, 2},
-    {"[0;36;40m", 3, 0},  {"[0;31;40m", 4, 0},  {"[0;37;40m", 7, 0},  {"[1;34;40m", 9, 0},
-    {"[1;32;40m", 10, 0}, {"[1;36;40m", 11, 0}, {"[1;31;40m", 12, 0}, {"[1;35;40m", 13, 0},
-    {"[1;33;40m", 14, 0}, {"[1;37;40m", 15, 0}};
+    {"[1;30;44m", Black, Blue},        {"[1;33;44m", Yellow, Blue},
+    {"[1;37;44m", BrightWhite, Blue},  {"[1;30;41m", Black, Red},
+    {"[1;33;41m", Yellow, Red},        {"[1;37;41m", BrightWhite, Red},
+    {"[1;37;42m", BrightWhite, Green}, {"[1;33;42m", Yellow, Green},
+    {"[0;36;40m", Cyan, Black},        {"[0;31;40m", Red, Black},
+    {"[0;37;40m", LightGrey, Black},   {"[1;34;40m", LightBlue, Black},
+    {"[1;32;40m", LightGreen, Black},  {"[1;36;40m", LightCyan, Black},
+    {"[1;31;40m", LightRed, Black},    {"[1;35;40m", LightMagenta, Black},
+    {"[1;33;40m", Yellow, Black},      {"[1;37;40m", BrightWhite, Black}};
 
 // The six colours of the cycle, for CycleStep 1 to 6.
 const Colour CycleColours[6] = {Colour::BrightWhite, Colour::BrightCyan,  Colour::BrightMagenta,
@@ -121,8 +125,8 @@ void UsePlainColours(CallerOutput& output)
 {
     for (auto& entry : output.ColourTable) {
         entry.AnsiSequence.clear();
-        entry.LocalFore = 7;
-        entry.LocalBack = 0;
+        entry.LocalFore = LightGrey;
+        entry.LocalBack = Black;
     }
     output.AnsiOn = false;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ScreenModel.h"
+
 struct DoorRun;
 
 enum class Colour
@@ -33,8 +35,8 @@ enum class Colour
 struct ColourEntry
 {
     std::string AnsiSequence;
-    int LocalFore = 7;
-    int LocalBack = 0;
+    int LocalFore = LightGrey;
+    int LocalBack = Black;
 };
 
 struct CallerOutput

@@ -33,7 +33,7 @@ void ClosePortIfRemote(const VisitState& visit)
 void ShowStopNotice(std::string_view notice, std::string_view detail)
 {
     SetTextWindow(1, 25);
-    SetLocalColour(7, 0);
+    SetLocalColour(LightGrey, Black);
     ClearTextWindow();
     WriteLocal(std::string(notice) + "\r\n");
     PresentScreen();
@@ -76,7 +76,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     }
     ClearTextWindow();
     WriteLocal("\r\n\r\n\r\n\r\n");
-    SetLocalColour(12, 0);
+    SetLocalColour(LightRed, Black);
     const int column = (51 - static_cast<int>(run.Visit.BbsName.size())) / 2;
     MoveLocalCursor(LocalCursorRow(), column < 1 ? 1 : column);
     WriteLocal("Carrier Dropped - Returning to " + run.Visit.BbsName);

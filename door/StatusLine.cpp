@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int BarFore = 15;
-constexpr int BarBack = 1;
-constexpr int NoticeFore = 14;
+constexpr DosColour BarFore = BrightWhite;
+constexpr DosColour BarBack = Blue;
+constexpr DosColour NoticeFore = Yellow;
 const std::string_view NoticeText = "Sysop keyboard types for the caller";
 
 void PrintOnBar(int row, int column, std::string_view text);
@@ -133,7 +133,7 @@ void ShowMinutesLeft(DoorRun& run)
     SetTextWindow(1, 23);
     MoveLocalCursor(row, column);
     SetLocalCursorVisible(true);
-    SetLocalColour(15, 0);
+    SetLocalColour(BrightWhite, Black);
 }
 
 void AddMinute(DoorRun& run)

@@ -166,7 +166,7 @@ void ReadNodeConfig(DoorRun& run)
         name.insert(name.size() - 1, "0");
     }
     visit.StartParam = blank == std::string::npos ? name : name + " " + dropFile;
-    SetLocalColour(15, 0);
+    SetLocalColour(BrightWhite, Black);
     const NodeConfig config =
         DecodeNodeConfig(ReadRecord(visit.GameDir + name, NodeConfigLength, 1));
     visit.BbsName = config.BbsName;
@@ -313,7 +313,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     }
 
     RunHook(run.Hooks.AtVisitStart, run);
-    SetLocalColour(13, 0);
+    SetLocalColour(LightMagenta, Black);
     SetCarrierWatch(2);
     run.ErrorHandlerReady = true;
     visit.ProductTitle = "TANGLO";

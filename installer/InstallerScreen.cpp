@@ -161,7 +161,7 @@ std::string AskLine()
 void QuitInstaller()
 {
     SetTextWindow(1, ScreenRows);
-    SetLocalColour(15, 0);
+    SetLocalColour(BrightWhite, Black);
     ClearTextWindow();
     PresentScreen();
     throw ProgramEnd{0};

@@ -6,20 +6,21 @@
 #include <string_view>
 
 #include "installer/InstallerRun.h"
+#include "platform/ScreenModel.h"
 
 struct TextColour
 {
-    int Fore = 15;
-    int Back = 1;
+    DosColour Fore = BrightWhite;
+    DosColour Back = Blue;
 };
 
-constexpr TextColour TitleColour{14, 1};  // yellow on blue
-constexpr TextColour PatternColour{7, 1}; // grey on blue
-constexpr TextColour PromptColour{14, 1}; // yellow on blue
-constexpr TextColour PlainColour{15, 1};  // bright white on blue
-constexpr TextColour LabelColour{0, 1};   // black on blue
-constexpr TextColour NoticeColour{12, 0}; // light red on black
-constexpr TextColour ShadowColour{8, 0};  // dark grey on black
+constexpr TextColour TitleColour{Yellow, Blue};
+constexpr TextColour PatternColour{LightGrey, Blue};
+constexpr TextColour PromptColour{Yellow, Blue};
+constexpr TextColour PlainColour{BrightWhite, Blue};
+constexpr TextColour LabelColour{Black, Blue};
+constexpr TextColour NoticeColour{LightRed, Black};
+constexpr TextColour ShadowColour{DarkGrey, Black};
 
 // The 80 characters of background row 2 to 24: runs of "BRINCO " continued from row to row.
 std::string BackgroundRowText(int row);

@@ -25,14 +25,6 @@ const std::string_view VersionText = "v" TANGLO_VERSION;
 constexpr double NoticeSeconds = 4;
 constexpr int FileNotFound = 53;
 
-enum LocalColour
-{
-    LightGreen = 10,
-    LightRed = 12,
-    Yellow = 14,
-    BrightWhite = 15
-};
-
 // What the command line asks for, worked out by the first steps of the start-up.
 struct LaunchRequest
 {
@@ -51,8 +43,8 @@ std::string NodeTextOf(std::string_view argument);
 std::string DropFileArgumentOf(std::string_view argument, std::string_view commandTail);
 LaunchRequest ReadCommandLine(std::string_view commandTail);
 bool IsNodeRun(std::string_view argument);
-void ShowLine(std::string_view text, int colour);
-void ShowText(std::string_view text, int colour);
+void ShowLine(std::string_view text, DosColour colour);
+void ShowText(std::string_view text, DosColour colour);
 void StartScreen();
 void FinishScreen();
 void PauseForKey();
@@ -162,15 +154,15 @@ bool IsNodeRun(std::string_view argument)
     return !argument.empty() && !BeginsWith(argument, "/") && !BeginsWith(argument, "*");
 }
 
-void ShowLine(std::string_view text, int colour)
+void ShowLine(std::string_view text, DosColour colour)
 {
     ShowText(text, colour);
     WriteLocal("\r\n");
 }
 
-void ShowText(std::string_view text, int colour)
+void ShowText(std::string_view text, DosColour colour)
 {
-    SetLocalColour(colour, 0);
+    SetLocalColour(colour, Black);
     WriteLocal(text);
 }
 

@@ -9,6 +9,28 @@
 constexpr int ScreenRows = 25;
 constexpr int ScreenColumns = 80;
 
+// The 16 colours of the PC's text screen, by their numbers in a cell's colour: every program
+// names the local screen's colours from this one table. Backgrounds use the first eight.
+enum DosColour
+{
+    Black,
+    Blue,
+    Green,
+    Cyan,
+    Red,
+    Magenta,
+    Brown,
+    LightGrey,
+    DarkGrey,
+    LightBlue,
+    LightGreen,
+    LightCyan,
+    LightRed,
+    LightMagenta,
+    Yellow,
+    BrightWhite
+};
+
 struct Cell
 {
     unsigned char Character = ' ';
