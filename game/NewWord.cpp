@@ -6,32 +6,16 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
-#include "door/DoorEvents.h"
 #include "gamedata/GameRun.h"
-#include "gamedata/Scrambler.h"
-#include "platform/Clock.h"
+#include "gamedata/WordChoice.h"
 #include "platform/RunTimeText.h"
 
 namespace {
-
-struct WordLengths
-{
-    std::string_view RangeText;
-    std::size_t Shortest;
-    std::size_t Longest;
-    std::string_view Refusal;
-};
-
-constexpr WordLengths LevelLengths[] = {
-    {"5-7", 5, 7, "WORD MUST BE BETWEEN 5 and 7 CHARACTERS!"},
-    {"8-11", 8, 11, "WORD MUST BE BETWEEN 8 and 11 CHARACTERS!"},
-    {"12-15", 12, 15, "WORD MUST BE BETWEEN 12 and 15 CHARACTERS!"}};
 
 const std::string Indent(24, ' ');
 
 void WriteIndented(GameRun& run, std::string_view text, Colour colour);
 void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths);
-bool AcceptableWord(GameRun& run, const std::string& word, const WordLengths& lengths);
 
 void WriteIndented(GameRun& run, std::string_view text, Colour colour)
 {
@@ -69,22 +53,6 @@ void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths)
     SwitchColour(run, Colour::BrightWhite);
 }
 
-// A single word of the level's length; a refusal shows its message for 2 seconds.
-bool AcceptableWord(GameRun& run, const std::string& word, const WordLengths& lengths)
-{
-    if (word.find(' ') != std::string::npos) {
-        WriteColoured(run, CenterText("SINGLE WORDS ONLY...NO SPACES!"), Colour::BrightRed);
-        WaitSeconds(run, 2);
-        return false;
-    }
-    if (word.size() < lengths.Shortest || word.size() > lengths.Longest) {
-        WriteColoured(run, CenterText(lengths.Refusal), Colour::BrightRed);
-        WaitSeconds(run, 2);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void ChooseNewWord(GameRun& run, int n)
@@ -93,25 +61,19 @@ void ChooseNewWord(GameRun& run, int n)
     if (!game.WordSolved) {
         return;
     }
-    const WordLengths& lengths = LevelLengths[game.CurrentLevel - 1];
+    const WordLengths& lengths = LevelWordLengths(game.CurrentLevel);
     std::string word;
     for (;;) {
         ShowNewWordRules(run, n, lengths);
         word = ReadLine(run, "");
-        if (!AcceptableWord(run, word, lengths)) {
+        if (RefuseWord(run, word, lengths, TextPlacement::Centred)) {
             continue;
         }
-        WriteLine(run);
-        WriteColoured(run, CenterText("Is " + word + " Spelled Correctly? [Y/N] "), Colour::Yellow);
-        if (ReadKey(run, "") == "Y") {
+        if (ConfirmSpelling(run, word, TextPlacement::Centred)) {
             break;
         }
     }
     WordEntry& entry = game.Board.Words[static_cast<std::size_t>(n - 1)];
     entry.PreviousWord = entry.Answer;
-    entry.Answer = word;
-    entry.Champion = run.Visit.CallerName;
-    entry.LastGuessDate = TodayDate();
-    RescrambleWord(run, n);
-    OfferRescramble(run, n);
+    InstallNewWord(run, n, word);
 }

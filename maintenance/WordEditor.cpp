@@ -8,44 +8,21 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
-#include "door/DoorEvents.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
-#include "gamedata/Scrambler.h"
-#include "platform/Clock.h"
+#include "gamedata/WordChoice.h"
 #include "platform/RunTimeText.h"
 
 namespace {
 
 constexpr int WordsPerLevel = 15;
 constexpr std::size_t AnswerWidth = 19;
-constexpr double RefusalSeconds = 2;
-
-// The lengths of a level's words and how the screens name them.
-struct LengthBand
-{
-    std::size_t Shortest = 0;
-    std::size_t Longest = 0;
-    std::string_view Shown;
-    std::string_view Refusal;
-};
-
-const LengthBand& BandOf(int level);
 std::string RuleStart(const GameRun& run, std::size_t length);
 void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item);
 void WriteWordRow(GameRun& run, int n);
 int ChosenWordNumber(std::string_view answer);
 bool ReadNewWord(GameRun& run, int n, std::string& newWord);
 void StoreNewWord(GameRun& run, int n, const std::string& newWord);
-
-const LengthBand& BandOf(int level)
-{
-    static const LengthBand Bands[] = {
-        {5, 7, "5-7", "WORD MUST BE BETWEEN 5 and 7 CHARACTERS!"},
-        {8, 11, "8-11", "WORD MUST BE BETWEEN 8 and 11 CHARACTERS!"},
-        {12, 15, "12-15", "WORD MUST BE BETWEEN 12 and 15 CHARACTERS!"}};
-    return Bands[level >= 1 && level <= 3 ? level - 1 : 0];
-}
 
 // The first characters of the rule line.
 std::string RuleStart(const GameRun& run, std::size_t length)
@@ -92,7 +69,7 @@ int ChosenWordNumber(std::string_view answer)
 // correctly; false when the sysop quits.
 bool ReadNewWord(GameRun& run, int n, std::string& newWord)
 {
-    const LengthBand& band = BandOf(run.Game.CurrentLevel);
+    const WordLengths& lengths = LevelWordLengths(run.Game.CurrentLevel);
     const std::string& answer = run.Game.Board.Words[static_cast<std::size_t>(n - 1)].Answer;
     for (;;) {
         ClearScreen(run);
@@ -101,7 +78,7 @@ bool ReadNewWord(GameRun& run, int n, std::string& newWord)
         WriteLine(run);
         WriteColoured(run, RuleStart(run, answer.size() + 8), Colour::BrightBlue);
         WriteLineAndBlank(run);
-        WriteColoured(run, "Enter Your Word. " + std::string(band.Shown) + " Letters!",
+        WriteColoured(run, "Enter Your Word. " + std::string(lengths.RangeText) + " Letters!",
                       Colour::BrightCyan);
         WriteColoured(run, " (Q=Quit)", Colour::BrightWhite);
         WriteLine(run);
@@ -111,19 +88,10 @@ bool ReadNewWord(GameRun& run, int n, std::string& newWord)
         if (newWord == "Q") {
             return false;
         }
-        if (newWord.find(' ') != std::string::npos) {
-            WriteColoured(run, "SINGLE WORDS ONLY...NO SPACES!", Colour::BrightRed);
-            WaitSeconds(run, RefusalSeconds);
+        if (RefuseWord(run, newWord, lengths, TextPlacement::AtCursor)) {
             continue;
         }
-        if (newWord.size() < band.Shortest || newWord.size() > band.Longest) {
-            WriteColoured(run, band.Refusal, Colour::BrightRed);
-            WaitSeconds(run, RefusalSeconds);
-            continue;
-        }
-        WriteLine(run);
-        WriteColoured(run, "Is " + newWord + " Spelled Correctly? [Y/N] ", Colour::Yellow);
-        if (ReadKey(run, "") == "Y") {
+        if (ConfirmSpelling(run, newWord, TextPlacement::AtCursor)) {
             return true;
         }
     }
@@ -133,12 +101,7 @@ bool ReadNewWord(GameRun& run, int n, std::string& newWord)
 // likes it and the level file is written at once.
 void StoreNewWord(GameRun& run, int n, const std::string& newWord)
 {
-    WordEntry& word = run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
-    word.Answer = newWord;
-    word.Champion = run.Visit.CallerName;
-    word.LastGuessDate = TodayDate();
-    RescrambleWord(run, n);
-    OfferRescramble(run, n);
+    InstallNewWord(run, n, newWord);
     WriteLevelFile(run, run.Game.CurrentLevel);
 }
 
