@@ -34,8 +34,8 @@ enum DosColour
 struct Cell
 {
     unsigned char Character = ' ';
-    unsigned char Fore = 7;
-    unsigned char Back = 0;
+    unsigned char Fore = LightGrey;
+    unsigned char Back = Black;
     bool operator==(const Cell&) const = default;
 };
 
@@ -47,8 +47,8 @@ struct ScreenModel
     bool CursorVisible = true;
     int WindowTop = 1;
     int WindowBottom = 25;
-    int Fore = 7;
-    int Back = 0;
+    int Fore = LightGrey;
+    int Back = Black;
     // A character went into column 80; the next printable character first starts a new line.
     bool WrapPending = false;
     // Bells (character 7) written so far; drawing rings the terminal's bell for new ones.
