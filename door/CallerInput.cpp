@@ -15,6 +15,7 @@
 #include "platform/KeyDecoder.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 namespace {
 

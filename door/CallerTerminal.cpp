@@ -14,6 +14,7 @@
 #include "platform/Environment.h"
 #include "platform/KeyDecoder.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 namespace {
 

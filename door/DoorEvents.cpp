@@ -9,6 +9,7 @@
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 void HandlePendingEvents(DoorRun& run)
 {

@@ -20,6 +20,7 @@
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "installer/InstallerDialogue.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
-#include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 int main()
 {

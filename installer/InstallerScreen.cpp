@@ -6,7 +6,7 @@
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
-#include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 namespace {
 

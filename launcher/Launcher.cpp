@@ -16,7 +16,7 @@
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
-#include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 namespace {
 

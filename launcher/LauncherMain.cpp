@@ -5,7 +5,7 @@
 #include "launcher/Launcher.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
-#include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 int main(int argc, char** argv)
 {

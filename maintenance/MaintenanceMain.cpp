@@ -2,7 +2,7 @@
 #include "door/DoorEntry.h"
 #include "gamedata/GameRun.h"
 #include "maintenance/MaintenanceMenu.h"
-#include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 int main(int argc, char** argv)
 {

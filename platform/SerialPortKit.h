@@ -1,5 +1,6 @@
 // The serial-port kit: the caller's line on the endpoint named by TANGLO_COM<n> (a device, stdio,
-// an inherited descriptor or a telnet socket), its carrier, and the one wait for input.
+// an inherited descriptor or a telnet socket) and its carrier. An open line is one of the parts
+// that WaitForInput (platform/Wait.h) waits on.
 #pragma once
 
 #include <cstdint>
@@ -63,32 +64,3 @@ LineCharset CurrentLineCharset();
 // 0: the carrier is ignored; 2: a missing carrier (or a hang-up signal) found by SendText or
 // BytesWaiting throws CarrierDropped.
 void SetCarrierWatch(int watch);
-
-// The first step of every program, before anything else: SIGINT, SIGQUIT and SIGPIPE are
-// ignored (a BBS's terminal may still be cooked while the door starts), and SIGHUP and SIGTERM
-// are held back until InstallHangupSignals takes them over, so that one that comes while the
-// program starts, or came during the start of a program that handed over to it, is acted on:
-// never lost and never fatal.
-void HoldSignalsAtStart();
-
-// Makes SIGHUP and SIGTERM set the hang-up flag (and ignores SIGPIPE), then lets through one
-// that was held back since the start.
-void InstallHangupSignals();
-
-// True once SIGHUP or SIGTERM arrived.
-bool HangupSignalled();
-
-enum class WaitResult
-{
-    Ready, // a byte from the caller or a local key may be read
-    TimedOut,
-    Signalled // a hang-up signal arrived
-};
-
-// Draws the local screen, sends what is gathered, then blocks in poll on the caller's line
-// (when watchLine), the local keyboard and the hang-up signal until one is ready or the
-// timeout (seconds; negative waits without end) passes. A lost carrier counts as ready; the
-// DCD line of a serial device, which wakes no poll, is looked at every second meanwhile. When
-// what it sends is dropped, held back past the send deadline, it returns TimedOut at once: a
-// deadline of the visit has passed.
-WaitResult WaitForInput(double timeoutSeconds, bool watchLine);

@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
 

@@ -98,6 +98,26 @@ bool SendGathered()
 
 namespace fake {
 
+bool SendGatheredForWait()
+{
+    return SendGathered();
+}
+
+bool HangupRaised()
+{
+    return Port.Hangup;
+}
+
+double LineClockSeconds()
+{
+    return ClockSeconds();
+}
+
+bool CallerLineReady()
+{
+    return CallerBytesArrive() || Port.CarrierGone;
+}
+
 void ResetPort()
 {
     Port = FakePortState{};
@@ -247,9 +267,6 @@ void SetCarrierWatch(int watch)
     Port.Watch = watch;
 }
 
-void HoldSignalsAtStart()
-{}
-
 void SetLineCharset(LineCharset charset)
 {
     Port.Charset = charset;
@@ -258,33 +275,4 @@ void SetLineCharset(LineCharset charset)
 LineCharset CurrentLineCharset()
 {
     return Port.Charset;
-}
-
-void InstallHangupSignals()
-{}
-
-bool HangupSignalled()
-{
-    return Port.Hangup;
-}
-
-WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
-{
-    const double start = ClockSeconds();
-    if (SendGathered()) {
-        return WaitResult::TimedOut;
-    }
-    if (Port.Hangup) {
-        return WaitResult::Signalled;
-    }
-    const bool lineReady = watchLine && (CallerBytesArrive() || Port.CarrierGone);
-    if (fake::LocalKeysQueued() || lineReady) {
-        return WaitResult::Ready;
-    }
-    if (timeoutSeconds < 0) {
-        throw fake::InputExhausted{};
-    }
-    // The timeout counts from the call, a held send's wait included.
-    fake::AdvanceClock(std::max(0.0, start + timeoutSeconds - ClockSeconds()));
-    return WaitResult::TimedOut;
 }

@@ -2,16 +2,13 @@
 // can set it), and sleeping that a hang-up signal cuts short.
 #include "platform/Clock.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
-#include <poll.h>
-
 #include "platform/Console.h"
 #include "platform/SerialPortKit.h"
-#include "platform/real/Terminals.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -89,23 +86,10 @@ long TodayDayNumber()
     return LocalNow(fraction).DayNumber;
 }
 
-// What is gathered for the line and the screen goes out first. With the hang-up pipe the
-// sleep is a poll on it, so a signal that comes just before the sleep still cuts it short.
+// What is gathered for the line and the screen goes out first.
 void SleepSeconds(double seconds)
 {
     FlushPort();
     PresentScreen();
-    if (seconds <= 0 || HangupSignalled()) {
-        return;
-    }
-    const int signalFd = HangupSignalDescriptor();
-    if (signalFd >= 0) {
-        pollfd wanted{signalFd, POLLIN, 0};
-        poll(&wanted, 1, static_cast<int>(std::ceil(seconds * 1000)));
-        return;
-    }
-    timespec left{static_cast<time_t>(seconds),
-                  static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR && !HangupSignalled()) {
-    }
+    SleepUntilHangup(seconds);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
+#include "platform/Wait.h"
 #include "platform/real/Terminals.h"
 
 namespace {
@@ -62,6 +63,20 @@ void ReadKeyboardBytes(bool gone);
 void DecodePendingKeys();
 void QueueKey(const std::string& key);
 double PendingSeconds();
+void PumpLocalKeyboard(bool gone);
+void LookAtLocalKeyboard();
+void NoteLocalKeyboardQuiet();
+bool LocalKeysWaiting();
+void LookForWait(bool watchLine, bool first);
+bool KeysReadyForWait(bool watchLine);
+double KeyTimeoutForWait(bool watchLine);
+int KeyboardForWait(bool watchLine);
+void KeyboardPolled(short revents);
+
+// What the wait watches of the console: the keyboard, and the screen drawn before it blocks.
+constexpr WaitSource ConsoleSource{nullptr,          LookForWait,       KeysReadyForWait,
+                                   LocalKeysWaiting, KeyTimeoutForWait, KeyboardForWait,
+                                   KeyboardPolled,   PresentScreen,     nullptr};
 
 // The screen left by the program that started this one, if any; colours and the text window
 // start afresh, as the run-time sets them at every program start.
@@ -72,6 +87,7 @@ ConsoleState StartingConsole()
     // that they outlive every one of them (CloseConsole draws the screen at exit).
     ConsoleScreen();
     LocalKeys();
+    AddWaitSource(&ConsoleSource);
     const char* handed = std::getenv(HandedScreen);
     if (handed != nullptr) {
         ConsoleScreen() = ScreenFromText(handed);
@@ -218,6 +234,76 @@ double PendingSeconds()
     return std::chrono::duration<double>(MonotonicClock::now() - Console.PendingSince).count();
 }
 
+// Reads what the local keyboard has sent without waiting; gone when poll reported a hang-up.
+void PumpLocalKeyboard(bool gone)
+{
+    if (Console.InFd >= 0) {
+        ReadKeyboardBytes(gone);
+        Console.LastLook = CoarseNanoseconds();
+    }
+    DecodePendingKeys();
+}
+
+// Reads the local keyboard unless that was done (or a poll found it quiet) a moment ago;
+// decides the keys of what it has sent either way (a lone ESC after its wait).
+void LookAtLocalKeyboard()
+{
+    // Without a keyboard there is nothing to read, and no need to look at the clock.
+    if (Console.InFd >= 0 && CoarseNanoseconds() - Console.LastLook >= KeyboardLookNanoseconds) {
+        PumpLocalKeyboard(false);
+    } else {
+        DecodePendingKeys();
+    }
+}
+
+// Notes that a poll has just found nothing from the local keyboard.
+void NoteLocalKeyboardQuiet()
+{
+    Console.LastLook = CoarseNanoseconds();
+}
+
+// Whether a key (or a sysop key) from the local keyboard waits.
+bool LocalKeysWaiting()
+{
+    return !LocalKeys().Keys.empty() || !LocalKeys().SysopKeys.empty();
+}
+
+void LookForWait(bool watchLine, bool first)
+{
+    static_cast<void>(watchLine);
+    static_cast<void>(first);
+    LookAtLocalKeyboard();
+}
+
+bool KeysReadyForWait(bool watchLine)
+{
+    static_cast<void>(watchLine);
+    return LocalKeysWaiting();
+}
+
+// A pending lone ESC counts as a key when its wait has passed.
+double KeyTimeoutForWait(bool watchLine)
+{
+    static_cast<void>(watchLine);
+    return LocalKeyTimeout();
+}
+
+int KeyboardForWait(bool watchLine)
+{
+    static_cast<void>(watchLine);
+    return Console.InFd;
+}
+
+void KeyboardPolled(short revents)
+{
+    if (revents != 0) {
+        PumpLocalKeyboard((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+                          (revents & POLLIN) == 0);
+    } else {
+        NoteLocalKeyboardQuiet();
+    }
+}
+
 } // namespace
 
 bool ConsoleOnStdio()
@@ -238,35 +324,6 @@ void DetachConsoleFromStdio()
 void HandScreenToNextProgram()
 {
     setenv(HandedScreen, ScreenText(ConsoleScreen()).c_str(), 1);
-}
-
-void PumpLocalKeyboard(bool gone)
-{
-    if (Console.InFd >= 0) {
-        ReadKeyboardBytes(gone);
-        Console.LastLook = CoarseNanoseconds();
-    }
-    DecodePendingKeys();
-}
-
-void LookAtLocalKeyboard()
-{
-    // Without a keyboard there is nothing to read, and no need to look at the clock.
-    if (Console.InFd >= 0 && CoarseNanoseconds() - Console.LastLook >= KeyboardLookNanoseconds) {
-        PumpLocalKeyboard(false);
-    } else {
-        DecodePendingKeys();
-    }
-}
-
-void NoteLocalKeyboardQuiet()
-{
-    Console.LastLook = CoarseNanoseconds();
-}
-
-bool LocalKeysWaiting()
-{
-    return !LocalKeys().Keys.empty() || !LocalKeys().SysopKeys.empty();
 }
 
 void OpenConsole()

@@ -1,12 +1,11 @@
 // The caller's line on Linux: a serial device, standard I/O, an inherited descriptor or a
-// telnet socket, with output gathered into few writes and one poll for every wait.
+// telnet socket, with output gathered into few writes; the wait polls it as one of its parts.
 #include "platform/SerialPortKit.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -25,6 +24,7 @@
 #include "platform/Failures.h"
 #include "platform/ReceivedBytes.h"
 #include "platform/Telnet.h"
+#include "platform/Wait.h"
 #include "platform/real/Terminals.h"
 
 namespace {
@@ -51,8 +51,6 @@ constexpr int CallsBetweenClockReads = 16;
 // CLOCAL is on, so a dropped DCD wakes no poll: while a wait watches a device line with modem
 // lines, its carrier is looked at this often.
 constexpr double CarrierCheckSeconds = 1;
-// Input that keeps coming delays the drawing of the console by no more than this.
-constexpr long long LongestUndrawnNanoseconds = 50000000;
 
 struct PortState
 {
@@ -93,9 +91,6 @@ PortState Port;
 std::string OpenFailure;
 // Until when output that the line holds back may wait (SetSendDeadline); none at first.
 std::optional<SteadyClock::time_point> SendDeadline;
-volatile std::sig_atomic_t HangupFlag = 0;
-long long PresentedAt = 0; // CoarseNanoseconds of the last drawing of the console by a wait
-int SignalPipe[2] = {-1, -1};
 
 std::string OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
                          int flowCode);
@@ -107,8 +102,6 @@ void SetLineSettings(termios& settings, int dataBits, int parityCode, int stopBi
                      std::int32_t rate, int flowCode);
 speed_t SpeedAtOrBelow(std::int32_t rate);
 void FlushAtExit();
-sigset_t HangupSignals();
-void NoteHangup(int signalNumber);
 bool CarrierLost();
 void CheckCarrier();
 void FillInput();
@@ -116,8 +109,18 @@ bool InputEmpty();
 void ForgetPort();
 bool WriteOutput(const char* bytes, std::size_t count);
 bool WaitUntilLineTakesBytes();
-int PollTimeout(double seconds);
-void WaitOnce(int timeoutMs, bool watchLine);
+bool SendBeforeWait();
+void LookAtLine(bool watchLine, bool first);
+bool LineReady(bool watchLine);
+bool LineSeen();
+double LineTimeout(bool watchLine);
+int LineDescriptor(bool watchLine);
+void LinePolled(short revents);
+void ForgetLineSeen();
+
+// What the wait watches of the line.
+constexpr WaitSource LineSource{SendBeforeWait, LookAtLine, LineReady, LineSeen,      LineTimeout,
+                                LineDescriptor, LinePolled, nullptr,   ForgetLineSeen};
 
 // Empty when the endpoint opened; else what was tried and why it failed, in one line.
 std::string OpenEndpoint(int port, int dataBits, int parityCode, int stopBits, std::int32_t rate,
@@ -260,29 +263,6 @@ void FlushAtExit()
     FlushPort();
 }
 
-sigset_t HangupSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGHUP);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-}
-
-// Only sets the flag (to the signal's number) and wakes the wait; the main flow acts on it at
-// its next step.
-void NoteHangup(int signalNumber)
-{
-    const int savedErrno = errno;
-    HangupFlag = signalNumber;
-    if (SignalPipe[1] >= 0) {
-        const char byte = 1;
-        const ssize_t written = write(SignalPipe[1], &byte, 1);
-        static_cast<void>(written);
-    }
-    errno = savedErrno;
-}
-
 bool CarrierLost()
 {
     if (!Port.Open || Port.CarrierGone) {
@@ -310,7 +290,7 @@ bool CarrierLost()
 
 void CheckCarrier()
 {
-    if (Port.Watch == 2 && (HangupFlag != 0 || CarrierLost())) {
+    if (Port.Watch == 2 && (HangupSignalled() || CarrierLost())) {
         throw CarrierDropped{};
     }
 }
@@ -374,7 +354,7 @@ bool WriteOutput(const char* bytes, std::size_t count)
 {
     while (count > 0) {
         pollfd ready{Port.OutFd, POLLOUT, 0};
-        if (HangupFlag != 0 && poll(&ready, 1, 0) <= 0) {
+        if (HangupSignalled() && poll(&ready, 1, 0) <= 0) {
             return true; // after a part went out, the rest would block again: dropped
         }
         const ssize_t written = Port.IsSocket
@@ -392,7 +372,7 @@ bool WriteOutput(const char* bytes, std::size_t count)
                 Port.DroppedHeldOutput = Port.GaveUpHeldOutput;
                 return true;
             }
-        } else if (written < 0 && errno == EINTR && HangupFlag != 0) {
+        } else if (written < 0 && errno == EINTR && HangupSignalled()) {
             return true; // a blocked write is given up when the caller hangs up
         } else if (written < 0 && errno != EINTR) {
             return false;
@@ -417,62 +397,80 @@ bool WaitUntilLineTakesBytes()
                 Port.GaveUpHeldOutput = true;
                 return false;
             }
-            timeoutMs = PollTimeout(std::chrono::duration<double>(left).count());
+            timeoutMs = static_cast<int>(std::min(
+                std::ceil(std::chrono::duration<double>(left).count() * 1000), 86400000.0));
         }
-        pollfd wanted[2] = {{Port.OutFd, POLLOUT, 0}, {SignalPipe[0], POLLIN, 0}};
-        poll(wanted, SignalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+        const int signalFd = HangupSignalDescriptor();
+        pollfd wanted[2] = {{Port.OutFd, POLLOUT, 0}, {signalFd, POLLIN, 0}};
+        poll(wanted, signalFd >= 0 ? 2 : 1, timeoutMs);
         // A line gone shows here too; the write then finds out how.
         if (wanted[0].revents != 0) {
             return true;
         }
-        if (HangupFlag != 0) {
+        if (HangupSignalled()) {
             return false;
         }
     }
 }
 
-int PollTimeout(double seconds)
+// Sends what is gathered; false when it was dropped, held back past the send deadline.
+bool SendBeforeWait()
 {
-    if (seconds < 0) {
-        return -1;
-    }
-    return static_cast<int>(std::min(std::ceil(seconds * 1000), 86400000.0));
+    Port.DroppedHeldOutput = false;
+    FlushPort();
+    return !Port.DroppedHeldOutput;
 }
 
-// One poll on the line, the keyboard and the signal pipe, until one is ready or the timeout.
-void WaitOnce(int timeoutMs, bool watchLine)
+// Before the first poll, a line found quiet a moment ago needs no look: the poll sees it.
+void LookAtLine(bool watchLine, bool first)
 {
-    pollfd fds[3];
-    nfds_t count = 0;
-    nfds_t lineAt = 3;
-    if (watchLine && Port.Open && !Port.CarrierGone) {
-        lineAt = count;
-        fds[count++] = {Port.InFd, POLLIN, 0};
+    if (watchLine) {
+        if (!first || CoarseNanoseconds() - Port.QuietAt >= LineLookNanoseconds) {
+            FillInput();
+        }
+        if (Port.ModemLines) {
+            CarrierLost();
+        }
     }
-    const int keyboard = LocalKeyboardDescriptor();
-    const nfds_t keyboardAt = count;
-    if (keyboard >= 0) {
-        fds[count++] = {keyboard, POLLIN, 0};
-    }
-    if (SignalPipe[0] >= 0) {
-        fds[count++] = {SignalPipe[0], POLLIN, 0};
-    }
-    if (poll(fds, count, timeoutMs) < 0) {
-        return; // a signal: nothing was seen
-    }
-    if (keyboard >= 0 && fds[keyboardAt].revents != 0) {
-        const short events = fds[keyboardAt].revents;
-        PumpLocalKeyboard((events & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (events & POLLIN) == 0);
-    } else if (keyboard >= 0) {
-        NoteLocalKeyboardQuiet();
-    }
-    // What the poll saw of the line spares the next look at its carrier (a hang-up shows in
-    // revents; a serial device's DCD does not).
-    if (lineAt < count && !Port.ModemLines &&
-        (fds[lineAt].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
+    // What the poll saw holds only for the read just after it (a program started later may
+    // read the line too).
+    Port.Readable = false;
+}
+
+bool LineReady(bool watchLine)
+{
+    return watchLine && (!InputEmpty() || Port.CarrierGone);
+}
+
+bool LineSeen()
+{
+    return Port.Readable;
+}
+
+// The DCD line of a serial device, which wakes no poll, is looked at every second meanwhile.
+double LineTimeout(bool watchLine)
+{
+    return watchLine && Port.Open && Port.ModemLines ? CarrierCheckSeconds : -1;
+}
+
+int LineDescriptor(bool watchLine)
+{
+    return watchLine && Port.Open && !Port.CarrierGone ? Port.InFd : -1;
+}
+
+// What the poll saw of the line spares the next look at its carrier (a hang-up shows in
+// revents; a serial device's DCD does not).
+void LinePolled(short revents)
+{
+    if (!Port.ModemLines && (revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
         Port.LastLook = CoarseNanoseconds();
     }
-    Port.Readable = lineAt < count && (fds[lineAt].revents & POLLIN) != 0;
+    Port.Readable = (revents & POLLIN) != 0;
+}
+
+void ForgetLineSeen()
+{
+    Port.Readable = false;
 }
 
 } // namespace
@@ -498,6 +496,7 @@ void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits,
         std::atexit(FlushAtExit);
     }
     Port.Open = true;
+    AddWaitSource(&LineSource);
     status = 0;
     if (Port.Kind == Endpoint::Telnet) {
         Port.Output += TelnetOffer();
@@ -622,15 +621,6 @@ void SetSendDeadline(double seconds)
                                             std::chrono::duration<double>(std::max(0.0, seconds)));
 }
 
-void HoldSignalsAtStart()
-{
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    signal(SIGPIPE, SIG_IGN);
-    const sigset_t hangups = HangupSignals();
-    sigprocmask(SIG_BLOCK, &hangups, nullptr);
-}
-
 void SetLineCharset(LineCharset charset)
 {
     Port.Charset = charset;
@@ -639,111 +629,4 @@ void SetLineCharset(LineCharset charset)
 LineCharset CurrentLineCharset()
 {
     return Port.Charset;
-}
-
-void InstallHangupSignals()
-{
-    if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        SignalPipe[0] = SignalPipe[1] = -1;
-    }
-    struct sigaction action
-    {};
-    action.sa_handler = NoteHangup;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    // A signal held back since the start is delivered here, into the flag.
-    const sigset_t hangups = HangupSignals();
-    sigprocmask(SIG_UNBLOCK, &hangups, nullptr);
-}
-
-bool HangupSignalled()
-{
-    return HangupFlag != 0;
-}
-
-int HangupSignalDescriptor()
-{
-    return SignalPipe[0];
-}
-
-void HoldHangupForNextProgram()
-{
-    const sigset_t hangups = HangupSignals();
-    sigprocmask(SIG_BLOCK, &hangups, nullptr);
-    if (HangupFlag != 0) {
-        raise(HangupFlag); // pending, as it is blocked
-    }
-}
-
-void ReleaseHeldHangup()
-{
-    const sigset_t hangups = HangupSignals();
-    sigprocmask(SIG_UNBLOCK, &hangups, nullptr);
-}
-
-WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
-{
-    // The caller's bytes go first: an echo does not wait for the drawing of the console. The
-    // console is drawn only when the wait is about to block, so that the rest of a paste that
-    // is already there is read and echoed first.
-    // The timeout counts from the call: a send that the line held back has used up its part.
-    const auto deadline =
-        SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                 std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
-    Port.DroppedHeldOutput = false;
-    FlushPort();
-    if (Port.DroppedHeldOutput) {
-        return WaitResult::TimedOut;
-    }
-    bool presented = false;
-    // Before the first poll, a line found quiet a moment ago needs no look: the poll sees it.
-    bool lookAtLine = CoarseNanoseconds() - Port.QuietAt >= LineLookNanoseconds;
-    for (;;) {
-        if (HangupFlag != 0) {
-            Port.Readable = false;
-            return WaitResult::Signalled;
-        }
-        LookAtLocalKeyboard();
-        if (watchLine) {
-            if (lookAtLine) {
-                FillInput();
-            }
-            lookAtLine = true;
-            if (Port.ModemLines) {
-                CarrierLost();
-            }
-        }
-        // What the poll saw holds only for the read just after it (a program started later
-        // may read the line too).
-        Port.Readable = false;
-        if (LocalKeysWaiting() || (watchLine && (!InputEmpty() || Port.CarrierGone))) {
-            return WaitResult::Ready;
-        }
-        const double left = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
-        if (timeoutSeconds >= 0 && left <= 0) {
-            return WaitResult::TimedOut;
-        }
-        double wait = timeoutSeconds < 0 ? -1 : left;
-        const double keyWait = LocalKeyTimeout();
-        if (keyWait >= 0 && (wait < 0 || keyWait < wait)) {
-            wait = keyWait;
-        }
-        if (watchLine && Port.Open && Port.ModemLines && (wait < 0 || wait > CarrierCheckSeconds)) {
-            wait = CarrierCheckSeconds;
-        }
-        if (!presented) {
-            WaitOnce(0, watchLine);
-            const bool due = CoarseNanoseconds() - PresentedAt >= LongestUndrawnNanoseconds;
-            if (!due && (Port.Readable || LocalKeysWaiting() || HangupFlag != 0)) {
-                lookAtLine = true;
-                continue;
-            }
-            PresentScreen();
-            PresentedAt = CoarseNanoseconds();
-            presented = true;
-        }
-        WaitOnce(PollTimeout(wait), watchLine);
-    }
 }

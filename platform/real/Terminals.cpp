@@ -1,17 +1,13 @@
 // Raw mode of the host terminals, and its restoring on every way out, signals included.
 #include "platform/real/Terminals.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include "platform/SerialPortKit.h"
 
 namespace {
 
@@ -155,40 +151,4 @@ void ReapplyRawModes()
             SetRaw(terminal.Fd, terminal.Saved);
         }
     }
-}
-
-// A terminal that takes nothing more (a stalled remote session) is given up once the caller
-// hangs up, so that the visit can still end and release the game.
-bool WriteAllBytes(int fd, const char* bytes, unsigned long count)
-{
-    while (count > 0) {
-        pollfd ready{fd, POLLOUT, 0};
-        if (HangupSignalled() && poll(&ready, 1, 0) <= 0) {
-            return false; // after a part went out, the rest would block again
-        }
-        const ssize_t written = write(fd, bytes, count);
-        if (written > 0) {
-            bytes += written;
-            count -= static_cast<unsigned long>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            const int signalFd = HangupSignalDescriptor();
-            pollfd wanted[2] = {{fd, POLLOUT, 0}, {signalFd, POLLIN, 0}};
-            poll(wanted, signalFd >= 0 ? 2 : 1, -1);
-            if (HangupSignalled() && (wanted[0].revents & POLLOUT) == 0) {
-                return false;
-            }
-        } else if (written < 0 && errno == EINTR && HangupSignalled()) {
-            return false;
-        } else if (written < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-long long CoarseNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/KeyDecoder.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 using namespace std::string_literals;
 

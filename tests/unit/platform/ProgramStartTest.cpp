@@ -13,6 +13,7 @@
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 namespace fs = std::filesystem;
 

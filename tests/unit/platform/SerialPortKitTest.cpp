@@ -22,6 +22,7 @@
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/Telnet.h"
+#include "platform/Wait.h"
 
 using namespace std::string_literals;
 

@@ -1,0 +1,39 @@
+// The stand-in wait: it never blocks. A wait that nothing would end runs out of the caller's
+// bursts; one with a timeout moves the stand-in clock on by it.
+#include <algorithm>
+
+#include "platform/Wait.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeState.h"
+
+void HoldSignalsAtStart()
+{}
+
+void InstallHangupSignals()
+{}
+
+bool HangupSignalled()
+{
+    return fake::HangupRaised();
+}
+
+WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
+{
+    const double start = fake::LineClockSeconds();
+    if (fake::SendGatheredForWait()) {
+        return WaitResult::TimedOut;
+    }
+    if (fake::HangupRaised()) {
+        return WaitResult::Signalled;
+    }
+    const bool lineReady = watchLine && fake::CallerLineReady();
+    if (fake::LocalKeysQueued() || lineReady) {
+        return WaitResult::Ready;
+    }
+    if (timeoutSeconds < 0) {
+        throw fake::InputExhausted{};
+    }
+    // The timeout counts from the call, a held send's wait included.
+    fake::AdvanceClock(std::max(0.0, start + timeoutSeconds - fake::LineClockSeconds()));
+    return WaitResult::TimedOut;
+}
