@@ -4,6 +4,9 @@
 // wait.
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 // The first step of every program, before anything else: SIGINT, SIGQUIT and SIGPIPE are
 // ignored (a BBS's terminal may still be cooked while the door starts), and SIGHUP and SIGTERM
 // are held back until InstallHangupSignals takes them over, so that one that comes while the
@@ -74,9 +77,29 @@ void HoldHangupForNextProgram();
 // Lets the held-back hang-up signals through again (the program could not be started).
 void ReleaseHeldHangup();
 
-// Writes all of the bytes to fd, waiting in poll while it cannot take more; false on failure,
-// or when a hang-up signal comes while fd takes nothing more.
-bool WriteAllBytes(int fd, const char* bytes, unsigned long count);
+// How a write of all the bytes ended.
+enum class WriteEnd
+{
+    Written,
+    HeldPastDeadline, // the descriptor took nothing more until the deadline: the rest dropped
+    Hangup,           // a hang-up signal came while it took nothing more: the rest dropped
+    Failed            // broken pipe, reset, I/O error
+};
+
+// What may end a write early besides a hang-up signal.
+struct WriteLimits
+{
+    bool Socket = false; // sent without SIGPIPE and without blocking
+    // Until when held output may wait; none: until it goes or the caller hangs up.
+    std::optional<std::chrono::steady_clock::time_point> Deadline;
+    bool GiveUpHeld =
+        false; // the descriptor was found holding past a deadline before: drop at once
+};
+
+// Writes all of the bytes to fd, waiting in poll while it takes nothing more, until the
+// deadline or a hang-up signal; tookBytes tells whether any byte went out.
+WriteEnd WriteAllBytes(int fd, const char* bytes, unsigned long count, const WriteLimits& limits,
+                       bool& tookBytes);
 
 // Nanoseconds of a cheap monotonic clock a few milliseconds coarse, for spacing out the looks
 // at the keyboard and the line while the door is busy.

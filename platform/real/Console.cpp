@@ -391,7 +391,9 @@ void PresentScreen()
         return;
     }
     const std::string out = RenderScreenChanges(Console.Shown, ConsoleScreen(), !Console.Drawn);
-    if (!out.empty() && !WriteAllBytes(Console.OutFd, out.data(), out.size())) {
+    bool tookBytes = false;
+    if (!out.empty() &&
+        WriteAllBytes(Console.OutFd, out.data(), out.size(), {}, tookBytes) != WriteEnd::Written) {
         Console.OutFd = -1; // the terminal went away: keep the screen in memory only
     }
     Console.Shown = ConsoleScreen();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -14,7 +13,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,7 +106,6 @@ void FillInput();
 bool InputEmpty();
 void ForgetPort();
 bool WriteOutput(const char* bytes, std::size_t count);
-bool WaitUntilLineTakesBytes();
 bool SendBeforeWait();
 void LookAtLine(bool watchLine, bool first);
 bool LineReady(bool watchLine);
@@ -350,67 +347,22 @@ void ForgetPort()
     Port.Watch = watch;
 }
 
+// What the line holds back waits until the send deadline; once it was dropped there, what the
+// line still holds back is dropped at once. Only a refusal of bytes is a failure.
 bool WriteOutput(const char* bytes, std::size_t count)
 {
-    while (count > 0) {
-        pollfd ready{Port.OutFd, POLLOUT, 0};
-        if (HangupSignalled() && poll(&ready, 1, 0) <= 0) {
-            return true; // after a part went out, the rest would block again: dropped
-        }
-        const ssize_t written = Port.IsSocket
-                                    ? send(Port.OutFd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                    : write(Port.OutFd, bytes, count);
-        if (written > 0) {
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
-            Port.GaveUpHeldOutput = false;
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitUntilLineTakesBytes()) {
-                // The caller is going, or held on too long: what was left is dropped.
-                Port.DroppedHeldOutput = Port.GaveUpHeldOutput;
-                return true;
-            }
-        } else if (written < 0 && errno == EINTR && HangupSignalled()) {
-            return true; // a blocked write is given up when the caller hangs up
-        } else if (written < 0 && errno != EINTR) {
-            return false;
-        }
+    bool tookBytes = false;
+    const WriteEnd end = WriteAllBytes(
+        Port.OutFd, bytes, count, {Port.IsSocket, SendDeadline, Port.GaveUpHeldOutput}, tookBytes);
+    if (tookBytes) {
+        Port.GaveUpHeldOutput = false;
     }
-    return true;
-}
-
-// The line holds back what is sent (XOFF from the caller, a full socket or pipe): waits until
-// it takes bytes again, or gives up at a hang-up or at the send deadline. Once the deadline has
-// passed, a line found holding gives up at once.
-bool WaitUntilLineTakesBytes()
-{
-    for (;;) {
-        int timeoutMs = -1;
-        if (Port.GaveUpHeldOutput) {
-            return false;
-        }
-        if (SendDeadline) {
-            const auto left = *SendDeadline - SteadyClock::now();
-            if (left <= SteadyClock::duration::zero()) {
-                Port.GaveUpHeldOutput = true;
-                return false;
-            }
-            timeoutMs = static_cast<int>(std::min(
-                std::ceil(std::chrono::duration<double>(left).count() * 1000), 86400000.0));
-        }
-        const int signalFd = HangupSignalDescriptor();
-        pollfd wanted[2] = {{Port.OutFd, POLLOUT, 0}, {signalFd, POLLIN, 0}};
-        poll(wanted, signalFd >= 0 ? 2 : 1, timeoutMs);
-        // A line gone shows here too; the write then finds out how.
-        if (wanted[0].revents != 0) {
-            return true;
-        }
-        if (HangupSignalled()) {
-            return false;
-        }
+    if (end == WriteEnd::HeldPastDeadline) {
+        // The caller is going, or held on too long: what was left is dropped.
+        Port.GaveUpHeldOutput = true;
+        Port.DroppedHeldOutput = true;
     }
+    return end != WriteEnd::Failed;
 }
 
 // Sends what is gathered; false when it was dropped, held back past the send deadline.

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,8 @@ void PollOnce(int timeoutMs, bool watchLine);
 bool AnyReady(bool watchLine);
 bool AnySeen();
 void Done();
+WriteEnd WaitUntilWritable(int fd, const std::optional<SteadyClock::time_point>& deadline,
+                           bool giveUpHeld);
 
 sigset_t HangupSignals()
 {
@@ -113,6 +116,36 @@ void Done()
     for (int i = 0; i < SourceCount; ++i) {
         if (Sources[i]->Done != nullptr) {
             Sources[i]->Done();
+        }
+    }
+}
+
+// The descriptor holds back what is written: waits until it takes bytes again (Written), or
+// gives up at a hang-up or at the deadline. Once a deadline has passed, a descriptor found
+// holding gives up at once.
+WriteEnd WaitUntilWritable(int fd, const std::optional<SteadyClock::time_point>& deadline,
+                           bool giveUpHeld)
+{
+    for (;;) {
+        int timeoutMs = -1;
+        if (giveUpHeld) {
+            return WriteEnd::HeldPastDeadline;
+        }
+        if (deadline) {
+            const auto left = *deadline - SteadyClock::now();
+            if (left <= SteadyClock::duration::zero()) {
+                return WriteEnd::HeldPastDeadline;
+            }
+            timeoutMs = PollTimeout(std::chrono::duration<double>(left).count());
+        }
+        pollfd wanted[2] = {{fd, POLLOUT, 0}, {SignalPipe[0], POLLIN, 0}};
+        poll(wanted, SignalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+        // A descriptor gone shows here too; the write then finds out how.
+        if (wanted[0].revents != 0) {
+            return WriteEnd::Written;
+        }
+        if (HangupFlag != 0) {
+            return WriteEnd::Hangup;
         }
     }
 }
@@ -262,32 +295,38 @@ void SleepUntilHangup(double seconds)
     }
 }
 
-// A terminal that takes nothing more (a stalled remote session) is given up once the caller
-// hangs up, so that the visit can still end and release the game.
-bool WriteAllBytes(int fd, const char* bytes, unsigned long count)
+// A descriptor that takes nothing more (XOFF from the caller, a full socket or pipe, a stalled
+// remote session) is given up at the deadline or once the caller hangs up, so that the visit can
+// still end and release the game.
+WriteEnd WriteAllBytes(int fd, const char* bytes, unsigned long count, const WriteLimits& limits,
+                       bool& tookBytes)
 {
+    tookBytes = false;
+    bool giveUpHeld = limits.GiveUpHeld;
     while (count > 0) {
         pollfd ready{fd, POLLOUT, 0};
         if (HangupSignalled() && poll(&ready, 1, 0) <= 0) {
-            return false; // after a part went out, the rest would block again
+            return WriteEnd::Hangup; // after a part went out, the rest would block again
         }
-        const ssize_t written = write(fd, bytes, count);
+        const ssize_t written = limits.Socket ? send(fd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                              : write(fd, bytes, count);
         if (written > 0) {
             bytes += written;
             count -= static_cast<unsigned long>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd wanted[2] = {{fd, POLLOUT, 0}, {SignalPipe[0], POLLIN, 0}};
-            poll(wanted, SignalPipe[0] >= 0 ? 2 : 1, -1);
-            if (HangupSignalled() && (wanted[0].revents & POLLOUT) == 0) {
-                return false;
+            tookBytes = true;
+            giveUpHeld = false;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const WriteEnd held = WaitUntilWritable(fd, limits.Deadline, giveUpHeld);
+            if (held != WriteEnd::Written) {
+                return held;
             }
         } else if (written < 0 && errno == EINTR && HangupSignalled()) {
-            return false;
+            return WriteEnd::Hangup; // a blocked write is given up when the caller hangs up
         } else if (written < 0 && errno != EINTR) {
-            return false;
+            return WriteEnd::Failed;
         }
     }
-    return true;
+    return WriteEnd::Written;
 }
 
 long long CoarseNanoseconds()
