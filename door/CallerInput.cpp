@@ -12,6 +12,7 @@
 #include "door/DoorRun.h"
 #include "door/StatusLine.h"
 #include "platform/Console.h"
+#include "platform/KeyBurst.h"
 #include "platform/KeyDecoder.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
@@ -24,7 +25,6 @@ constexpr double InactivitySeconds = 180;
 // A wait for a deadline lasts this much longer, so that the deadline has passed when it ends.
 constexpr double JustPast = 0.01;
 constexpr std::size_t LongestLine = 255;
-constexpr int BurstLookEvery = 32;
 const std::string_view Enter = "\r";
 const std::string_view LocalRubOut = "\x1d \x1d";
 const std::string_view RemoteRubOut = "\x08 \x08";
@@ -62,13 +62,10 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
     const bool remote = run.Visit.LocalMode == 0;
     std::string key; // one for every pass, so that the key found is returned without a copy
     for (;;) {
-        // Inside a burst of bytes already received the looks are spared for a few keys, so
-        // that a paste is echoed as fast as it arrives; they are a few microseconds late.
-        if (remote && run.KeysInBurst > 0 && run.KeysInBurst < BurstLookEvery &&
-            ReceivedBytesBuffered()) {
+        if (remote && SpareLooksForBurst(ReceivedBytesBuffered())) {
             key = TakeCallerKey(run, false);
             if (!key.empty()) {
-                ++run.KeysInBurst;
+                CountBurstKey();
                 if (IsScanKey(key) && !callerScanKeys) {
                     continue;
                 }
@@ -76,7 +73,7 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
                 return key;
             }
         }
-        run.KeysInBurst = 0;
+        EndKeyBurst();
         HandlePendingEvents(run);
         const double now = remote ? VisitNow(run.Visit) : 0;
         if (remote && now > deadline) {
@@ -91,7 +88,9 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
         if (key.empty() && remote) {
             key = TakeCallerKey(run, true);
             fromCaller = !key.empty();
-            run.KeysInBurst = fromCaller ? 1 : 0;
+            if (fromCaller) {
+                BeginKeyBurst();
+            }
         }
         if (fromCaller && IsScanKey(key) && !callerScanKeys) {
             continue;
@@ -107,21 +106,18 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
 }
 
 // Until the inactivity deadline has just passed (none in local mode), or sooner when a lone
-// ESC of either keyboard is about to count as a key.
+// ESC of the caller is about to count as a key. (The console's own lone ESC ends the wait as
+// a key by itself.)
 double WaitTimeout(const DoorRun& run, double deadline, double now)
 {
-    double timeout = -1;
-    if (run.Visit.LocalMode == 0) {
-        const double left = deadline - now;
-        timeout = (left > 0 ? left : 0) + JustPast;
-        const double callerEscape = CallerKeyTimeout(run, now);
-        if (callerEscape >= 0 && callerEscape + JustPast < timeout) {
-            timeout = callerEscape + JustPast;
-        }
+    if (run.Visit.LocalMode != 0) {
+        return -1;
     }
-    const double escape = LocalKeyTimeout();
-    if (escape >= 0 && (timeout < 0 || escape < timeout)) {
-        timeout = escape;
+    const double left = deadline - now;
+    double timeout = (left > 0 ? left : 0) + JustPast;
+    const double callerEscape = CallerKeyTimeout(run, now);
+    if (callerEscape >= 0 && callerEscape + JustPast < timeout) {
+        timeout = callerEscape + JustPast;
     }
     return timeout;
 }

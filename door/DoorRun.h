@@ -44,9 +44,6 @@ struct DoorRun
     // Set once the start of the run has read its hand-over files; a run-time error before then
     // stops the program with a plain notice on the local screen instead of the fatal-error line.
     bool ErrorHandlerReady = false;
-    // Keys taken one after another from bytes already received (a paste): the key wait looks
-    // at the events, the clock and the local keyboard once every few of them.
-    int KeysInBurst = 0;
     // Keys read ahead of the key wait: a caller's escape sequence not yet whole, and the keys of
     // both keyboards that came while the start of the visit asked the caller's terminal.
     KeysAhead Ahead;

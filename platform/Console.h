@@ -21,6 +21,10 @@ void LeaveStdioToCaller();
 // caller): the console takes standard input and output after all, as in a local run.
 void TakeStdioForConsole();
 
+// Leaves standard input and output to the caller's line, which has just opened on them: the
+// console keeps its screen in memory only.
+void DetachConsoleFromStdio();
+
 // Draws what is still to draw and restores the host terminal.
 void CloseConsole();
 
@@ -61,6 +65,3 @@ SysopKey TakeSysopKey();
 
 // The descriptor to poll for local keys; -1 when there is no local keyboard.
 int LocalKeyboardDescriptor();
-
-// Seconds until a pending lone ESC counts as a key; negative when nothing is pending.
-double LocalKeyTimeout();

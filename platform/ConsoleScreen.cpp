@@ -1,6 +1,8 @@
 // The console's screen and its queued local keys, shared by the Linux console and its stand-in,
-// with the screen operations of the console.
+// with the screen operations of the console and the screen's text for the next program.
 #include "platform/ConsoleScreen.h"
+
+#include <cstdlib>
 
 ScreenModel& ConsoleScreen()
 {
@@ -80,4 +82,47 @@ void WriteLocal(std::string_view text)
 const ScreenModel& LocalScreen()
 {
     return ConsoleScreen();
+}
+
+ScreenModel ScreenFromText(std::string_view text)
+{
+    ScreenModel screen;
+    const std::string hex(text);
+    const std::size_t cells = static_cast<std::size_t>(ScreenRows) * ScreenColumns;
+    if (hex.size() != cells * 4 + 6) {
+        return screen;
+    }
+    const auto value = [&hex](std::size_t at, std::size_t length) {
+        return static_cast<int>(std::strtol(hex.substr(at, length).c_str(), nullptr, 16));
+    };
+    for (std::size_t index = 0; index < cells; ++index) {
+        Cell& cell = screen.Cells[index / ScreenColumns][index % ScreenColumns];
+        cell.Character = static_cast<unsigned char>(value(index * 4, 2));
+        cell.Fore = static_cast<unsigned char>(value(index * 4 + 2, 1));
+        cell.Back = static_cast<unsigned char>(value(index * 4 + 3, 1) & 7);
+    }
+    MoveScreenCursor(screen, value(cells * 4, 2), value(cells * 4 + 2, 2));
+    screen.CursorVisible = value(cells * 4 + 4, 2) != 0;
+    return screen;
+}
+
+// Each cell as two hex digits of character and one each of colour, then the cursor.
+std::string ScreenText(const ScreenModel& screen)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const auto& row : screen.Cells) {
+        for (const Cell& cell : row) {
+            text += Digits[cell.Character >> 4];
+            text += Digits[cell.Character & 15];
+            text += Digits[cell.Fore & 15];
+            text += Digits[cell.Back & 7];
+        }
+    }
+    const int numbers[] = {screen.CursorRow, screen.CursorColumn, screen.CursorVisible ? 1 : 0};
+    for (const int number : numbers) {
+        text += Digits[(number >> 4) & 15];
+        text += Digits[number & 15];
+    }
+    return text;
 }

@@ -4,12 +4,22 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/Console.h"
 #include "platform/ScreenModel.h"
 
 // The sysop's screen that the console's operations write on.
 ScreenModel& ConsoleScreen();
+
+// The environment variable that carries the screen across the start of a program, which finds
+// its characters and cursor as the DOS console would still show them.
+constexpr const char* HandedScreenVariable = "TANGLO_SCREEN";
+
+// The screen as the text of that variable, and back; a text of any other length gives a blank
+// screen.
+std::string ScreenText(const ScreenModel& screen);
+ScreenModel ScreenFromText(std::string_view text);
 
 // Keys of the local keyboard waiting to be read: plain and scan-code keys, and sysop keys apart.
 struct LocalKeyQueue

@@ -40,6 +40,9 @@ void LeaveStdioToCaller()
 void TakeStdioForConsole()
 {}
 
+void DetachConsoleFromStdio()
+{}
+
 void CloseConsole()
 {}
 
@@ -57,11 +60,6 @@ SysopKey TakeSysopKey()
 }
 
 int LocalKeyboardDescriptor()
-{
-    return -1;
-}
-
-double LocalKeyTimeout()
 {
     return -1;
 }

@@ -1,6 +1,7 @@
 // Putting every stand-in back to its start.
 #include "platform/fake/FakePlatform.h"
 
+#include "platform/KeyBurst.h"
 #include "platform/fake/FakeState.h"
 
 namespace fake {
@@ -12,6 +13,7 @@ void ResetPlatform()
     ResetConsole();
     ResetPort();
     ResetEnvironment();
+    EndKeyBurst();
 }
 
 } // namespace fake

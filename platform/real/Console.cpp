@@ -47,22 +47,19 @@ struct ConsoleState
     bool StdioForgone = false;
 };
 
-// The environment variable that carries the screen across the start of a program.
-constexpr const char* HandedScreen = "TANGLO_SCREEN";
-
 ConsoleState StartingConsole();
 
 ConsoleState Console = StartingConsole();
 
-ScreenModel ScreenFromText(const char* text);
-std::string ScreenText(const ScreenModel& screen);
 bool LineTakesStdio();
+bool ConsoleOnStdio();
 void AttachTerminal(int inFd, int outFd, bool owns);
 void CloseConsoleAtExit();
 void ReadKeyboardBytes(bool gone);
 void DecodePendingKeys();
 void QueueKey(const std::string& key);
 double PendingSeconds();
+double PendingKeyTimeout();
 void PumpLocalKeyboard(bool gone);
 void LookAtLocalKeyboard();
 void NoteLocalKeyboardQuiet();
@@ -88,55 +85,12 @@ ConsoleState StartingConsole()
     ConsoleScreen();
     LocalKeys();
     AddWaitSource(&ConsoleSource);
-    const char* handed = std::getenv(HandedScreen);
+    const char* handed = std::getenv(HandedScreenVariable);
     if (handed != nullptr) {
         ConsoleScreen() = ScreenFromText(handed);
-        unsetenv(HandedScreen);
+        unsetenv(HandedScreenVariable);
     }
     return console;
-}
-
-ScreenModel ScreenFromText(const char* text)
-{
-    ScreenModel screen;
-    const std::string hex(text);
-    const std::size_t cells = static_cast<std::size_t>(ScreenRows) * ScreenColumns;
-    if (hex.size() != cells * 4 + 6) {
-        return screen;
-    }
-    const auto value = [&hex](std::size_t at, std::size_t length) {
-        return static_cast<int>(std::strtol(hex.substr(at, length).c_str(), nullptr, 16));
-    };
-    for (std::size_t index = 0; index < cells; ++index) {
-        Cell& cell = screen.Cells[index / ScreenColumns][index % ScreenColumns];
-        cell.Character = static_cast<unsigned char>(value(index * 4, 2));
-        cell.Fore = static_cast<unsigned char>(value(index * 4 + 2, 1));
-        cell.Back = static_cast<unsigned char>(value(index * 4 + 3, 1) & 7);
-    }
-    MoveScreenCursor(screen, value(cells * 4, 2), value(cells * 4 + 2, 2));
-    screen.CursorVisible = value(cells * 4 + 4, 2) != 0;
-    return screen;
-}
-
-// Each cell as two hex digits of character and one each of colour, then the cursor.
-std::string ScreenText(const ScreenModel& screen)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const auto& row : screen.Cells) {
-        for (const Cell& cell : row) {
-            text += Digits[cell.Character >> 4];
-            text += Digits[cell.Character & 15];
-            text += Digits[cell.Fore & 15];
-            text += Digits[cell.Back & 7];
-        }
-    }
-    const int numbers[] = {screen.CursorRow, screen.CursorColumn, screen.CursorVisible ? 1 : 0};
-    for (const int number : numbers) {
-        text += Digits[(number >> 4) & 15];
-        text += Digits[number & 15];
-    }
-    return text;
 }
 
 // Whether one of the ports is configured to be standard I/O, or (in a node run) port 1, which
@@ -234,6 +188,15 @@ double PendingSeconds()
     return std::chrono::duration<double>(MonotonicClock::now() - Console.PendingSince).count();
 }
 
+// Seconds until a pending lone ESC counts as a key; negative when nothing is pending.
+double PendingKeyTimeout()
+{
+    if (Console.Pending.empty()) {
+        return -1;
+    }
+    return std::max(0.0, EscapeWait - PendingSeconds());
+}
+
 // Reads what the local keyboard has sent without waiting; gone when poll reported a hang-up.
 void PumpLocalKeyboard(bool gone)
 {
@@ -285,7 +248,7 @@ bool KeysReadyForWait(bool watchLine)
 double KeyTimeoutForWait(bool watchLine)
 {
     static_cast<void>(watchLine);
-    return LocalKeyTimeout();
+    return PendingKeyTimeout();
 }
 
 int KeyboardForWait(bool watchLine)
@@ -304,12 +267,13 @@ void KeyboardPolled(short revents)
     }
 }
 
-} // namespace
-
+// Whether the console draws on (and reads keys from) standard input and output.
 bool ConsoleOnStdio()
 {
     return Console.InFd == STDIN_FILENO || Console.OutFd == STDOUT_FILENO;
 }
+
+} // namespace
 
 void DetachConsoleFromStdio()
 {
@@ -319,11 +283,6 @@ void DetachConsoleFromStdio()
         Console.OutFd = -1;
         Console.RawFd = -1;
     }
-}
-
-void HandScreenToNextProgram()
-{
-    setenv(HandedScreen, ScreenText(ConsoleScreen()).c_str(), 1);
 }
 
 void OpenConsole()
@@ -415,12 +374,4 @@ SysopKey TakeSysopKey()
 int LocalKeyboardDescriptor()
 {
     return Console.InFd;
-}
-
-double LocalKeyTimeout()
-{
-    if (Console.Pending.empty()) {
-        return -1;
-    }
-    return std::max(0.0, EscapeWait - PendingSeconds());
 }

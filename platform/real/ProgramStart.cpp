@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Console.h"
+#include "platform/ConsoleScreen.h"
 #include "platform/Failures.h"
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
@@ -60,7 +61,7 @@ std::string ProgramFileName(std::string_view programFile)
     // line stays open for the next program.
     PresentScreen();
     FlushPort();
-    HandScreenToNextProgram();
+    setenv(HandedScreenVariable, ScreenText(ConsoleScreen()).c_str(), 1);
     // From here a hang-up is the next program's to act on: it waits across the exec.
     HoldHangupForNextProgram();
     RestoreAllTerminals(false);
@@ -68,6 +69,6 @@ std::string ProgramFileName(std::string_view programFile)
     const int failure = errno;
     ReleaseHeldHangup();
     ReapplyRawModes();
-    unsetenv("TANGLO_SCREEN");
+    unsetenv(HandedScreenVariable);
     RaiseFileError(failure, name);
 }

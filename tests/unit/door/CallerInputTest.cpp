@@ -276,6 +276,26 @@ TEST_F(CallerInputTest, PasteWithSequencesKeepsEveryKey)
     EXPECT_EQ(Sent(), line + "\r\n");
 }
 
+// A long paste is echoed without a look at the local keyboard for every key, but the sysop's
+// key still comes through it within a few dozen keys, and no pasted key is lost.
+TEST_F(CallerInputTest, LocalKeyComesThroughALongPaste)
+{
+    fake::TypeCallerBytes(std::string(100, 'a'));
+    EXPECT_EQ(ReadKey(Run, ""), "A");
+    fake::PressLocalKey("b");
+    int before = 0;
+    while (ReadKey(Run, "") == "A") {
+        ++before;
+    }
+    EXPECT_LE(before, 32);
+    int after = 0;
+    while (ReceivedBytesBuffered()) {
+        EXPECT_EQ(ReadKey(Run, ""), "A");
+        ++after;
+    }
+    EXPECT_EQ(1 + before + after, 100);
+}
+
 TEST_F(CallerInputTest, Utf8CallerTypesCodePage437)
 {
     SetLineCharset(LineCharset::Utf8);

@@ -113,7 +113,7 @@ TEST_F(ConsoleTest, LoneEscapeBecomesAKeyAfterAShortWait)
     ASSERT_EQ(WaitForInput(2, false), WaitResult::Ready);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(ReadLocalKey(), "\x1b");
-    EXPECT_LT(LocalKeyTimeout(), 0);
+    EXPECT_EQ(ReadLocalKey(), "");
 }
 
 // A sysop's terminal that reads nothing more (a stalled remote session) must not keep the
