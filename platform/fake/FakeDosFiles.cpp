@@ -1,5 +1,5 @@
 // The stand-in files: kept in memory, keyed by the absolute upper-case DOS path.
-#include <cctype>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -11,6 +11,7 @@
 
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/RunTimeText.h"
 #include "platform/TextLines.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
@@ -46,10 +47,8 @@ bool TakeShownAfterRemoval(const std::string& key);
 
 std::string AbsoluteKey(std::string_view dosPath)
 {
-    std::string path;
-    for (const char c : dosPath) {
-        path += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    std::string path = UpperCase(std::string(dosPath));
+    std::replace(path.begin(), path.end(), '/', '\\');
     const std::string& current = Files.CurrentDirectory;
     char drive = current[0];
     if (path.size() >= 2 && path[1] == ':') {

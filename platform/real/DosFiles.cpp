@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/Failures.h"
+#include "platform/RunTimeText.h"
 #include "platform/TextLines.h"
 
 namespace {
@@ -82,8 +83,8 @@ std::string PathStart(std::string_view dosPath, std::size_t& componentsAt)
     if (dosPath.size() >= 2 && dosPath[1] == ':' &&
         std::isalpha(static_cast<unsigned char>(dosPath[0]))) {
         componentsAt = 2;
-        const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
-        const char* mapped = std::getenv((std::string("TANGLO_DRIVE_") + drive).c_str());
+        const std::string drive = UpperCase(std::string(1, dosPath[0]));
+        const char* mapped = std::getenv(("TANGLO_DRIVE_" + drive).c_str());
         return mapped != nullptr && *mapped != '\0' ? mapped : "/";
     }
     if (!dosPath.empty() && (dosPath[0] == '/' || dosPath[0] == '\\')) {
