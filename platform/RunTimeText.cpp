@@ -196,6 +196,18 @@ std::string UpperCase(std::string text)
     return text;
 }
 
+std::string PrintableText(std::string_view text)
+{
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
 bool BeginsWith(std::string_view text, std::string_view start)
 {
     return text.substr(0, start.size()) == start;

@@ -31,6 +31,12 @@ std::string DigitsText(long value);
 // character stays.
 std::string UpperCase(std::string text);
 
+// Text that came from outside (a drop file, the caller's typing, a name or word read from a data
+// file) as characters only: each control byte (0 to 31 and 127) becomes "?", so that no such text
+// can move a cursor, clear a screen or start an escape sequence on a caller's line or the local
+// screen. Bytes 128 to 255 stay, as the code page 437 characters they are.
+std::string PrintableText(std::string_view text);
+
 // Whether the text begins with start, character for character.
 bool BeginsWith(std::string_view text, std::string_view start);
 

@@ -77,7 +77,7 @@ import pyte
 from pyte import control as ctrl
 from pyte import graphics
 
-BUILD_DIR = Path(os.environ.get("TANGLO_BUILD_DIR", "/work/main/build"))
+BUILD_DIR = Path(os.environ.get("TANGLO_BUILD_DIR", Path(__file__).resolve().parents[2] / "build"))
 PROGRAMS = ("TANGLO", "TANGLO-M.OVL", "TANGLO-S.OVL", "TANGLOSU.OVL")
 DATA_FILES = ("TANGLO.HLP", "TANGLO-S.HLP", "TANGLO.TGR", "TANGLO.TNG", "TANGLO.MGR",
               "TANGLO.MNG")

@@ -151,3 +151,25 @@ TEST(TextEnds, BeginsAndEndsCompareCharacterForCharacter)
         EXPECT_EQ(EndsWith(c.Text, c.Part), c.Ends);
     }
 }
+
+TEST(PrintableText, EveryControlByteBecomesAQuestionMark)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        const char* Name;
+        std::string Text;
+        std::string Shown;
+    } Cases[] = {
+        {"plain", "JOHN DOE", "JOHN DOE"},
+        {"CSI clear", "\x1b[2J\x1b[HEVE", "?[2J?[HEVE"},
+        {"OSC title", "\x1b]0;PWNED\x07", "?]0;PWNED?"},
+        {"BS CR FF DEL", "A\bB\rC\fD\x7f", "A?B?C?D?"},
+        {"NUL", "A\0B"s, "A?B"},
+        {"code page 437 stays", "\x9b\x82\xb0\xff", "\x9b\x82\xb0\xff"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PrintableText(c.Text), c.Shown);
+    }
+}
