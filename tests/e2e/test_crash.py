@@ -4,13 +4,13 @@ sets the new one, goes into maintenance, edits a word, resets the top ten and qu
 file stays sound, a visit that is told to end ends by itself within seconds and frees the lock,
 and the next visit reaches the main menu with nothing left behind.
 
-The moments come from a seed printed with the result; TANGLO_CRASH_SEED=<seed> gives every
+The moments come from a fixed seed, so that a run that fails fails again the same way;
+TANGLO_CRASH_SEED=<seed> draws other moments, and the seed printed with the result gives every
 round the same line, ending, step and share of the step's time again (bench/crash_soak.py runs
-many more rounds). The format checks themselves are tried first on the damage that a write cut
+many more rounds with fresh seeds). The format checks themselves are tried first on the damage that a write cut
 short would leave."""
 
 import os
-import random
 import shutil
 
 import pytest
@@ -22,6 +22,7 @@ from tanglo_harness import LINE_KINDS
 
 # Every ending on every kind of line three times.
 ROUNDS = 3 * len(ENDINGS) * len(LINE_KINDS)
+FIXED_SEED = 20270103
 
 
 def cut(size):
@@ -82,7 +83,7 @@ def test_leftovers_are_temporaries_and_locks_set_aside(tmp_path):
 @needs_faketime
 def test_visits_ended_at_random_moments_leave_every_file_sound(installed, seeded_game_data,
                                                                tmp_path):
-    seed = int(os.environ.get("TANGLO_CRASH_SEED") or random.SystemRandom().randrange(2**32))
+    seed = int(os.environ.get("TANGLO_CRASH_SEED") or FIXED_SEED)
     print(f"crash test seed {seed} (TANGLO_CRASH_SEED={seed} repeats this run)")
     results = run_rounds(seed, ROUNDS, tmp_path, installed, seeded_game_data, jobs=3)
     figures = summary(results)
