@@ -313,7 +313,7 @@ void FindOwnGameLock(DoorRun& run)
     const std::string path = LockPath(run.Visit);
     if (ReadLock(path, run.Visit).State == LockState::ThisVisit) {
         run.HoldsLock = true;
-        HoldFile(path); // taken over from the program that handed the visit over
+        TakeOverHeldFile(path);
     }
 }
 

@@ -91,9 +91,12 @@ bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& 
 
 // Holds the file as a proof of life (a shared lock of it) for this program and the programs
 // started in its place, until ReleaseHeldFile or the end of the last of them, however it ends.
-// The hold of the same file handed over by the program that started this one is taken over.
 // Nothing is held when the file is not there or the file system has no such locks.
 void HoldFile(std::string_view dosPath);
+
+// HoldFile in a program started in place of one that held the file: the hold handed over is
+// taken over, so that it never lapses and hand-overs do not pile holds up.
+void TakeOverHeldFile(std::string_view dosPath);
 
 // Whether a running program of this machine (this one included) holds the file; false where
 // the file system cannot tell.

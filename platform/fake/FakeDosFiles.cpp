@@ -485,6 +485,11 @@ void HoldFile(std::string_view dosPath)
     }
 }
 
+void TakeOverHeldFile(std::string_view dosPath)
+{
+    HoldFile(dosPath);
+}
+
 bool FileHeld(std::string_view dosPath)
 {
     const std::string key = AbsoluteKey(dosPath);

@@ -80,6 +80,7 @@ bool IsTemporaryName(std::string_view name);
 bool FileSystemNow(const std::string& directory, time_t& now);
 void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
                         time_t& now);
+int HoldFileOpen(const std::string& path);
 void LetGoOfOtherHolds(int fd, const struct stat& held);
 std::string UserName(uid_t uid);
 
@@ -375,6 +376,33 @@ void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const cha
         named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
         unlinkat(directoryFd, name, 0);
     }
+}
+
+// Opens the file and takes the shared lock of the hold on it; the descriptor, or -1 when the file
+// is not there or cannot be locked.
+int HoldFileOpen(const std::string& path)
+{
+    // Deliberately kept across the exec of the next program of the visit: the hold must never
+    // lapse between two programs, or a start on this node could take the lock meanwhile. An
+    // open file description's lock stays with the description (a lock of the process would go
+    // with the first close of any descriptor of the file, and the lock is read often).
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct flock shared
+    {};
+    shared.l_type = F_RDLCK;
+    shared.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &shared) != 0) {
+        close(fd);
+        return -1;
+    }
+    if (HeldDescriptor >= 0) {
+        close(HeldDescriptor);
+    }
+    HeldDescriptor = fd;
+    return fd;
 }
 
 // Closes every other descriptor of this program that refers to the held file: the ones that
@@ -688,32 +716,19 @@ bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& 
 
 void HoldFile(std::string_view dosPath)
 {
-    const std::string path = HostPath(dosPath);
-    // Deliberately kept across the exec of the next program of the visit: the hold must never
-    // lapse between two programs, or a start on this node could take the lock meanwhile. An
-    // open file description's lock stays with the description (a lock of the process would go
-    // with the first close of any descriptor of the file, and the lock is read often).
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return;
-    }
-    struct flock shared
-    {};
-    shared.l_type = F_RDLCK;
-    shared.l_whence = SEEK_SET;
+    HoldFileOpen(HostPath(dosPath));
+}
+
+void TakeOverHeldFile(std::string_view dosPath)
+{
+    const int fd = HoldFileOpen(HostPath(dosPath));
     struct stat info
     {};
-    if (fcntl(fd, F_OFD_SETLK, &shared) != 0 || fstat(fd, &info) != 0) {
-        close(fd);
-        return;
-    }
     // This program's own hold stands: the descriptors that the previous program held the same
-    // file with are let go, so that hand-overs do not pile them up.
-    LetGoOfOtherHolds(fd, info);
-    if (HeldDescriptor >= 0 && HeldDescriptor != fd) {
-        close(HeldDescriptor);
+    // file with are let go.
+    if (fd >= 0 && fstat(fd, &info) == 0) {
+        LetGoOfOtherHolds(fd, info);
     }
-    HeldDescriptor = fd;
 }
 
 bool FileHeld(std::string_view dosPath)

@@ -473,7 +473,8 @@ TEST_F(HandOverFilesTest, VisitHoldsItsLockUntilItLeaves)
 {
     EXPECT_EQ(CheckLock(), std::nullopt);
     EXPECT_EQ(fake::FileHeldHere(), LockPath);
-    // The next program of the visit takes the hold over.
+    // The next program of the visit takes the hold over (as it started, it held nothing of its
+    // own).
     ReleaseHeldFile();
     Run.HoldsLock = false;
     FindOwnGameLock(Run);

@@ -318,9 +318,13 @@ TEST_F(DosFilesTest, HeldFileIsSeenHeldUntilReleasedOrReplaced)
     EXPECT_FALSE(FileHeld("_TANGLO.XYZ"));
     HoldFile("_TANGLO.XYZ");
     EXPECT_TRUE(FileHeld("_TANGLO.XYZ"));
-    // Taken over again, as the next program of a visit does: still one hold.
-    HoldFile("_TANGLO.XYZ");
+    // Taken over, as the next program of a visit does: the hold never lapses, and the
+    // descriptor it was held with is let go.
+    const int handedOver = open("_TANGLO.XYZ", O_RDONLY);
+    ASSERT_GE(handedOver, 0);
+    TakeOverHeldFile("_TANGLO.XYZ");
     EXPECT_TRUE(FileHeld("_TANGLO.XYZ"));
+    EXPECT_EQ(fcntl(handedOver, F_GETFD), -1);
     ReleaseHeldFile();
     EXPECT_FALSE(FileHeld("_TANGLO.XYZ"));
     HoldFile("_TANGLO.XYZ");
