@@ -110,7 +110,7 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
             // A game directory that this program's user cannot write: the caller sees the
             // fatal error, the sysop also why, and what to do.
             if (error.Number == PermissionDenied) {
-                writeNotice = DirectoryWriteNotice(run.Visit.GameDir);
+                writeNotice = FileWriteNotice(error.File, run.Visit.GameDir);
             }
             const int number = error.Number;
             step = [&run, number] { FatalError(run, number); };

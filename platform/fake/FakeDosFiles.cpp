@@ -506,3 +506,9 @@ std::string DirectoryWriteNotice(std::string_view dosDirectory)
     static_cast<void>(dosDirectory);
     return Files.WriteNotice;
 }
+
+std::string FileWriteNotice(std::string_view file, std::string_view dosDirectory)
+{
+    static_cast<void>(file);
+    return DirectoryWriteNotice(dosDirectory);
+}

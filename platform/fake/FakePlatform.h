@@ -66,7 +66,7 @@ void TakeDirectoryTurnElsewhere(int tries);
 void HoldFileElsewhere(std::string_view dosPath, bool held);
 // The file that this program holds; none when it holds none.
 std::optional<std::string> FileHeldHere();
-// What DirectoryWriteNotice gives for every directory from now on (empty: writable).
+// What DirectoryWriteNotice and FileWriteNotice give from now on (empty: writable).
 void SetDirectoryWriteNotice(std::string_view notice);
 
 // The clock.

@@ -83,6 +83,7 @@ void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const cha
 int HoldFileOpen(const std::string& path);
 void LetGoOfOtherHolds(int fd, const struct stat& held);
 std::string UserName(uid_t uid);
+std::string WriteNotice(const std::string& path, int mode, const std::string& directory);
 
 // The host directory that the path starts from, and where its components begin.
 std::string PathStart(std::string_view dosPath, std::size_t& componentsAt)
@@ -403,6 +404,24 @@ int HoldFileOpen(const std::string& path)
     }
     HeldDescriptor = fd;
     return fd;
+}
+
+// The notice for a path that the user may not use as asked (access's mode), naming the
+// directory to give the user; empty when it may, or when what fails is not a permission.
+std::string WriteNotice(const std::string& path, int mode, const std::string& directory)
+{
+    if (faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) {
+        return {};
+    }
+    const int failure = errno;
+    if (failure != EACCES && failure != EPERM && failure != EROFS) {
+        return {};
+    }
+    const std::string user = UserName(geteuid());
+    if (failure == EROFS) {
+        return path + " is not writable by user " + user + ": its file system is mounted read-only";
+    }
+    return path + " is not writable by user " + user + ": chown -R " + user + " " + directory;
 }
 
 // Closes every other descriptor of this program that refers to the held file: the ones that
@@ -756,17 +775,20 @@ void ReleaseHeldFile()
 std::string DirectoryWriteNotice(std::string_view dosDirectory)
 {
     const std::string directory = HostPath(dosDirectory);
-    if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
-        return {};
+    return WriteNotice(directory, W_OK | X_OK, directory);
+}
+
+std::string FileWriteNotice(std::string_view file, std::string_view dosDirectory)
+{
+    const std::string notice = DirectoryWriteNotice(dosDirectory);
+    std::string directory = HostPath(dosDirectory);
+    while (directory.size() > 1 && directory.back() == '/') {
+        directory.pop_back();
     }
-    const int failure = errno;
-    if (failure != EACCES && failure != EPERM && failure != EROFS) {
-        return {};
+    const std::string path = HostPath(file);
+    // A file elsewhere (a drop file) is the BBS's: no chown of the game directory mends it.
+    if (!notice.empty() || ParentOf(path) != directory) {
+        return notice;
     }
-    const std::string user = UserName(geteuid());
-    if (failure == EROFS) {
-        return directory + " is not writable by user " + user +
-               ": its file system is mounted read-only";
-    }
-    return directory + " is not writable by user " + user + ": chown -R " + user + " " + directory;
+    return WriteNotice(path, W_OK, directory);
 }

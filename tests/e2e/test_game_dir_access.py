@@ -110,6 +110,19 @@ def test_door_tells_the_caller_of_the_error_and_the_sysop_why(closed_game, start
     assert f"TANGLO: {told}\n" in visit.output.decode(errors="replace"), visit.describe()
 
 
+@pytest.mark.parametrize("closed_game", ["owned by root"], indirect=True)
+def test_game_file_left_to_root_is_named_to_the_sysop(closed_game, start_visit):
+    """The directory given to the BBS's user, but not the files in it (chown without -R)."""
+    game, user, _ = closed_game
+    os.chown(game.path, user, user)
+    visit = start_visit(game, "_TANGLO.C01", line="pty", hand_over=False, user=user)
+    visit.expect("Fatal Error: 70 in TANGLO - Please notify SYSOP ", 10)
+    assert visit.wait(10) == 1, visit.describe()
+    player_file = game.host("_TANGLO.PLA")
+    assert (f"TANGLO: {player_file} is not writable by user nobody: chown -R nobody {game.path}"
+            in joined_console(visit)), visit.describe()
+
+
 def test_player_file_linked_out_of_the_game_directory_is_never_written(seeded_game_dir,
                                                                        start_visit, line,
                                                                        tmp_path):

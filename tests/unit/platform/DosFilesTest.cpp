@@ -339,6 +339,7 @@ TEST_F(DosFilesTest, HeldFileIsSeenHeldUntilReleasedOrReplaced)
 TEST_F(DosFilesTest, WritableDirectoryNeedsNoNotice)
 {
     EXPECT_EQ(DirectoryWriteNotice("."), "");
+    EXPECT_EQ(FileWriteNotice(Root + "/Game/Door.Sys", "."), "");
     if (geteuid() != 0) {
         fs::permissions(Root + "/Game", fs::perms::owner_read | fs::perms::owner_exec);
         const std::string notice = DirectoryWriteNotice(".");
@@ -346,6 +347,11 @@ TEST_F(DosFilesTest, WritableDirectoryNeedsNoNotice)
         EXPECT_NE(notice.find(Root + "/Game is not writable by user "), std::string::npos)
             << notice;
         EXPECT_NE(notice.find("chown -R "), std::string::npos) << notice;
+        fs::permissions(Root + "/Game/Door.Sys", fs::perms::owner_read);
+        EXPECT_NE(FileWriteNotice(Root + "/Game/Door.Sys", "X:\\Game")
+                      .find(Root + "/Game/Door.Sys is not writable by user "),
+                  std::string::npos);
+        EXPECT_EQ(FileWriteNotice(Root + "/Door.Sys", "X:\\Game"), "");
     }
 }
 
