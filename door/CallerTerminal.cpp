@@ -45,6 +45,7 @@ struct CursorReport
 bool CallerByteWaits(bool lineLook);
 bool BeginsSequence(char byte, bool utf8);
 LineCharset AskTerminal(DoorRun& run);
+void KeepLocalKeys(DoorRun& run);
 void ReadAnswerBytes(DoorRun& run, std::vector<CursorReport>& reports);
 void TakeCursorReports(std::string& bytes, std::vector<CursorReport>& reports);
 std::string LowerCase(std::string text);
@@ -70,9 +71,7 @@ LineCharset AskTerminal(DoorRun& run)
     std::vector<CursorReport> reports;
     for (;;) {
         HandlePendingEvents(run);
-        for (std::string key = ReadLocalKey(); !key.empty(); key = ReadLocalKey()) {
-            run.Ahead.LocalKeys.push_back(key);
-        }
+        KeepLocalKeys(run);
         ReadAnswerBytes(run, reports);
         const double now = VisitNow(run.Visit);
         if (reports.size() >= 2 || now >= deadline ||
@@ -85,6 +84,13 @@ LineCharset AskTerminal(DoorRun& run)
     const bool oneColumn = reports.size() >= 2 && reports[1].Row == reports[0].Row &&
                            reports[1].Column == reports[0].Column + 1;
     return oneColumn ? LineCharset::Utf8 : LineCharset::Cp437;
+}
+
+void KeepLocalKeys(DoorRun& run)
+{
+    for (std::string key = ReadLocalKey(); !key.empty(); key = ReadLocalKey()) {
+        run.Ahead.LocalKeys.push_back(key);
+    }
 }
 
 // Reads what the caller's line holds: the reports are taken out, the rest is kept as typed.
@@ -178,6 +184,24 @@ double CallerKeyTimeout(const DoorRun& run, double now)
         return -1;
     }
     return std::max(0.0, run.Ahead.CallerBytesSince + CallerSequenceSeconds - now);
+}
+
+void KeepKeysTypedMeanwhile(DoorRun& run)
+{
+    KeepLocalKeys(run);
+    if (run.Visit.LocalMode != 0) {
+        return;
+    }
+    KeysAhead& ahead = run.Ahead;
+    if (ahead.CallerBytes.empty() && BytesWaiting() != 0) {
+        ahead.CallerBytesSince = VisitNow(run.Visit);
+    }
+    while (BytesWaiting() != 0) {
+        const char byte = static_cast<char>(ReadByte());
+        if (ahead.CallerBytes.size() < MostBytesKept) {
+            ahead.CallerBytes += byte;
+        }
+    }
 }
 
 std::string TakeLocalKey(DoorRun& run)

@@ -28,6 +28,11 @@ std::string TakeCallerKey(DoorRun& run, bool lineLook);
 // when there is none.
 double CallerKeyTimeout(const DoorRun& run, double now);
 
+// Reads both keyboards without waiting and keeps what was typed for the first input, while the
+// start of the visit waits for something else. Caller's bytes past what is kept are dropped, as
+// a full receive buffer drops them. With the carrier gone, throws CarrierDropped.
+void KeepKeysTypedMeanwhile(DoorRun& run);
+
 // The local keyboard's next key: those pressed during the start of the visit first.
 std::string TakeLocalKey(DoorRun& run);
 

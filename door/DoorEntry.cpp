@@ -13,13 +13,16 @@
 #include "door/DoorRun.h"
 #include "door/VisitStart.h"
 #include "platform/Console.h"
+#include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/StopReport.h"
 
 namespace {
 
 constexpr int OutOfMemory = 7;
+constexpr int PermissionDenied = 70;
 
 void ShowStartFailure(const RunTimeError& error);
 void ReportErrorInHandler(const RunTimeError& error);
@@ -68,6 +71,7 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
     };
     bool inCarrierLost = false;
     bool inFatalError = false;
+    std::string writeNotice;
     int status = 0;
     for (;;) {
         std::optional<RunTimeError> failure;
@@ -103,6 +107,11 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
                 break;
             }
             inFatalError = true;
+            // A game directory that this program's user cannot write: the caller sees the
+            // fatal error, the sysop also why, and what to do.
+            if (error.Number == PermissionDenied) {
+                writeNotice = FileWriteNotice(error.File, run.Visit.GameDir);
+            }
             const int number = error.Number;
             step = [&run, number] { FatalError(run, number); };
         }
@@ -110,6 +119,9 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
     // A carrier lost while the fatal-error line went out still leaves the status of the error.
     if (inFatalError && status == 0) {
         status = 1;
+    }
+    if (!writeNotice.empty()) {
+        AddStopReport("TANGLO: " + writeNotice);
     }
     FinishProgram();
     return status;

@@ -3,7 +3,6 @@
 // ends the program.
 #include "door/DoorExits.h"
 
-#include <cstdio>
 #include <string>
 
 #include "door/CallerOutput.h"
@@ -13,6 +12,7 @@
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/StopReport.h"
 
 namespace {
 
@@ -32,13 +32,7 @@ void ClosePortIfRemote(const VisitState& visit)
 
 void ShowStopNotice(std::string_view notice, std::string_view detail)
 {
-    SetTextWindow(1, 25);
-    SetLocalColour(LightGrey, Black);
-    ClearTextWindow();
-    WriteLocal(std::string(notice) + "\r\n");
-    PresentScreen();
-    const std::string report = std::string(notice) + std::string(detail);
-    std::fprintf(stderr, "%s\n", report.c_str());
+    ShowStopReport(notice, detail);
 }
 
 [[noreturn]] void LeaveDoor(DoorRun& run)

@@ -2,6 +2,7 @@
 // one-caller game lock _TANGLO.XYZ.
 #include "door/HandOverFiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "door/CallerOutput.h"
+#include "door/CallerTerminal.h"
 #include "door/DoorEvents.h"
 #include "door/DoorRun.h"
+#include "door/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
@@ -18,6 +21,7 @@
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/TextLines.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -30,12 +34,26 @@ constexpr long LockReadLength = 4096;
 constexpr double LockSettlePause = 0.05;
 // At most this many pauses in one lock check: a few hundred milliseconds in all.
 constexpr int LockSettlePauses = 8;
+// How long a start waits for its turn at the lock. A turn is a few file operations and at most
+// the settling pauses above long; a program that has not ended its turn by then has stopped or
+// hangs inside it (a debugger, a frozen machine, a share that does not answer), and the game
+// counts as in use.
+constexpr double TurnWaitSeconds = 5;
+// The turn cannot be waited for in poll: it is tried again after a pause that doubles from the
+// first to the longest, so that a turn just ending is had at once and a stopped one costs few
+// wake-ups.
+constexpr double FirstTurnPause = 0.002;
+constexpr double LongestTurnPause = 0.05;
 
 struct LockHolder
 {
     std::string Name;
     std::string Node;
 };
+
+// Shown as the holder when no turn was had and the lock names nobody who may be in the game:
+// whoever holds the turn is unknown.
+const LockHolder UnknownHolder{"ANOTHER CALLER", "?"};
 
 // What a reading of the lock file says.
 enum class LockState
@@ -63,6 +81,9 @@ LockReading ReadLock(const std::string& path, const VisitState& visit);
 bool MayTakeAway(LockState state);
 void TakeAwayLock(const VisitState& visit, const std::string& path);
 std::optional<LockHolder> TakeOrReadLock(const DoorRun& run, const std::string& path);
+bool StillInTheGame(const LockReading& reading, const std::string& path);
+LockHolder HolderWithoutTurn(const DoorRun& run, const std::string& path);
+void WaitForTurn(DoorRun& run, double seconds);
 std::string ScoreFileText(std::int32_t score);
 
 std::string LockPath(const VisitState& visit)
@@ -161,7 +182,9 @@ void TakeAwayLock(const VisitState& visit, const std::string& path)
 // free game and the taking of it are one step, so that of several nodes starting at the same
 // moment exactly one gets in; it is the only way in for a new visit. A lock left on this node
 // (by an earlier caller, or by this caller in a visit that did not end properly) and a lock
-// under 2 bytes are taken away before the next create.
+// under 2 bytes are taken away before the next create; so is what has the lock's name without
+// being a plain file. A lock of this node that a running program still holds (one that goes on
+// after its caller hung up, where the BBS never ended it) is a game in use.
 std::optional<LockHolder> TakeOrReadLock(const DoorRun& run, const std::string& path)
 {
     const VisitState& visit = run.Visit;
@@ -175,6 +198,12 @@ std::optional<LockHolder> TakeOrReadLock(const DoorRun& run, const std::string& 
         }
         if (reading.State == LockState::ThisVisit && run.HoldsLock) {
             return std::nullopt;
+        }
+        if (StillInTheGame(reading, path)) {
+            return reading.Holder;
+        }
+        if (reading.State == LockState::Gone && RemoveIfNotPlainFile(path)) {
+            continue;
         }
         const bool confirmed =
             unconfirmed && unconfirmed->Bytes == reading.Bytes && reading.State != LockState::Gone;
@@ -191,7 +220,40 @@ std::optional<LockHolder> TakeOrReadLock(const DoorRun& run, const std::string& 
         unconfirmed.reset();
         TakeAwayLock(visit, path);
     }
+    // The proof that this visit is still in the game, for the later starts on this node.
+    HoldFile(path);
     return std::nullopt;
+}
+
+// A lock of this node's that a running program holds: its visit is in the game.
+bool StillInTheGame(const LockReading& reading, const std::string& path)
+{
+    return (reading.State == LockState::ThisVisit || reading.State == LockState::EarlierCaller) &&
+           FileHeld(path);
+}
+
+// Who is shown as holding the game when no turn was had: the caller that the lock names when
+// that one may be inside (another node's, or held by a running program of this node), else an
+// unknown caller.
+LockHolder HolderWithoutTurn(const DoorRun& run, const std::string& path)
+{
+    const LockReading reading = ReadLock(path, run.Visit);
+    if (reading.State == LockState::OtherNode || StillInTheGame(reading, path)) {
+        return reading.Holder;
+    }
+    return UnknownHolder;
+}
+
+// Waits a moment for another program's turn to end, as every wait of the visit does: the
+// sysop's keys and a hang-up act, a lost carrier ends the visit, and what is typed meanwhile is
+// kept for the first input.
+void WaitForTurn(DoorRun& run, double seconds)
+{
+    HandlePendingEvents(run);
+    KeepKeysTypedMeanwhile(run);
+    WaitForInput(seconds, run.Visit.LocalMode == 0);
+    HandlePendingEvents(run);
+    KeepKeysTypedMeanwhile(run);
 }
 
 // The score as written to a text file, with all its digits: the run-time prints a 32-bit
@@ -229,7 +291,17 @@ void CheckGameLock(DoorRun& run)
     std::optional<LockHolder> holder;
     // The nodes take turns at the lock: a lock set aside by one node while another took the
     // game would otherwise carry that node's fresh lock away, and let a third one in.
-    TakeTurnInDirectory(visit.GameDir, [&] { holder = TakeOrReadLock(run, path); });
+    const double deadline = VisitNow(visit) + TurnWaitSeconds;
+    double pause = FirstTurnPause;
+    while (!TakeTurnInDirectory(visit.GameDir, [&] { holder = TakeOrReadLock(run, path); })) {
+        const double now = VisitNow(visit);
+        if (now >= deadline) {
+            holder = HolderWithoutTurn(run, path);
+            break;
+        }
+        WaitForTurn(run, std::min(pause, deadline - now));
+        pause = std::min(2 * pause, LongestTurnPause);
+    }
     if (holder) {
         ShowGameInUse(run, holder->Name, holder->Node); // outside the turn: it waits 5 seconds
     }
@@ -238,8 +310,10 @@ void CheckGameLock(DoorRun& run)
 
 void FindOwnGameLock(DoorRun& run)
 {
-    if (ReadLock(LockPath(run.Visit), run.Visit).State == LockState::ThisVisit) {
+    const std::string path = LockPath(run.Visit);
+    if (ReadLock(path, run.Visit).State == LockState::ThisVisit) {
         run.HoldsLock = true;
+        TakeOverHeldFile(path);
     }
 }
 
@@ -253,6 +327,7 @@ void RemoveGameLock(DoorRun& run)
     if (ReadLock(path, run.Visit).State == LockState::ThisVisit) {
         DeleteFile(path);
     }
+    ReleaseHeldFile();
     run.HoldsLock = false;
 }
 

@@ -1,9 +1,12 @@
 // The entry of TANGLOSU, the installer.
 #include <cstdio>
+#include <string>
 
 #include "installer/InstallerDialogue.h"
 #include "platform/Console.h"
+#include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/StopReport.h"
 #include "platform/Wait.h"
 
 int main()
@@ -18,6 +21,14 @@ int main()
             CloseConsole();
             std::fprintf(stderr, "TANGLOSU: the installer needs the sysop's terminal "
                                  "(TANGLO_CONSOLE): there is no local keyboard\n");
+            return 2;
+        }
+        // Every answer ends in a file of the game directory: one that this user cannot write
+        // stops the installer before the first question.
+        const std::string writeNotice = DirectoryWriteNotice(".");
+        if (!writeNotice.empty()) {
+            ShowStopReport("TANGLOSU: " + writeNotice, "");
+            CloseConsole();
             return 2;
         }
         return RunInstaller();

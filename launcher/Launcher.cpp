@@ -16,6 +16,7 @@
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
+#include "platform/StopReport.h"
 #include "platform/Wait.h"
 
 namespace {
@@ -24,6 +25,8 @@ namespace {
 const std::string_view VersionText = "v" TANGLO_VERSION;
 constexpr double NoticeSeconds = 4;
 constexpr int FileNotFound = 53;
+// The exit status of a run stopped with the platform's own report.
+constexpr int ReportedStopStatus = 2;
 
 // What the command line asks for, worked out by the first steps of the start-up.
 struct LaunchRequest
@@ -410,6 +413,14 @@ int RunLauncher(const std::string& commandTail)
         ShowUsage();
         FinishScreen();
         return 0;
+    }
+    // Every run from here on writes in the game directory: one that this user cannot write
+    // stops here, telling the sysop why and what to do.
+    const std::string writeNotice = DirectoryWriteNotice(".");
+    if (!writeNotice.empty()) {
+        ShowStopReport("TANGLO: " + writeNotice, "");
+        FinishScreen();
+        return ReportedStopStatus;
     }
     // Every visit and every sysop's command starts here, in the game directory: the place to
     // clear the temporaries of programs killed while they replaced a file.

@@ -63,19 +63,53 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLi
 std::string ReadFileBytes(std::string_view dosPath);
 
 // The first maxLength bytes of the file (all of a shorter one), without creating it; nothing
-// when no file of that name is there, as when another program removed it a moment ago.
+// when no plain file of that name is there, as when another program removed it a moment ago (a
+// symbolic link, a directory or a fifo of that name is not followed, entered or waited for).
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength);
+
+// Removes what has that name when it is not a plain file (a symbolic link, whether it leads
+// anywhere or not, a fifo, an empty directory); true when it removed something. A directory
+// that holds files is the path/file access error.
+bool RemoveIfNotPlainFile(std::string_view dosPath);
 
 // Record recordNumber (from 1) of a file of fixed-length records. Bytes past the end of the
 // file read as zero bytes. A missing file is created empty, as the run-time's random open does.
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber);
 
 // Writes one whole record in place (the file is created when missing; a gap is zero-filled).
-// Records belong to the game's data: the record is forced to the disk.
+// Records belong to the game's data: the record is forced to the disk. Record files are opened
+// without following a symbolic link: a link there is the path/file access error (75).
 void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
                  std::string_view record);
 
-// Runs the step as one turn among the programs that take turns at the same directory: no two
-// run a turn at once (an exclusive lock of the directory, given up when the step ends or the
-// program does, however it ends). Where the file system has no such lock the step just runs.
-void TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step);
+// Runs the step as one turn among the programs that take turns at the same directory, when no
+// other program's turn is running now: no two run a turn at once (an exclusive lock of the
+// directory, given up when the step ends or the program does, however it ends). False, and the
+// step not run, while another program has its turn; the caller waits and tries again. Where
+// the file system has no such lock the step just runs.
+bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step);
+
+// Holds the file as a proof of life (a shared lock of it) for this program and the programs
+// started in its place, until ReleaseHeldFile or the end of the last of them, however it ends.
+// Nothing is held when the file is not there or the file system has no such locks.
+void HoldFile(std::string_view dosPath);
+
+// HoldFile in a program started in place of one that held the file: the hold handed over is
+// taken over, so that it never lapses and hand-overs do not pile holds up.
+void TakeOverHeldFile(std::string_view dosPath);
+
+// Whether a running program of this machine (this one included) holds the file; false where
+// the file system cannot tell.
+bool FileHeld(std::string_view dosPath);
+
+// Gives up the hold of HoldFile.
+void ReleaseHeldFile();
+
+// One line for the sysop when this program's user cannot create files in the directory: it
+// names the directory and the user, and says what to do; empty when files can be created.
+std::string DirectoryWriteNotice(std::string_view dosDirectory);
+
+// The same for a file that could not be used: the directory's notice when files cannot be
+// created there, else, for a file of that directory that the user may not write, one that names
+// the file.
+std::string FileWriteNotice(std::string_view file, std::string_view dosDirectory);

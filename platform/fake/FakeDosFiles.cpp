@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,14 @@ struct FakeFilesState
     std::deque<std::function<void()>> AfterFailedCreates;
     // Files that exclusive creates still find, with how many more creates find them.
     std::map<std::string, int> ShownAfterRemoval;
+    // Names that are there but are no plain file (a symbolic link, a directory, a fifo).
+    std::set<std::string> NotPlainFiles;
+    // Another program's turn at the directory runs for this many more tries (-1: for ever).
+    int TurnsTaken = 0;
+    // The files that this program holds, and that other running programs hold.
+    std::optional<std::string> OwnHold;
+    std::set<std::string> HeldElsewhere;
+    std::string WriteNotice;
 };
 
 FakeFilesState Files;
@@ -44,6 +53,8 @@ void CheckWritesAllowed(const std::string& key);
 void AboutToChange(const std::string& key);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& key);
 bool TakeShownAfterRemoval(const std::string& key);
+void CheckPlainFile(const std::string& key);
+void ForgetHolds(const std::string& key);
 
 std::string AbsoluteKey(std::string_view dosPath)
 {
@@ -146,6 +157,24 @@ bool TakeShownAfterRemoval(const std::string& key)
     return true;
 }
 
+// A record file is never opened through a symbolic link: what is not a plain file is the
+// access error.
+void CheckPlainFile(const std::string& key)
+{
+    if (Files.NotPlainFiles.count(key) != 0) {
+        RaiseRunTimeError(75, key, "Too many levels of symbolic links");
+    }
+}
+
+// A file of that name made anew or removed is another file: holds of the old one do not hold it.
+void ForgetHolds(const std::string& key)
+{
+    if (Files.OwnHold == key) {
+        Files.OwnHold.reset();
+    }
+    Files.HeldElsewhere.erase(key);
+}
+
 } // namespace
 
 namespace fake {
@@ -218,6 +247,40 @@ void KeepShowingRemovedFile(std::string_view dosPath, int creates)
     Files.ShownAfterRemoval[AbsoluteKey(dosPath)] = creates;
 }
 
+void PutNotPlainFile(std::string_view dosPath)
+{
+    Files.NotPlainFiles.insert(AbsoluteKey(dosPath));
+}
+
+bool NotPlainFileThere(std::string_view dosPath)
+{
+    return Files.NotPlainFiles.count(AbsoluteKey(dosPath)) != 0;
+}
+
+void TakeDirectoryTurnElsewhere(int tries)
+{
+    Files.TurnsTaken = tries;
+}
+
+void HoldFileElsewhere(std::string_view dosPath, bool held)
+{
+    if (held) {
+        Files.HeldElsewhere.insert(AbsoluteKey(dosPath));
+    } else {
+        Files.HeldElsewhere.erase(AbsoluteKey(dosPath));
+    }
+}
+
+std::optional<std::string> FileHeldHere()
+{
+    return Files.OwnHold;
+}
+
+void SetDirectoryWriteNotice(std::string_view notice)
+{
+    Files.WriteNotice = std::string(notice);
+}
+
 } // namespace fake
 
 std::string HostPath(std::string_view dosPath)
@@ -240,7 +303,7 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
 {
     const std::string key = AbsoluteKey(dosPath);
     const bool shown = TakeShownAfterRemoval(key);
-    if (Files.Files.count(key) != 0 || shown) {
+    if (Files.Files.count(key) != 0 || shown || Files.NotPlainFiles.count(key) != 0) {
         if (!Files.AfterFailedCreates.empty()) {
             const std::function<void()> action = std::move(Files.AfterFailedCreates.front());
             Files.AfterFailedCreates.pop_front();
@@ -250,6 +313,7 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
     }
     AboutToChange(key);
     CheckWritesAllowed(key);
+    ForgetHolds(key);
     Files.Files[key] = JoinTextLines(lines);
     Files.Lives[key] = life;
     return true;
@@ -260,6 +324,8 @@ void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife l
     const std::string key = AbsoluteKey(dosPath);
     AboutToChange(key);
     CheckWritesAllowed(key);
+    ForgetHolds(key);
+    Files.NotPlainFiles.erase(key);
     Files.Files[key] = std::string(bytes);
     Files.Lives[key] = life;
 }
@@ -292,6 +358,7 @@ long FileLength(std::string_view dosPath)
 
 long OpenForByteAccess(std::string_view dosPath)
 {
+    CheckPlainFile(AbsoluteKey(dosPath));
     return static_cast<long>(WritableFile(AbsoluteKey(dosPath)).size());
 }
 
@@ -300,6 +367,7 @@ void DeleteFile(std::string_view dosPath)
     const std::string key = AbsoluteKey(dosPath);
     ExistingFile(key);
     AboutToChange(key);
+    ForgetHolds(key);
     Files.Files.erase(key);
 }
 
@@ -323,7 +391,15 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLi
     }
     std::string bytes = std::move(found->second);
     Files.Files.erase(found);
+    ForgetHolds(toKey);
     Files.Files[toKey] = std::move(bytes);
+    // The hold stays with the file under its new name.
+    if (Files.OwnHold == fromKey) {
+        Files.OwnHold = toKey;
+    }
+    if (Files.HeldElsewhere.erase(fromKey) != 0) {
+        Files.HeldElsewhere.insert(toKey);
+    }
     Files.Lives.erase(fromKey);
     Files.Lives[toKey] = life;
     return true;
@@ -347,6 +423,7 @@ std::string ReadRecord(std::string_view dosPath, long recordLength, long recordN
 {
     const std::string key = AbsoluteKey(dosPath);
     CheckRecordNumber(recordLength, recordNumber, key);
+    CheckPlainFile(key);
     const std::string& bytes = WritableFile(key);
     std::string record(static_cast<std::size_t>(recordLength), '\0');
     const std::size_t start = static_cast<std::size_t>((recordNumber - 1) * recordLength);
@@ -362,6 +439,7 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
 {
     const std::string key = AbsoluteKey(dosPath);
     CheckRecordNumber(recordLength, recordNumber, key);
+    CheckPlainFile(key);
     AboutToChange(key);
     CheckWritesAllowed(key);
     std::string& bytes = Files.Files[key];
@@ -375,8 +453,62 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
     bytes.replace(start, whole.size(), whole);
 }
 
-void TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
+bool RemoveIfNotPlainFile(std::string_view dosPath)
 {
-    static_cast<void>(dosPath); // one program runs at a time here
+    const std::string key = AbsoluteKey(dosPath);
+    if (Files.NotPlainFiles.count(key) == 0) {
+        return false;
+    }
+    AboutToChange(key);
+    Files.NotPlainFiles.erase(key);
+    return true;
+}
+
+bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
+{
+    static_cast<void>(dosPath);
+    if (Files.TurnsTaken != 0) {
+        if (Files.TurnsTaken > 0) {
+            --Files.TurnsTaken;
+        }
+        return false;
+    }
     step();
+    return true;
+}
+
+void HoldFile(std::string_view dosPath)
+{
+    const std::string key = AbsoluteKey(dosPath);
+    if (Files.Files.count(key) != 0) {
+        Files.OwnHold = key;
+    }
+}
+
+void TakeOverHeldFile(std::string_view dosPath)
+{
+    HoldFile(dosPath);
+}
+
+bool FileHeld(std::string_view dosPath)
+{
+    const std::string key = AbsoluteKey(dosPath);
+    return Files.OwnHold == key || Files.HeldElsewhere.count(key) != 0;
+}
+
+void ReleaseHeldFile()
+{
+    Files.OwnHold.reset();
+}
+
+std::string DirectoryWriteNotice(std::string_view dosDirectory)
+{
+    static_cast<void>(dosDirectory);
+    return Files.WriteNotice;
+}
+
+std::string FileWriteNotice(std::string_view file, std::string_view dosDirectory)
+{
+    static_cast<void>(file);
+    return DirectoryWriteNotice(dosDirectory);
 }

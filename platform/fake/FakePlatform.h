@@ -56,6 +56,18 @@ void AfterFailedCreates(std::vector<std::function<void()>> actions);
 // A network share whose cache still shows a removed file: the next `creates` exclusive creates
 // of that name find it there although no file is; opening it finds none and creates none.
 void KeepShowingRemovedFile(std::string_view dosPath, int creates);
+// A name that is there but is not a plain file (a symbolic link, a directory, a fifo): exclusive
+// creates find it, reads find no file, record opens are the access error.
+void PutNotPlainFile(std::string_view dosPath);
+bool NotPlainFileThere(std::string_view dosPath);
+// Another program has its turn at the directory for the next `tries` tries (-1: for ever).
+void TakeDirectoryTurnElsewhere(int tries);
+// Another running program holds the file (HoldFile), or no longer does.
+void HoldFileElsewhere(std::string_view dosPath, bool held);
+// The file that this program holds; none when it holds none.
+std::optional<std::string> FileHeldHere();
+// What DirectoryWriteNotice and FileWriteNotice give from now on (empty: writable).
+void SetDirectoryWriteNotice(std::string_view notice);
 
 // The clock.
 void SetClock(std::string_view date, double timeOfDay);

@@ -6,11 +6,13 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,6 +39,9 @@ constexpr std::string_view TemporaryPattern = ".tanglo-XXXXXX";
 // temporary's creation and its lock. On a share whose locks stay on one machine (NFS mounted
 // without locking, sshfs) the age is the whole protection: a writer needs milliseconds.
 constexpr time_t LeftoverAgeSeconds = 60;
+
+// The descriptor of HoldFile's hold; -1 when nothing is held.
+int HeldDescriptor = -1;
 
 // A descriptor closed when it goes out of scope.
 struct OpenFile
@@ -75,6 +80,10 @@ bool IsTemporaryName(std::string_view name);
 bool FileSystemNow(const std::string& directory, time_t& now);
 void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
                         time_t& now);
+int HoldFileOpen(const std::string& path);
+void LetGoOfOtherHolds(int fd, const struct stat& held);
+std::string UserName(uid_t uid);
+std::string WriteNotice(const std::string& path, int mode, const std::string& directory);
 
 // The host directory that the path starts from, and where its components begin.
 std::string PathStart(std::string_view dosPath, std::size_t& componentsAt)
@@ -151,14 +160,16 @@ int OpenOrRaise(const std::string& path, int flags)
     return fd;
 }
 
-// Read and write, created when missing; a file that may only be read is still read.
+// Read and write, created when missing; a file that may only be read is still read. Records are
+// written in place, so a symbolic link there is never followed (a link there is the access
+// error): a planted link leads neither a write nor a read out of the game directory.
 int OpenForRecords(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || (errno != EACCES && errno != EROFS)) {
         return fd >= 0 ? fd : (RaiseFileError(errno, path), -1);
     }
-    return OpenOrRaise(path, O_RDONLY);
+    return OpenOrRaise(path, O_RDONLY | O_NOFOLLOW);
 }
 
 void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path)
@@ -368,6 +379,96 @@ void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const cha
     }
 }
 
+// Opens the file and takes the shared lock of the hold on it; the descriptor, or -1 when the file
+// is not there or cannot be locked.
+int HoldFileOpen(const std::string& path)
+{
+    // Deliberately kept across the exec of the next program of the visit: the hold must never
+    // lapse between two programs, or a start on this node could take the lock meanwhile. An
+    // open file description's lock stays with the description (a lock of the process would go
+    // with the first close of any descriptor of the file, and the lock is read often).
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct flock shared
+    {};
+    shared.l_type = F_RDLCK;
+    shared.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &shared) != 0) {
+        close(fd);
+        return -1;
+    }
+    if (HeldDescriptor >= 0) {
+        close(HeldDescriptor);
+    }
+    HeldDescriptor = fd;
+    return fd;
+}
+
+// The notice for a path that the user may not use as asked (access's mode), naming the
+// directory to give the user; empty when it may, or when what fails is not a permission.
+std::string WriteNotice(const std::string& path, int mode, const std::string& directory)
+{
+    if (faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) {
+        return {};
+    }
+    const int failure = errno;
+    if (failure != EACCES && failure != EPERM && failure != EROFS) {
+        return {};
+    }
+    const std::string user = UserName(geteuid());
+    if (failure == EROFS) {
+        return path + " is not writable by user " + user + ": its file system is mounted read-only";
+    }
+    return path + " is not writable by user " + user + ": chown -R " + user + " " + directory;
+}
+
+// Closes every other descriptor of this program that refers to the held file: the ones that
+// the previous program of the visit held it with.
+void LetGoOfOtherHolds(int fd, const struct stat& held)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir("/proc/self/fd"), closedir);
+    if (!entries) {
+        return; // they stay open, harmlessly, until the visit ends
+    }
+    std::vector<int> others;
+    while (const dirent* entry = readdir(entries.get())) {
+        char* end = nullptr;
+        const long number = std::strtol(entry->d_name, &end, 10);
+        struct stat info
+        {};
+        if (end != entry->d_name && *end == '\0' && number > 2 && number != fd &&
+            number != dirfd(entries.get()) && fstat(static_cast<int>(number), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_dev == held.st_dev && info.st_ino == held.st_ino) {
+            others.push_back(static_cast<int>(number));
+        }
+    }
+    for (const int other : others) {
+        close(other);
+    }
+}
+
+// The user's login name from the password file, read directly (a static program has no name
+// service); the number when the file does not name it.
+std::string UserName(uid_t uid)
+{
+    const std::unique_ptr<FILE, int (*)(FILE*)> passwd(std::fopen("/etc/passwd", "re"),
+                                                       std::fclose);
+    char line[1024];
+    while (passwd && std::fgets(line, sizeof line, passwd.get()) != nullptr) {
+        const std::string entry = line;
+        const std::size_t first = entry.find(':');
+        const std::size_t second = entry.find(':', first + 1);
+        const std::size_t third = entry.find(':', second + 1);
+        if (third != std::string::npos &&
+            entry.substr(second + 1, third - second - 1) == std::to_string(uid)) {
+            return entry.substr(0, first);
+        }
+    }
+    return std::to_string(uid);
+}
+
 } // namespace
 
 std::string HostPath(std::string_view dosPath)
@@ -533,16 +634,40 @@ std::string ReadFileBytes(std::string_view dosPath)
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)
 {
     const std::string path = HostPath(dosPath);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Neither a link followed nor a fifo waited for: what is there must be a plain file.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int failure = errno;
-        if (failure == ENOENT && IsDirectory(ParentOf(path))) {
+        if ((failure == ENOENT && IsDirectory(ParentOf(path))) || failure == ELOOP) {
             return std::nullopt;
         }
         RaiseFileError(failure, path);
     }
     const OpenFile file(fd);
+    struct stat info
+    {};
+    if (fstat(fd, &info) != 0) {
+        RaiseFileError(errno, path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
     return ReadUpTo(fd, maxLength, path);
+}
+
+bool RemoveIfNotPlainFile(std::string_view dosPath)
+{
+    const std::string path = HostPath(dosPath);
+    struct stat info
+    {};
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const int removed = S_ISDIR(info.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str());
+    if (removed != 0 && errno != ENOENT) {
+        RaiseFileError(errno == ENOTEMPTY || errno == EEXIST ? EISDIR : errno, path);
+    }
+    return removed == 0;
 }
 
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber)
@@ -575,7 +700,7 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
 {
     const std::string path = HostPath(dosPath);
     CheckRecordNumber(recordLength, recordNumber, path);
-    const OpenFile file(OpenOrRaise(path, O_WRONLY | O_CREAT));
+    const OpenFile file(OpenOrRaise(path, O_WRONLY | O_CREAT | O_NOFOLLOW));
     std::string whole(record.substr(0, static_cast<std::size_t>(recordLength)));
     whole.resize(static_cast<std::size_t>(recordLength), '\0');
     const off_t start = static_cast<off_t>(recordNumber - 1) * recordLength;
@@ -594,13 +719,76 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
     ForceToDisk(file.Fd, path);
 }
 
-void TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
+bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
 {
     const OpenFile directory(open(HostPath(dosPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Fd >= 0) {
-        // Another program's turn is a few file operations long; a signal only wakes the wait.
-        while (flock(directory.Fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+    // A turn is a few file operations long; one that is not over when it should be (a program
+    // stopped or hung inside it) is waited out by the caller, which can give up: the lock is
+    // only tried here, never waited for.
+    if (directory.Fd >= 0 && flock(directory.Fd, LOCK_EX | LOCK_NB) != 0 &&
+        (errno == EWOULDBLOCK || errno == EINTR)) {
+        return false;
     }
     step();
+    return true;
+}
+
+void HoldFile(std::string_view dosPath)
+{
+    HoldFileOpen(HostPath(dosPath));
+}
+
+void TakeOverHeldFile(std::string_view dosPath)
+{
+    const int fd = HoldFileOpen(HostPath(dosPath));
+    struct stat info
+    {};
+    // This program's own hold stands: the descriptors that the previous program held the same
+    // file with are let go.
+    if (fd >= 0 && fstat(fd, &info) == 0) {
+        LetGoOfOtherHolds(fd, info);
+    }
+}
+
+bool FileHeld(std::string_view dosPath)
+{
+    const OpenFile file(
+        open(HostPath(dosPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Fd < 0) {
+        return false;
+    }
+    struct flock probe
+    {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return fcntl(file.Fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void ReleaseHeldFile()
+{
+    if (HeldDescriptor >= 0) {
+        close(HeldDescriptor);
+        HeldDescriptor = -1;
+    }
+}
+
+std::string DirectoryWriteNotice(std::string_view dosDirectory)
+{
+    const std::string directory = HostPath(dosDirectory);
+    return WriteNotice(directory, W_OK | X_OK, directory);
+}
+
+std::string FileWriteNotice(std::string_view file, std::string_view dosDirectory)
+{
+    const std::string notice = DirectoryWriteNotice(dosDirectory);
+    std::string directory = HostPath(dosDirectory);
+    while (directory.size() > 1 && directory.back() == '/') {
+        directory.pop_back();
+    }
+    const std::string path = HostPath(file);
+    // A file elsewhere (a drop file) is the BBS's: no chown of the game directory mends it.
+    if (!notice.empty() || ParentOf(path) != directory) {
+        return notice;
+    }
+    return WriteNotice(path, W_OK, directory);
 }

@@ -474,6 +474,9 @@ class Visit:
     terminal, with the program in its foreground, as a BBS's pty is for the door it starts: a
     ^C typed while the terminal is still cooked then sends SIGINT.
     gate: a StartGate that holds the program at its start until the test opens the gate.
+    user: run the program as this user id (with its own group and no other) through setpriv,
+    as a BBS that runs its doors as its own user does; the test's pseudo-terminals are given to
+    that user. The game directory must then be reachable by that user.
     """
 
     def __init__(self, game: GameDir, start_param: str = "/L", line: str | None = None,
@@ -483,10 +486,12 @@ class Visit:
                  hand_over: bool = True, read_console: bool = True,
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
                  inherit: dict[int, int] | None = None, gate: StartGate | None = None,
-                 controlling_line: bool = False, terminal: str = "cp437"):
+                 controlling_line: bool = False, terminal: str = "cp437",
+                 user: int | None = None):
         assert line in LINE_KINDS + (None,), line
         assert not controlling_line or line == "stdio", "only a stdio line is the terminal"
         assert terminal in TERMINALS, terminal
+        assert user is None or (gate is None and not controlling_line), "setpriv runs it alone"
         self.game = game
         self.line = line
         self._lock = threading.Condition()
@@ -541,6 +546,8 @@ class Visit:
             self._own_fds += [self._console_master, slave]
             self._fds[self._console_master] = "console"
             environment["TANGLO_CONSOLE"] = name
+            if user is not None:
+                os.chown(name, user, -1)
         elif console is not None:
             environment["TANGLO_CONSOLE"] = str(console)
 
@@ -568,6 +575,8 @@ class Visit:
                 # before the program has opened the device.
                 keep_open.append(slave)
                 environment[com] = name
+                if user is not None:
+                    os.chown(name, user, -1)
             else:
                 child[0] = child[1] = slave
                 keep_open.append(slave)
@@ -640,6 +649,11 @@ class Visit:
                     # setsid(1) starts a session on the same process (which leads no group
                     # here, so it does not fork) and takes standard input as its terminal.
                     path, argv = shutil.which("setsid"), ["setsid", "--ctty", executable] + argv[1:]
+                if user is not None:
+                    # setpriv(1) changes the user of the same process and execs the program.
+                    path, argv = shutil.which("setpriv"), [
+                        "setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
+                        executable] + argv[1:]
                 self.pid = os.posix_spawn(path, argv, environment, file_actions=actions,
                                           setsid=not controlling_line)
             finally:

@@ -364,6 +364,27 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
     }
 }
 
+// A game directory that the program's user cannot write: the caller sees the fatal error as
+// for any file error, and the sysop's screen says below it why and what to do.
+TEST_F(DoorExitsTest, GameDirectoryThatCannotBeWrittenIsNamedToTheSysop)
+{
+    const std::string notice = "/srv/bbs/tanglo is not writable by user bbs: chown -R bbs "
+                               "/srv/bbs/tanglo";
+    const fake::FreshPlatform platform;
+    PutNodeVisitFiles();
+    fake::SetDirectoryWriteNotice(notice);
+    fake::FailWritesWith(70);
+    EXPECT_EQ(RunProgram([](GameRun& run) { CheckGameLock(run); }), 1);
+    const std::string sent = fake::TakeSentBytes();
+    EXPECT_NE(sent.find("Fatal Error: 70 in TANGLO - Please notify SYSOP"), std::string::npos)
+        << sent;
+    EXPECT_EQ(sent.find("chown"), std::string::npos) << sent;
+    const std::string screen = ScreenText();
+    const std::size_t told = screen.find("TANGLO: /srv/bbs/tanglo is not writable by user bbs");
+    ASSERT_NE(told, std::string::npos) << screen;
+    EXPECT_LT(screen.find("Fatal Error: 70 in TANGLO - Please notify SYSOP"), told) << screen;
+}
+
 TEST_F(DoorExitsTest, EntryFreesTheLockItTook)
 {
     const fake::FreshPlatform platform;

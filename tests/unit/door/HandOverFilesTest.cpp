@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DoorFixture.h"
+#include "door/CallerTerminal.h"
 #include "door/VisitStart.h"
 #include "installer/NodeConfig.h"
 #include "platform/DosFiles.h"
@@ -335,6 +336,165 @@ TEST_F(HandOverFilesTest, LockOfAnotherNodeTurnsTheCallerAway)
         RemoveGameLock(Run);
         EXPECT_EQ(fake::GetFile(LockPath), c.Lock);
     }
+}
+
+// A program stopped or hung inside its turn at the lock keeps nobody waiting for longer than
+// the bound: the caller is told the game is in use, by whom the lock says when that one may be
+// inside, and the lock stays as it was.
+TEST_F(HandOverFilesTest, TurnThatDoesNotEndIsWaitedForAFewSecondsOnly)
+{
+    const struct
+    {
+        const char* Name;
+        std::optional<std::string> Lock;
+        bool HeldElsewhere;
+        const char* Notice;
+    } Cases[] = {
+        {"no lock yet", std::nullopt, false, "in use by ANOTHER CALLER on Node #?"},
+        {"another node's caller", "ANN SMITH\r\n1\r\n", false, "in use by ANN SMITH on Node #1"},
+        {"a lock left on this node", "EARLIER\r\n2\r\n", false,
+         "in use by ANOTHER CALLER on Node #?"},
+        {"a program of this node still inside", "EARLIER\r\n2\r\n", true,
+         "in use by EARLIER on Node #2"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
+        SetUp();
+        SetCarrierWatch(2);
+        if (c.Lock) {
+            fake::PutFile(LockPath, *c.Lock);
+        }
+        fake::HoldFileElsewhere(LockPath, c.HeldElsewhere);
+        fake::TakeDirectoryTurnElsewhere(-1);
+        const double start = TimeOfDay();
+        double waited = -1;
+        fake::BeforeEachFileChange([&](const std::string&) { waited = TimeOfDay() - start; });
+        EXPECT_EQ(CheckLock(), 0);
+        const std::string sent = Sent();
+        EXPECT_NE(sent.find(std::string("TANGLO is currently ") + c.Notice), std::string::npos)
+            << sent;
+        // The notice itself stands 5 seconds; the wait before it, a few.
+        EXPECT_GE(TimeOfDay() - start, 5 + 3);
+        EXPECT_LE(TimeOfDay() - start, 5 + 6);
+        EXPECT_EQ(waited, -1) << "a file changed";
+        EXPECT_FALSE(Run.HoldsLock);
+        EXPECT_EQ(fake::GetFile(LockPath), c.Lock);
+        EXPECT_EQ(fake::FileHeldHere(), std::nullopt);
+    }
+}
+
+TEST_F(HandOverFilesTest, TurnThatEndsSoonLetsTheCallerInWithTheKeysTypedMeanwhile)
+{
+    SetCarrierWatch(2);
+    fake::TakeDirectoryTurnElsewhere(5);
+    fake::TypeCallerBytes("1");
+    fake::PressLocalKey("Q");
+    const double start = TimeOfDay();
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_LT(TimeOfDay() - start, 0.5);
+    EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+    EXPECT_EQ(Run.Ahead.CallerBytes, "1");
+    EXPECT_EQ(TakeLocalKey(Run), "Q");
+    EXPECT_EQ(Sent(), "");
+}
+
+// A hang-up while the turn is awaited ends the visit as a lost carrier, at once and without a
+// lock of its own.
+TEST_F(HandOverFilesTest, HangupWhileWaitingForTheTurnEndsTheVisit)
+{
+    const struct
+    {
+        const char* Name;
+        void (*HangUp)();
+    } Cases[] = {{"carrier lost", fake::DropCarrier},
+                 {"SIGHUP or SIGTERM", fake::RaiseHangupSignal}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
+        SetUp();
+        SetCarrierWatch(2);
+        fake::TakeDirectoryTurnElsewhere(-1);
+        fake::AdvanceClock(0);
+        const double start = TimeOfDay();
+        c.HangUp();
+        EXPECT_THROW(CheckLock(), CarrierDropped);
+        EXPECT_LT(TimeOfDay() - start, 1);
+        EXPECT_FALSE(Run.HoldsLock);
+        EXPECT_EQ(fake::GetFile(LockPath), std::nullopt);
+    }
+}
+
+// A program that goes on after its caller hung up (where the BBS never ends it) still holds
+// its lock: a later start on the same node is told the game is in use; a lock whose program has
+// ended is taken as before.
+TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Lock;
+        bool Held;
+        const char* Notice; // nullptr: the caller enters
+    } Cases[] = {
+        {"earlier caller, program running", "ANN SMITH\r\n2\r\n", true,
+         "in use by ANN SMITH on Node #2"},
+        {"same caller calling again, program running", "JOHN DOE\r\n2\r\n", true,
+         "in use by JOHN DOE on Node #2"},
+        {"earlier caller, program ended", "ANN SMITH\r\n2\r\n", false, nullptr},
+        {"same caller, program ended", "JOHN DOE\r\n2\r\n", false, nullptr},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
+        SetUp();
+        fake::PutFile(LockPath, c.Lock);
+        fake::HoldFileElsewhere(LockPath, c.Held);
+        const std::optional<int> ended = CheckLock();
+        const std::string sent = Sent();
+        if (c.Notice != nullptr) {
+            EXPECT_EQ(ended, 0);
+            EXPECT_NE(sent.find(std::string("TANGLO is currently ") + c.Notice), std::string::npos)
+                << sent;
+            EXPECT_EQ(fake::GetFile(LockPath), c.Lock);
+            EXPECT_EQ(fake::FileHeldHere(), std::nullopt);
+        } else {
+            EXPECT_EQ(ended, std::nullopt);
+            EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+            EXPECT_EQ(fake::FileHeldHere(), LockPath);
+            EXPECT_LE(fake::SecondsSlept(), MostSettling);
+        }
+    }
+}
+
+// The visit holds its lock from the moment it takes it, through the hand-overs, until it leaves.
+TEST_F(HandOverFilesTest, VisitHoldsItsLockUntilItLeaves)
+{
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_EQ(fake::FileHeldHere(), LockPath);
+    // The next program of the visit takes the hold over (as it started, it held nothing of its
+    // own).
+    ReleaseHeldFile();
+    Run.HoldsLock = false;
+    FindOwnGameLock(Run);
+    EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_EQ(fake::FileHeldHere(), LockPath);
+    RemoveGameLock(Run);
+    EXPECT_EQ(fake::GetFile(LockPath), std::nullopt);
+    EXPECT_EQ(fake::FileHeldHere(), std::nullopt);
+}
+
+// What has the lock's name without being a plain file (a link that leads nowhere or out of the
+// game directory, a directory, a fifo) holds no caller: it is removed and the caller enters.
+TEST_F(HandOverFilesTest, LockThatIsNoPlainFileIsStale)
+{
+    fake::PutNotPlainFile(LockPath);
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_FALSE(fake::NotPlainFileThere(LockPath));
+    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
+    EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(HandOverFilesTest, NoticeIsCentredOnItsLine)

@@ -349,6 +349,29 @@ TEST_F(LauncherTest, FilesOfAStartServeOneVisit)
     }
 }
 
+// A game directory that the BBS's user cannot write stops every run that would write there,
+// with one line on the console that says why; nothing is written and no program started.
+TEST_F(LauncherTest, GameDirectoryThatCannotBeWrittenStopsWithTheReason)
+{
+    const std::string notice = "/srv/bbs/tanglo is not writable by user bbs: chown -R bbs "
+                               "/srv/bbs/tanglo";
+    for (const char* argument : {"_TANGLO.C01", "/V", "/R", "/I", "*JOHN"}) {
+        SCOPED_TRACE(argument);
+        const fake::FreshPlatform platform;
+        InstallGame();
+        InstallNode("_TANGLO.C01");
+        fake::PutFile("_TANGLO.XYZ", "ANN\r\n2\r\n");
+        const std::vector<std::string> before = fake::FileNames();
+        fake::SetDirectoryWriteNotice(notice);
+        const LaunchOutcome outcome = Launch(argument);
+        EXPECT_EQ(outcome.ExitStatus, 2);
+        EXPECT_FALSE(outcome.Started);
+        // One line, which the 80 columns of the console wrap.
+        EXPECT_EQ(Row(1) + Row(2), "TANGLO: " + notice);
+        EXPECT_EQ(fake::FileNames(), before);
+    }
+}
+
 TEST_F(LauncherTest, StartRemovesTheTemporariesLeftInTheGameDirectory)
 {
     for (const std::string argument : {"_TANGLO.C01", "/V", "/R", "/I"}) {

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,7 +232,127 @@ TEST_F(DosFilesTest, FileStartIsReadWithoutCreatingAMissingFile)
     EXPECT_FALSE(FileExists("_TANGLO.Y01"));
     const auto read = [](const std::string& path) { ReadFileStart(path, 4096); };
     EXPECT_EQ(ErrorNumberOf(read, "X:\\NODIR\\_TANGLO.XYZ"), 76);
-    EXPECT_EQ(ErrorNumberOf(read, "X:\\GAME"), 75);
+}
+
+// What has the lock's name without being a plain file is read as no file (never followed,
+// entered or waited for) and is removed as what it is.
+TEST_F(DosFilesTest, NamesThatAreNoPlainFileAreNeitherFollowedNorKept)
+{
+    Put("Outside.txt", "ANN SMITH\r\n1\r\n");
+    const struct
+    {
+        const char* Name;
+        void (*Make)(const std::string& path, const std::string& root);
+    } Cases[] = {
+        {"link to a file outside",
+         [](const std::string& path, const std::string& root) {
+             fs::create_symlink(root + "/Outside.txt", path);
+         }},
+        {"dangling link",
+         [](const std::string& path, const std::string& root) {
+             fs::create_symlink(root + "/Nowhere", path);
+         }},
+        {"directory",
+         [](const std::string& path, const std::string&) { fs::create_directory(path); }},
+        {"fifo", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0666); }},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Root + "/Game/_TANGLO.XYZ";
+        c.Make(path, Root);
+        EXPECT_EQ(ReadFileStart("_TANGLO.XYZ", 4096), std::nullopt);
+        EXPECT_FALSE(CreateTextFileExclusive("_TANGLO.XYZ", {"JOHN DOE", "2"}, FileLife::OneVisit));
+        EXPECT_TRUE(RemoveIfNotPlainFile("_TANGLO.XYZ"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_FALSE(RemoveIfNotPlainFile("_TANGLO.XYZ"));
+        EXPECT_EQ(Get("Outside.txt"), "ANN SMITH\r\n1\r\n");
+    }
+    Put("Game/_TANGLO.XYZ", "ANN SMITH\r\n1\r\n");
+    EXPECT_FALSE(RemoveIfNotPlainFile("_TANGLO.XYZ"));
+    EXPECT_EQ(Get("Game/_TANGLO.XYZ"), "ANN SMITH\r\n1\r\n");
+    fs::remove(Root + "/Game/_TANGLO.XYZ");
+    fs::create_directories(Root + "/Game/_TANGLO.XYZ/HELD");
+    const auto remove = [](const std::string& path) { RemoveIfNotPlainFile(path); };
+    EXPECT_EQ(ErrorNumberOf(remove, "_TANGLO.XYZ"), 75);
+}
+
+// A record file reached through a symbolic link is the access error, read or written: the file
+// the link leads to stays as it was, and a link that leads nowhere creates nothing.
+TEST_F(DosFilesTest, RecordsAreNeverOpenedThroughALink)
+{
+    Put("Outside.dat", std::string(58, 'x'));
+    fs::create_symlink(Root + "/Outside.dat", Root + "/Game/_TANGLO.PLA");
+    fs::create_symlink(Root + "/Created.dat", Root + "/Game/_TANGLO.C01");
+    const auto write = [](const std::string& path) {
+        WriteRecord(path, 29, 1, std::string(29, 'A'));
+    };
+    const auto read = [](const std::string& path) { ReadRecord(path, 29, 1); };
+    const auto open = [](const std::string& path) { OpenForByteAccess(path); };
+    for (const char* name : {"_TANGLO.PLA", "_TANGLO.C01"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ErrorNumberOf(write, name), 75);
+        EXPECT_EQ(ErrorNumberOf(read, name), 75);
+        EXPECT_EQ(ErrorNumberOf(open, name), 75);
+    }
+    EXPECT_EQ(Get("Outside.dat"), std::string(58, 'x'));
+    EXPECT_FALSE(fs::exists(Root + "/Created.dat"));
+}
+
+// The turn is only tried: while another program has it, the step does not run.
+TEST_F(DosFilesTest, TurnInDirectoryIsNotHadWhileAnotherProgramHasIt)
+{
+    int runs = 0;
+    EXPECT_TRUE(TakeTurnInDirectory(".", [&] { ++runs; }));
+    const int other = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_FALSE(TakeTurnInDirectory(".", [&] { ++runs; }));
+    close(other);
+    EXPECT_TRUE(TakeTurnInDirectory(".", [&] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(DosFilesTest, HeldFileIsSeenHeldUntilReleasedOrReplaced)
+{
+    Put("Game/_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
+    EXPECT_FALSE(FileHeld("_TANGLO.XYZ"));
+    HoldFile("_TANGLO.XYZ");
+    EXPECT_TRUE(FileHeld("_TANGLO.XYZ"));
+    // Taken over, as the next program of a visit does: the hold never lapses, and the
+    // descriptor it was held with is let go.
+    const int handedOver = open("_TANGLO.XYZ", O_RDONLY);
+    ASSERT_GE(handedOver, 0);
+    TakeOverHeldFile("_TANGLO.XYZ");
+    EXPECT_TRUE(FileHeld("_TANGLO.XYZ"));
+    EXPECT_EQ(fcntl(handedOver, F_GETFD), -1);
+    ReleaseHeldFile();
+    EXPECT_FALSE(FileHeld("_TANGLO.XYZ"));
+    HoldFile("_TANGLO.XYZ");
+    fs::remove(Root + "/Game/_TANGLO.XYZ");
+    Put("Game/_TANGLO.XYZ", "ANN\r\n1\r\n");
+    EXPECT_FALSE(FileHeld("_TANGLO.XYZ"));
+    ReleaseHeldFile();
+    HoldFile("_TANGLO.Y01"); // not there: nothing to hold
+    EXPECT_FALSE(FileHeld("_TANGLO.Y01"));
+}
+
+TEST_F(DosFilesTest, WritableDirectoryNeedsNoNotice)
+{
+    EXPECT_EQ(DirectoryWriteNotice("."), "");
+    EXPECT_EQ(FileWriteNotice(Root + "/Game/Door.Sys", "."), "");
+    if (geteuid() != 0) {
+        fs::permissions(Root + "/Game", fs::perms::owner_read | fs::perms::owner_exec);
+        const std::string notice = DirectoryWriteNotice(".");
+        fs::permissions(Root + "/Game", fs::perms::owner_all);
+        EXPECT_NE(notice.find(Root + "/Game is not writable by user "), std::string::npos)
+            << notice;
+        EXPECT_NE(notice.find("chown -R "), std::string::npos) << notice;
+        fs::permissions(Root + "/Game/Door.Sys", fs::perms::owner_read);
+        EXPECT_NE(FileWriteNotice(Root + "/Game/Door.Sys", "X:\\Game")
+                      .find(Root + "/Game/Door.Sys is not writable by user "),
+                  std::string::npos);
+        EXPECT_EQ(FileWriteNotice(Root + "/Door.Sys", "X:\\Game"), "");
+    }
 }
 
 TEST_F(DosFilesTest, FailuresCarryTheirRunTimeNumbers)

@@ -1,0 +1,13 @@
+// The platform's own report of a program that stops before its work can begin: one line on the
+// sysop's console and on standard error.
+#pragma once
+
+#include <string_view>
+
+// Clears the local screen and shows the notice on it, then writes the notice and the detail
+// (when there is one) as one line on standard error.
+void ShowStopReport(std::string_view notice, std::string_view detail);
+
+// Shows the notice on the local screen below what stands there, and as one line on standard
+// error: for a program that has already told its caller why it stops.
+void AddStopReport(std::string_view notice);
