@@ -80,5 +80,6 @@ void WriteCycleColour(DoorRun& run, std::string_view text);
 void WriteRainbow(DoorRun& run, std::string_view text);
 // Set the local colour and the pending colour from a five-character colour code.
 void ApplyColourCode(DoorRun& run, std::string_view code);
-// Show a screen file of the game directory line by line.
+// Show a screen file of the game directory line by line. A name that is not a plain file name
+// (a drive, a separator, "." or "..") is a missing file: run-time error 53.
 void ShowScreenFile(DoorRun& run, std::string_view name);
