@@ -14,6 +14,7 @@
 #include "installer/NodeConfig.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -317,6 +318,60 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
         EXPECT_EQ(Run.Visit.CallerName, c.Caller);
         EXPECT_EQ(Run.Visit.DropLine[10], c.Caller);
     }
+}
+
+TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
+{
+    // Each control byte of a name becomes "?"; the code page's characters (155 among them)
+    // stay. The sysop's name matches the caller's when both are cleaned alike.
+    const struct
+    {
+        const char* Name;
+        std::string Typed;
+        std::string Shown;
+    } Cases[] = {
+        {"CSI", "\x1b[2J\x1b[Hsam", "?[2J?[HSAM"},
+        {"OSC", "\x1b]0;owned\x07sam", "?]0;OWNED?SAM"},
+        {"8-bit CSI",
+         "\x9b"
+         "2Jsam",
+         "\x9b"
+         "2JSAM"},
+        {"BS and CR", "sam\b\b\b\rsysop", "SAM????SYSOP"},
+        {"FF, BEL and DEL", "\fsam\a\x7f", "?SAM??"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        for (const std::int16_t typeCode : {1, 14}) {
+            SCOPED_TRACE(typeCode);
+            const fake::FreshPlatform platform;
+            SetUp();
+            Run = GameRun{};
+            RegisterGameWork(Run);
+            Config.BbsTypeCode = typeCode;
+            Config.BbsName = c.Typed;
+            Config.SysopFirstName = UpperCase(c.Typed);
+            Config.SysopLastName = "\xB0";
+            Line(10) = c.Typed;
+            Line(2) = "2400" + c.Typed;
+            fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Typed + "\r\n");
+            Start();
+            EXPECT_EQ(Run.Visit.CallerName, c.Shown);
+            EXPECT_EQ(Run.Visit.DropLine[10], c.Shown);
+            EXPECT_EQ(Run.Visit.SysopName, c.Shown);
+            EXPECT_EQ(Run.Visit.BbsName, PrintableText(c.Typed));
+            EXPECT_EQ(Run.Visit.ConnectText, "2400" + PrintableText(c.Typed));
+            EXPECT_EQ(Run.Visit.BaudRate, 2400);
+        }
+    }
+    fake::ResetPlatform();
+    SetUp();
+    Run = GameRun{};
+    RegisterGameWork(Run);
+    Run.Visit.GameDir = "C:\\GAME\\";
+    fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*EVE\x1b[2J\r\n");
+    StartVisit(Run, {});
+    EXPECT_EQ(Run.Visit.CallerName, "EVE?[2J");
 }
 
 TEST_F(VisitStartTest, DropFileBeyondEightyLinesIsCutThere)

@@ -351,6 +351,69 @@ TEST(DropFilesTest, DorinfoAsHostsWriteItBecomesTheSixtyLineDropFile)
     EXPECT_EQ(sevenBits[2], "7");
 }
 
+// Names that would drive the screens of other callers: a clear and home, a window title, a
+// device control string, the 8-bit CSI, a back space over text, a carriage return, a form
+// feed, a bell and a delete. Each control byte arrives as "?"; byte 155 is a character of the
+// code page (the cent sign), not a control, and stays.
+const struct
+{
+    const char* Name;
+    std::string Typed;
+    std::string Shown;
+} HostileNames[] = {
+    {"CSI", "\x1b[2J\x1b[HEVE", "?[2J?[HEVE"},
+    {"OSC",
+     "\x1b]0;OWNED\x07"
+     "EVE",
+     "?]0;OWNED?EVE"},
+    {"DCS", "\x1bP1$qm\x1b\\EVE", "?P1$qm?\\EVE"},
+    {"8-bit CSI",
+     "\x9b"
+     "2JEVE",
+     "\x9b"
+     "2JEVE"},
+    {"BS", "EVE\b\b\bSYSOP", "EVE???SYSOP"},
+    {"CR", "EVE\rSysop says", "EVE?Sysop says"},
+    {"FF", "\fEVE", "?EVE"},
+    {"BEL", "EVE\a\a", "EVE??"},
+    {"DEL", "EVE\x7f", "EVE?"},
+    {"NUL", std::string("E\0VE", 4), "E?VE"},
+};
+
+TEST(DropFilesTest, HostileNamesBecomeCharactersInTheDropFileMade)
+{
+    for (const auto& name : HostileNames) {
+        SCOPED_TRACE(name.Name);
+        const std::string& typed = name.Typed;
+        const Door32Record record =
+            ReadDoor32(SplitTextLines("2\n5\n38400\n" + typed + " BBS\n1\n" + typed + "\n" + typed +
+                                      "\n" + typed + "\n59\n1\n1\n"),
+                       "x");
+        const std::string& shown = name.Shown;
+        EXPECT_EQ(record.BbsId, shown + " BBS");
+        EXPECT_EQ(record.RealName, shown);
+        EXPECT_EQ(record.Alias, shown);
+        EXPECT_EQ(record.SecurityLevel, shown);
+        const std::vector<std::string> door32 = DoorSysFromDoor32(record, false);
+        EXPECT_EQ(door32[9], shown);
+        EXPECT_EQ(door32[35], shown);
+
+        const std::vector<std::string> dorinfo =
+            DoorSysFromDorinfo(SplitTextLines(typed + " BBS\n" + typed + "\nSYSOP\nCOM1" + typed +
+                                              "\n38400\n0\n" + typed + "\n" + typed + "Y\n" +
+                                              typed + "\n1\n" + typed + "\n59" + typed + "\n"),
+                               "01", "x");
+        EXPECT_EQ(dorinfo[13], shown + " BBS");
+        EXPECT_EQ(dorinfo[34], shown);
+        EXPECT_EQ(dorinfo[0], "COM1" + shown + ":");
+        EXPECT_EQ(dorinfo[9], shown + " " + shown + "Y");
+        EXPECT_EQ(dorinfo[10], shown);
+        EXPECT_EQ(dorinfo[14], shown);
+        EXPECT_EQ(dorinfo[18], "59" + shown);
+        EXPECT_EQ(dorinfo[17], "3540");
+    }
+}
+
 TEST(DropFilesTest, DorinfoNamesForTheNodeInTheirOrder)
 {
     const struct
