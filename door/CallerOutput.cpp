@@ -228,6 +228,11 @@ std::string CenterText(std::string_view text)
     return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
 }
 
+std::string OutsideText(std::string_view text, std::size_t width)
+{
+    return PrintableText(text.substr(0, width));
+}
+
 void MoveCursor(DoorRun& run, int row, int column)
 {
     MoveLocalCursor(row, column);

@@ -84,7 +84,7 @@ bool ReadNewWord(GameRun& run, int n, std::string& newWord)
         WriteLine(run);
         WriteColoured(run, "> ", Colour::BrightBlue);
         SwitchColour(run, Colour::BrightWhite);
-        newWord = ReadLine(run, "");
+        newWord = ReadWordTyped(run);
         if (newWord == "Q") {
             return false;
         }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "door/HostileNames.h"
 #include "gamedata/GameFixture.h"
 
 namespace {
@@ -59,6 +60,24 @@ TEST_F(TopTenTest, TopScoreStaysWhenItsCallerIsNoLongerAmongTheTen)
     const std::string sent = Sent();
     EXPECT_NE(sent.find("***   " + Name25("NO TOP SCORE") + "  0\r\n"), std::string::npos);
     EXPECT_EQ(CountOf(sent, Name25("EMPTY") + "  0\r\n"), 10);
+}
+
+TEST_F(TopTenTest, NamesStoredWithControlBytesAreShownAsCharacters)
+{
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const fake::FreshPlatform platform;
+        SetUp();
+        // As a file written before holds them: the top score and the best caller.
+        PutPlayers({{name.Stored, 7}, {"ALICE", 2}, {name.Stored, 5}});
+        Type("\r");
+        ShowTopTen(Run);
+        const std::string sent = Sent();
+        const std::string shown = Name25(name.Shown.substr(0, 25));
+        EXPECT_NE(sent.find("***   " + shown + "  7\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("# 1   " + shown + "  5\r\n"), std::string::npos) << sent;
+        EXPECT_EQ(StrayControlBytes(sent), "");
+    }
 }
 
 } // namespace
