@@ -1,8 +1,9 @@
 // Names that would drive another caller's screen if they reached it byte for byte: a clear and
 // home, a window title, a device control string, the 8-bit CSI, back spaces over text, a
-// carriage return before a fake line, a form feed, bells, a delete and a name far wider than a
-// screen. Each is given in upper case, as the door keeps a caller's name, and as it is shown:
-// every control byte a "?"; byte 155 (the 8-bit CSI) is the code page's cent sign, a character.
+// carriage return before a fake line, a form feed, bells, a delete, a zero byte and a name far
+// wider than a screen. Each is given in upper case, as the door keeps a caller's name, and as it is
+// shown: every control byte a "?"; byte 155 (the 8-bit CSI) is the code page's cent sign, a
+// character.
 #pragma once
 
 #include <string>
@@ -32,6 +33,7 @@ inline const HostileName HostileNames[] = {
     {"FF", "\fEVE", "?EVE"},
     {"BEL", "EVE\a\a", "EVE??"},
     {"DEL", "EVE\x7f", "EVE?"},
+    {"NUL", std::string("E\0VE", 4), "E?VE"},
     {"300 characters", std::string(300, 'E'), std::string(300, 'E')},
 };
 

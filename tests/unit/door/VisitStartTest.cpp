@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "door/DoorEntry.h"
+#include "door/HostileNames.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "installer/NodeConfig.h"
@@ -323,25 +324,10 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
 TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
 {
     // Each control byte of a name becomes "?"; the code page's characters (155 among them)
-    // stay. The sysop's name matches the caller's when both are cleaned alike.
-    const struct
-    {
-        const char* Name;
-        std::string Typed;
-        std::string Shown;
-    } Cases[] = {
-        {"CSI", "\x1b[2J\x1b[Hsam", "?[2J?[HSAM"},
-        {"OSC", "\x1b]0;owned\x07sam", "?]0;OWNED?SAM"},
-        {"8-bit CSI",
-         "\x9b"
-         "2Jsam",
-         "\x9b"
-         "2JSAM"},
-        {"BS and CR", "sam\b\b\b\rsysop", "SAM????SYSOP"},
-        {"FF, BEL and DEL", "\fsam\a\x7f", "?SAM??"},
-    };
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Name);
+    // stay. The sysop's name (20 characters in the node's record) matches the caller's when
+    // both are cleaned alike.
+    for (const HostileName& c : HostileNames) {
+        SCOPED_TRACE(c.Kind);
         for (const std::int16_t typeCode : {1, 14}) {
             SCOPED_TRACE(typeCode);
             const fake::FreshPlatform platform;
@@ -349,18 +335,18 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
             Run = GameRun{};
             RegisterGameWork(Run);
             Config.BbsTypeCode = typeCode;
-            Config.BbsName = c.Typed;
-            Config.SysopFirstName = UpperCase(c.Typed);
+            Config.BbsName = c.Stored;
+            Config.SysopFirstName = c.Stored;
             Config.SysopLastName = "\xB0";
-            Line(10) = c.Typed;
-            Line(2) = "2400" + c.Typed;
-            fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Typed + "\r\n");
+            Line(10) = c.Stored;
+            Line(2) = "2400" + c.Stored;
+            fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Stored + "\r\n");
             Start();
             EXPECT_EQ(Run.Visit.CallerName, c.Shown);
             EXPECT_EQ(Run.Visit.DropLine[10], c.Shown);
-            EXPECT_EQ(Run.Visit.SysopName, c.Shown);
-            EXPECT_EQ(Run.Visit.BbsName, PrintableText(c.Typed));
-            EXPECT_EQ(Run.Visit.ConnectText, "2400" + PrintableText(c.Typed));
+            EXPECT_EQ(Run.Visit.SysopName, c.Shown.substr(0, 20));
+            EXPECT_EQ(Run.Visit.BbsName, c.Shown.substr(0, 30));
+            EXPECT_EQ(Run.Visit.ConnectText, "2400" + c.Shown);
             EXPECT_EQ(Run.Visit.BaudRate, 2400);
         }
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/HostileNames.h"
 #include "platform/Failures.h"
 #include "platform/TextLines.h"
 
@@ -351,40 +352,11 @@ TEST(DropFilesTest, DorinfoAsHostsWriteItBecomesTheSixtyLineDropFile)
     EXPECT_EQ(sevenBits[2], "7");
 }
 
-// Names that would drive the screens of other callers: a clear and home, a window title, a
-// device control string, the 8-bit CSI, a back space over text, a carriage return, a form
-// feed, a bell and a delete. Each control byte arrives as "?"; byte 155 is a character of the
-// code page (the cent sign), not a control, and stays.
-const struct
-{
-    const char* Name;
-    std::string Typed;
-    std::string Shown;
-} HostileNames[] = {
-    {"CSI", "\x1b[2J\x1b[HEVE", "?[2J?[HEVE"},
-    {"OSC",
-     "\x1b]0;OWNED\x07"
-     "EVE",
-     "?]0;OWNED?EVE"},
-    {"DCS", "\x1bP1$qm\x1b\\EVE", "?P1$qm?\\EVE"},
-    {"8-bit CSI",
-     "\x9b"
-     "2JEVE",
-     "\x9b"
-     "2JEVE"},
-    {"BS", "EVE\b\b\bSYSOP", "EVE???SYSOP"},
-    {"CR", "EVE\rSysop says", "EVE?Sysop says"},
-    {"FF", "\fEVE", "?EVE"},
-    {"BEL", "EVE\a\a", "EVE??"},
-    {"DEL", "EVE\x7f", "EVE?"},
-    {"NUL", std::string("E\0VE", 4), "E?VE"},
-};
-
 TEST(DropFilesTest, HostileNamesBecomeCharactersInTheDropFileMade)
 {
-    for (const auto& name : HostileNames) {
-        SCOPED_TRACE(name.Name);
-        const std::string& typed = name.Typed;
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const std::string& typed = name.Stored;
         const Door32Record record =
             ReadDoor32(SplitTextLines("2\n5\n38400\n" + typed + " BBS\n1\n" + typed + "\n" + typed +
                                       "\n" + typed + "\n59\n1\n1\n"),
