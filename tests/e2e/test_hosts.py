@@ -191,7 +191,7 @@ def start_host_visit(host, game, sample_script, start_visit, spare=None, **kwarg
         args = ["^TANGLO.C01" if host.bbs_type == 16 else "_TANGLO.C01"] + args
     return start_visit(game, program=program, args=args, line=host.line, console=None,
                        env={"TANGLO_COM1": None}, line_settings=host.settings,
-                       line_size=(host.rows, 80), inherit=inherit, speed=10, **kwargs)
+                       line_size=(host.rows, 80), inherit=inherit, **{"speed": 10, **kwargs})
 
 
 def hang_up(visit, host):
@@ -325,32 +325,36 @@ def program_file(pid: int) -> str | None:
         return None
 
 
-# When the caller's ^C comes: a time after the BBS started SAMPLE1.SH, or the moment that a
-# program file has taken the process over (it is still being loaded then, and has run none of
-# its own instructions).
-CTRL_C_MOMENTS = [("start", 0), ("start", 20), ("start", 45), ("TANGLO", 0),
-                  ("TANGLO-M.OVL", 0)]
+# When the caller's ^C comes: a time after the moment that a program file has taken the
+# process over: the BBS's start of SAMPLE1.SH, the script's exec of the door (TANGLO is still
+# being loaded at +0, and has run none of its own instructions), the launcher's exec of the
+# game. (A ^C in the first moment of the script, while the shell that the BBS started is being
+# loaded, before the script's first command, ends that shell: no script can ignore a signal
+# before it runs.)
+CTRL_C_MOMENTS = [("SAMPLE1.SH", 20), ("SAMPLE1.SH", 45), ("TANGLO", 0), ("TANGLO", 20),
+                  ("TANGLO", 45), ("TANGLO-M.OVL", 0)]
 
 
-@pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
 @pytest.mark.parametrize("moment, millis", CTRL_C_MOMENTS,
                          ids=[f"{moment}+{millis}ms" for moment, millis in CTRL_C_MOMENTS])
 def test_ctrl_c_as_the_door_is_started_kills_nothing(seeded_game_dir, sample_script,
                                                       start_visit, moment, millis):
     """Synchronet's intercept I/O: the door's terminal is the BBS's pseudo-terminal, cooked
     (ISIG on) and the door's controlling terminal until the door takes it over, so that a ^C
-    typed there is SIGINT for whatever runs in the process at that moment."""
+    typed there is SIGINT for whatever runs in the process at that moment. The clock is not
+    sped up here: libfaketime would lengthen each program's loading."""
     host = HOSTS[0]
     visit = start_host_visit(host, seeded_game_dir, sample_script, start_visit,
-                             controlling_line=True)
+                             controlling_line=True, speed=None)
     give_up = time.monotonic() + 10
-    if moment == "start":
-        until = visit.started_at + millis / 1000
-        while time.monotonic() < until:
-            pass
-    else:
+    started = visit.started_at
+    if moment != "SAMPLE1.SH":
         while program_file(visit.pid) not in (moment, None) and time.monotonic() < give_up:
             pass
+        started = time.monotonic()
+    until = started + millis / 1000
+    while time.monotonic() < until:
+        pass
     visit.send(b"\x03")
     visit.expect(MENU_PROMPT, 30)
     visit.send("Q")
