@@ -10,8 +10,8 @@ import re
 import pytest
 
 from game_files import LOCK_FILE
-from game_steps import (BOARD_PROMPT, ESCAPES, GUESS, MENU_PROMPT, SEED_WORDS, guess_word,
-                        needs_faketime, quit_door, set_new_word, shown, try_word, write_players)
+from game_steps import (BOARD_PROMPT, GUESS, MENU_PROMPT, SEED_WORDS, guess_word, needs_faketime,
+                        quit_door, set_new_word, shown, try_word, write_players)
 
 IN_USE = "TANGLO is currently in use by {name} on Node #{node}"
 TRY_LATER = "Please try back in a little while!"
@@ -138,7 +138,7 @@ def test_names_stored_with_control_bytes_are_shown_as_characters(seeded_game_dir
     """The data files as a program before the names were cleaned left them: the lock, the
     player file and a level file hold the names byte for byte."""
     game = seeded_game_dir
-    for k, (kind, typed, cleaned) in enumerate(HOSTILE_NAMES, 1):
+    for k, (_, typed, cleaned) in enumerate(HOSTILE_NAMES, 1):
         stored = typed.upper()
         game.write(LOCK_FILE, [stored, "1"])
         other = sees_in_use(start_visit, game, line, cleaned)
