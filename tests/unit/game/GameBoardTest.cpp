@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "door/HostileNames.h"
 #include "gamedata/GameFixture.h"
 #include "gamedata/LevelFiles.h"
 #include "gamedata/PlayerFile.h"

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "door/HostileNames.h"
 #include "gamedata/GameFixture.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "door/HostileNames.h"
 #include "gamedata/GameFixture.h"
 #include "platform/Failures.h"
 

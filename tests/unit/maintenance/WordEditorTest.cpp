@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "door/CallerOutput.h"
-#include "door/HostileNames.h"
 #include "maintenance/MaintenanceFixture.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
