@@ -10,6 +10,7 @@
 #include "door/StatusLine.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
+#include "platform/PlainNames.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 
@@ -227,6 +228,11 @@ std::string CenterText(std::string_view text)
     return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
 }
 
+std::string OutsideText(std::string_view text, std::size_t width)
+{
+    return PrintableText(text.substr(0, width));
+}
+
 void MoveCursor(DoorRun& run, int row, int column)
 {
     MoveLocalCursor(row, column);
@@ -274,7 +280,9 @@ void ApplyColourCode(DoorRun& run, std::string_view code)
 
 void ShowScreenFile(DoorRun& run, std::string_view name)
 {
-    const std::vector<std::string> lines = ReadTextLines(run.Visit.GameDir + std::string(name));
+    // The name may hold outside text (the graphics code of the drop file): it names a file of
+    // the game directory or none.
+    const std::vector<std::string> lines = ReadTextLines(FileInDirectory(run.Visit.GameDir, name));
     for (std::string line : lines) {
         ReplaceVersionMark(line, run.Visit.VersionText);
         if (run.Output.AnsiOn) {

@@ -70,8 +70,15 @@ void WriteLineAndBlank(DoorRun& run, std::string_view text = "");
 // Clear both screens: the caller's with a form feed, for an ANSI caller followed by ANSI erase
 // and home.
 void ClearScreen(DoorRun& run);
+// The columns that one line of text fills at most: a longer one would wrap on the caller's
+// 80-column screen (and CenterText gives it no blanks).
+constexpr std::size_t LineWidth = 79;
+
 // The text preceded by the blanks that centre it in 79 columns.
 std::string CenterText(std::string_view text);
+// Text from outside (a name or a word from a drop file, a data file or the caller's typing) as
+// a screen shows it: characters only (each control byte a "?"), cut to the width.
+std::string OutsideText(std::string_view text, std::size_t width = LineWidth);
 // Move the cursor on both screens (the caller's only with ANSI).
 void MoveCursor(DoorRun& run, int row, int column);
 // Write text in the cycle colour of CycleStep.
@@ -80,5 +87,6 @@ void WriteCycleColour(DoorRun& run, std::string_view text);
 void WriteRainbow(DoorRun& run, std::string_view text);
 // Set the local colour and the pending colour from a five-character colour code.
 void ApplyColourCode(DoorRun& run, std::string_view code);
-// Show a screen file of the game directory line by line.
+// Show a screen file of the game directory line by line. A name that is not a plain file name
+// (a drive, a separator, "." or "..") is a missing file: run-time error 53.
 void ShowScreenFile(DoorRun& run, std::string_view name);

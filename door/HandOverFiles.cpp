@@ -337,12 +337,16 @@ void RemoveGameLock(DoorRun& run)
     // leave by LeaveDoor, which writes the game's date file.
     run.WayOutBegun = true;
     const VisitState& visit = run.Visit;
+    // The holder's name and node come from the lock file, which another program wrote from its
+    // drop file: characters only, and the name cut so that the notice stays on its line.
+    const std::string inUse = visit.ProductTitle + " is currently in use by ";
+    const std::string onNode = " on Node #" + OutsideText(node);
+    const std::size_t taken = inUse.size() + onNode.size();
+    const std::string notice =
+        inUse + OutsideText(name, taken < LineWidth ? LineWidth - taken : 0) + onNode;
     ClearScreen(run);
     WriteLineAndBlank(run);
-    WriteColoured(run,
-                  CenterText(visit.ProductTitle + " is currently in use by " + std::string(name) +
-                             " on Node #" + std::string(node)),
-                  Colour::BrightRed);
+    WriteColoured(run, CenterText(notice.substr(0, LineWidth)), Colour::BrightRed);
     WriteLineAndBlank(run);
     WaitSeconds(run, 2);
     WriteColoured(run, CenterText("Please try back in a little while!"), Colour::BrightGreen);

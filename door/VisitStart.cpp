@@ -138,7 +138,7 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
         visit.CallerName = "SYSOP";
         visit.SysopName = "SYSOP";
     } else {
-        visit.DropLine[10] = visit.StartParam.substr(1);
+        visit.DropLine[10] = PrintableText(visit.StartParam.substr(1));
         visit.CallerName = visit.DropLine[10];
     }
     visit.LocalMode = 1;
@@ -170,7 +170,8 @@ void ReadNodeConfig(DoorRun& run)
     SetLocalColour(BrightWhite, Black);
     const NodeConfig config =
         DecodeNodeConfig(ReadRecord(visit.GameDir + name, NodeConfigLength, 1));
-    visit.BbsName = config.BbsName;
+    // The names are shown to the caller and on the local screen: characters only.
+    visit.BbsName = PrintableText(config.BbsName);
     visit.DropFilePath = dropFile.empty() ? config.DropFilePath : dropFile;
     visit.LockedBaud = config.LockedBaud;
     visit.BbsType = config.BbsTypeCode;
@@ -179,13 +180,15 @@ void ReadNodeConfig(DoorRun& run)
         visit.BbsType = config.BbsTypeCode - 100;
         visit.UseFossil = 1;
     }
-    visit.SysopName = config.SysopFirstName + " " + config.SysopLastName;
+    visit.SysopName = PrintableText(config.SysopFirstName + " " + config.SysopLastName);
     if (!config.SysopLastName.empty() && config.SysopLastName[0] == '\xB0') {
-        visit.SysopName = config.SysopFirstName;
+        visit.SysopName = PrintableText(config.SysopFirstName);
     }
 }
 
-// The BBS's drop file, and for VBBS and WWIV the caller's name from CHAIN.TXT beside it.
+// The BBS's drop file, and for VBBS and WWIV the caller's name from CHAIN.TXT beside it. The
+// caller's name is shown to other callers and stored in the game's files: characters only, the
+// same at every visit, so that the caller finds the same records each time.
 void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
@@ -193,12 +196,12 @@ void ReadDropFile(DoorRun& run)
     for (std::size_t i = 0; i < lines.size() && i < DropLineCount; ++i) {
         visit.DropLine[i + 1] = lines[i];
     }
-    visit.DropLine[10] = UpperCase(visit.DropLine[10]);
+    visit.DropLine[10] = PrintableText(UpperCase(visit.DropLine[10]));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
         const std::string& dropPath = visit.DropFilePath;
         const std::string chainPath =
             dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
-        visit.DropLine[10] = UpperCase(ReadLinesAtLeast(chainPath, 3)[2]);
+        visit.DropLine[10] = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
     }
     visit.CallerName = visit.DropLine[10];
     visit.NodeNumber = Val(visit.DropLine[4]);
@@ -229,7 +232,7 @@ void OpenCallerPort(DoorRun& run)
     }
     visit.ComPort = WholeNumber(Val(portLine.size() >= 4 ? portLine.substr(3, 1) : ""), "COM");
     visit.BaudRate = WholeNumber(Val(visit.DropLine[2]), visit.DropFilePath);
-    visit.ConnectText = visit.DropLine[2];
+    visit.ConnectText = PrintableText(visit.DropLine[2]);
     visit.LockedBaud = UpperCase(visit.LockedBaud);
     if (visit.LockedBaud != "NO") {
         visit.BaudRate = WholeNumber(Val(visit.LockedBaud), "LockedBaud");

@@ -216,7 +216,7 @@ void SolveWord(GameRun& run, int n)
     }
     WriteCentred(run, "Last Guesser Was:", Colour::BrightWhite);
     WriteLine(run);
-    WriteCentred(run, word.LastGuesser, Colour::Yellow);
+    WriteCentred(run, OutsideText(word.LastGuesser), Colour::Yellow);
     WriteLine(run);
     WriteLine(run);
     WriteColoured(run, std::string(23, ' ') + "Enter Your Guess", Colour::Yellow);

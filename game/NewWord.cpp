@@ -28,7 +28,7 @@ void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths)
     WriteLine(run);
     WriteColoured(run, CenterText("CONGRATULATIONS!"), Colour::BrightWhite);
     WriteLine(run);
-    WriteColoured(run, CenterText(run.Visit.CallerName), Colour::BrightCyan);
+    WriteColoured(run, CenterText(OutsideText(run.Visit.CallerName)), Colour::BrightCyan);
     WriteLine(run);
     WriteLine(run);
     WriteIndented(run, "As The NEW Champion For Word #" + DigitsText(n), Colour::BrightGreen);
@@ -65,7 +65,7 @@ void ChooseNewWord(GameRun& run, int n)
     std::string word;
     for (;;) {
         ShowNewWordRules(run, n, lengths);
-        word = ReadLine(run, "");
+        word = ReadWordTyped(run);
         if (RefuseWord(run, word, lengths, TextPlacement::Centred)) {
             continue;
         }

@@ -8,6 +8,7 @@
 #include "gamedata/MonthlyReset.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
+#include "platform/RunTimeText.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void ReadDateFile(GameRun& run)
         ReadTextLines(run.Visit.GameDir + std::string(DateFileName));
     GameDates& dates = run.Game.Dates;
     dates.LastSaveDate = lines.size() > 0 ? lines[0] : std::string();
-    dates.DoorSysop = lines.size() > 1 ? lines[1] : std::string();
+    // The door sysop's name is shown, and compared with the caller's: characters only.
+    dates.DoorSysop = lines.size() > 1 ? PrintableText(lines[1]) : std::string();
     dates.Loaded = true;
 }
 

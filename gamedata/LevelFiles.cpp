@@ -55,16 +55,18 @@ void ReadLevelFile(GameRun& run, int level)
     };
     board.HeaderLine = nextLine();
     nextLine();
+    // The words and names are shown to the callers: characters only, also where a file written
+    // before holds a control byte (the file keeps it until the board is written again).
     for (WordEntry& word : board.Words) {
         if (next >= lines.size()) {
             break;
         }
-        word.Answer = nextLine();
-        word.Scrambled = nextLine();
-        word.Champion = nextLine();
-        word.PreviousWord = nextLine();
-        word.LastGuesser = nextLine();
-        word.LastGuessDate = nextLine();
+        word.Answer = PrintableText(nextLine());
+        word.Scrambled = PrintableText(nextLine());
+        word.Champion = PrintableText(nextLine());
+        word.PreviousWord = PrintableText(nextLine());
+        word.LastGuesser = PrintableText(nextLine());
+        word.LastGuessDate = PrintableText(nextLine());
     }
 }
 

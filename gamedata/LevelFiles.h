@@ -10,7 +10,8 @@ struct GameRun;
 std::string LevelFileName(int level);
 // True when the level file's validity sum is 98.
 bool CheckLevelFile(GameRun& run, int level);
-// Fill the board from the level file.
+// Fill the board from the level file; its words and names as characters only (each control byte
+// a "?").
 void ReadLevelFile(GameRun& run, int level);
 // Write the board to the level file (created anew), end the line, clear LevelChanged.
 void WriteLevelFile(GameRun& run, int level);

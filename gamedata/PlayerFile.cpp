@@ -8,6 +8,7 @@
 #include "gamedata/GameRun.h"
 #include "gamedata/MonthlyReset.h"
 #include "platform/DosFiles.h"
+#include "platform/RunTimeText.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ PlayerRecord DecodePlayerRecord(std::string_view bytes)
     std::string padded(bytes.substr(0, PlayerRecordLength));
     padded.resize(PlayerRecordLength, '\0');
     PlayerRecord record;
-    record.Name = padded.substr(0, NameWidth);
+    // The name is shown to other callers, and a record written before may hold control bytes:
+    // characters only, as the caller's name is at the visit's start, so that the caller finds
+    // the record again.
+    record.Name = PrintableText(padded.substr(0, NameWidth));
     std::uint32_t score = 0;
     for (int i = 3; i >= 0; --i) {
         score = (score << 8) | static_cast<unsigned char>(padded[NameWidth + i]);

@@ -16,7 +16,7 @@ constexpr long LongestEmptyPlayerFile = 10;
 
 // Name blank-padded or cut to 25 characters, score low byte first.
 std::string EncodePlayerRecord(const PlayerRecord& record);
-// Name as stored (25 characters with its blanks) and score.
+// Name as stored (25 characters with its blanks, each control byte a "?") and score.
 PlayerRecord DecodePlayerRecord(std::string_view bytes);
 
 // Look the caller up and fill run.Player, giving a free record to a new caller; a full file

@@ -33,6 +33,11 @@ const WordLengths& LevelWordLengths(int level)
     return Levels[level >= 1 && level <= 3 ? level - 1 : 0];
 }
 
+std::string ReadWordTyped(GameRun& run)
+{
+    return PrintableText(ReadLine(run, ""));
+}
+
 bool RefuseWord(GameRun& run, std::string_view word, const WordLengths& lengths,
                 TextPlacement placement)
 {

@@ -29,6 +29,10 @@ struct WordLengths
 // The lengths of level 1 to 3 (level 1's for any other number).
 const WordLengths& LevelWordLengths(int level);
 
+// The word as typed at the cursor (upper case), characters only: a control byte that the line
+// input lets through (a delete) becomes "?", so that no word stored can drive a screen.
+std::string ReadWordTyped(GameRun& run);
+
 // Shows why the word cannot serve (it holds a space, or its length is outside the level's) for
 // 2 seconds and answers true; answers false for a word that serves.
 bool RefuseWord(GameRun& run, std::string_view word, const WordLengths& lengths,

@@ -105,6 +105,10 @@ std::string SampleScriptText(int node, std::string_view gameHostPath, std::strin
     const std::string name = SampleFileName(node, ".SH");
     const std::string pad(name.size(), ' ');
     std::string text = "#!/bin/sh\n";
+    // First of all: a ^C or ^\ that the caller types while the BBS's terminal is still cooked
+    // must not end the door before it takes the line over. An ignored signal stays ignored
+    // across the exec, and every program of the door ignores both from its first step on.
+    text += "trap '' INT QUIT\n";
     text += "# Tanglo on node " + DigitsText(node) + ". The BBS runs this script as the node's " +
             "door and passes on:\n";
     text += "#   " + name + "              the node's own drop file\n";

@@ -22,11 +22,12 @@ std::vector<std::string> SampleBatchLines(const InstallerRun& run);
 // The text in single quotes for the shell, every ' inside written as '\''.
 std::string ShellQuoted(std::string_view text);
 
-// The shell script: notes on each BBS's call and on the caller's line; the arguments that the
-// BBS passes taken apart (a socket handle becomes TANGLO_COM1=telnet:HANDLE unless standard
-// input is a terminal or a pipe, which makes it stdio; a drop file is made absolute; a node
-// number before the handle names the node); cd to the game directory (a host path); then exec
-// the launcher with the node's argument and the drop file.
+// The shell script: SIGINT and SIGQUIT ignored before anything else, so that a ^C typed while
+// the door starts ends nothing; notes on each BBS's call and on the caller's line; the
+// arguments that the BBS passes taken apart (a socket handle becomes TANGLO_COM1=telnet:HANDLE
+// unless standard input is a terminal or a pipe, which makes it stdio; a drop file is made
+// absolute; a node number before the handle names the node); cd to the game directory (a host
+// path); then exec the launcher with the node's argument and the drop file.
 std::string SampleScriptText(int node, std::string_view gameHostPath, std::string_view argument);
 
 // Explains the batch file, writes SAMPLE<n>.BAT and SAMPLE<n>.SH in the current directory and

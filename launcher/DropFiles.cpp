@@ -147,22 +147,24 @@ std::vector<std::string> DoorSysFromDorinfo(const std::vector<std::string>& dori
     lines[21] = "24";
     const std::size_t first = nodeText.find_first_not_of('0');
     lines[4] = first == std::string_view::npos ? "0" : std::string(nodeText.substr(first));
-    lines[14] = dorinfo[0];
-    lines[35] = dorinfo[1];
-    lines[1] = dorinfo[3];
+    // The texts taken over as they are come from outside: each is characters only, so that
+    // none of them reaches a screen as a control.
+    lines[14] = PrintableText(dorinfo[0]);
+    lines[35] = PrintableText(dorinfo[1]);
+    lines[1] = PrintableText(dorinfo[3]);
     if (lines[1].empty() || lines[1].back() != ':') {
         lines[1] += ':';
     }
     FillRateLines(lines, dorinfo[4]);
     // Software that knows only a handle writes it as the first and the last name alike.
-    lines[10] = dorinfo[6];
+    lines[10] = PrintableText(dorinfo[6]);
     if (!dorinfo[7].empty() && dorinfo[7] != dorinfo[6]) {
-        lines[10] += " " + dorinfo[7];
+        lines[10] += " " + PrintableText(dorinfo[7]);
     }
-    lines[11] = dorinfo[8];
+    lines[11] = PrintableText(dorinfo[8]);
     lines[20] = Val(dorinfo[9]) > 0 ? "GR" : "NG";
-    lines[15] = dorinfo[10];
-    lines[19] = dorinfo[11];
+    lines[15] = PrintableText(dorinfo[10]);
+    lines[19] = PrintableText(dorinfo[11]);
     lines[18] = SecondsText(dorinfo[11]);
     return Numbered(lines);
 }
@@ -186,14 +188,15 @@ Door32Record ReadDoor32(const std::vector<std::string>& lines, std::string_view 
     // A handle too long for a descriptor names none.
     record.Handle = handle.size() > 9 ? -1 : std::stol(handle);
     record.Rate = CheckedNumber(lines, 3, "the rate", path);
-    record.BbsId = Trimmed(lines[3]);
-    record.RealName = Trimmed(lines[5]);
-    record.Alias = Trimmed(lines[6]);
+    // The texts come from outside: characters only, so that none reaches a screen as a control.
+    record.BbsId = PrintableText(Trimmed(lines[3]));
+    record.RealName = PrintableText(Trimmed(lines[5]));
+    record.Alias = PrintableText(Trimmed(lines[6]));
     if (record.RealName.empty() && record.Alias.empty()) {
         RaiseRunTimeError(TypeMismatch, path,
                           "type mismatch: DOOR32.SYS lines 6 and 7 name no caller");
     }
-    record.SecurityLevel = Trimmed(lines[7]);
+    record.SecurityLevel = PrintableText(Trimmed(lines[7]));
     record.MinutesLeft = CheckedNumber(lines, 9, "the minutes left", path);
     record.Emulation = CheckedNumber(lines, 10, "the emulation", path);
     record.Node = CheckedNumber(lines, 11, "the node", path);

@@ -53,11 +53,13 @@ bool NamesDoor32(std::string_view path);
 std::vector<std::string> DorinfoFileNames(int node, std::string_view nodeText);
 
 // The 60 DOOR.SYS lines (line 1 first) made from the lines of a DORINFO file, for the node
-// nodeText; fewer than 12 lines is run-time error 62, naming the file at path.
+// nodeText, its texts as characters only (each control byte a "?"); fewer than 12 lines is
+// run-time error 62, naming the file at path.
 std::vector<std::string> DoorSysFromDorinfo(const std::vector<std::string>& dorinfo,
                                             std::string_view nodeText, std::string_view path);
 
-// The DOOR32.SYS record of the file's lines; a short file is run-time error 62 and a field that
+// The DOOR32.SYS record of the file's lines, its texts as characters only (each control byte a
+// "?"); a short file is run-time error 62 and a field that
 // is not of its kind (a line type other than 0, 1 or 2, a number that is none, no caller name)
 // run-time error 13, naming the file at path.
 Door32Record ReadDoor32(const std::vector<std::string>& lines, std::string_view path);

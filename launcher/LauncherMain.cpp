@@ -5,6 +5,7 @@
 #include "launcher/Launcher.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/RunTimeText.h"
 #include "platform/Wait.h"
 
 int main(int argc, char** argv)
@@ -25,9 +26,10 @@ int main(int argc, char** argv)
         return end.ExitStatus;
     } catch (const RunTimeError& error) {
         // The terminal is given back before the report, so that the report stays readable.
+        // The report may quote a drop file's field: characters only.
         CloseConsole();
-        std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", error.File.c_str(),
-                     error.Reason.c_str(), error.Number);
+        std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", PrintableText(error.File).c_str(),
+                     PrintableText(error.Reason).c_str(), error.Number);
         return 2;
     }
 }

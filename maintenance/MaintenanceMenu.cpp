@@ -15,6 +15,7 @@
 #include "gamedata/GameRun.h"
 #include "gamedata/NewGame.h"
 #include "maintenance/WordEditor.h"
+#include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 
 namespace {
@@ -95,7 +96,8 @@ void EditDoorSysop(GameRun& run)
     WriteColoured(run, run.Game.Dates.DoorSysop, Colour::BrightWhite);
     WriteLineAndBlank(run);
     WriteColoured(run, "Enter NEW SysOp (ENTER = NONE): ", Colour::Yellow);
-    const std::string answer = ReadLine(run, "");
+    // The name is shown on every board: characters only.
+    const std::string answer = PrintableText(ReadLine(run, ""));
     if (!answer.empty()) {
         run.Game.Dates.DoorSysop = answer;
         WriteDateFile(run);

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int WordsPerLevel = 15;
 constexpr std::size_t AnswerWidth = 19;
+constexpr std::size_t ChampionColumn = 27;
 std::string RuleStart(const GameRun& run, std::size_t length);
 void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item);
 void WriteWordRow(GameRun& run, int n);
@@ -38,7 +39,7 @@ void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item)
 }
 
 // The number right-aligned in columns 1 to 3, the answer from column 8 padded to 19 columns,
-// the champion from column 27.
+// the champion from column 27 to the end of the line at the most.
 void WriteWordRow(GameRun& run, int n)
 {
     const WordEntry& word = run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
@@ -51,7 +52,8 @@ void WriteWordRow(GameRun& run, int n)
         answer.append(AnswerWidth - word.Answer.size(), ' ');
     }
     WriteColoured(run, answer, Colour::BrightWhite);
-    WriteColoured(run, word.Champion, Colour::BrightCyan);
+    WriteColoured(run, OutsideText(word.Champion, LineWidth - (ChampionColumn - 1)),
+                  Colour::BrightCyan);
     WriteLine(run);
 }
 
@@ -84,7 +86,7 @@ bool ReadNewWord(GameRun& run, int n, std::string& newWord)
         WriteLine(run);
         WriteColoured(run, "> ", Colour::BrightBlue);
         SwitchColour(run, Colour::BrightWhite);
-        newWord = ReadLine(run, "");
+        newWord = ReadWordTyped(run);
         if (newWord == "Q") {
             return false;
         }

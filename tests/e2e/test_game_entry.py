@@ -234,6 +234,24 @@ def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, s
 
 
 @needs_faketime
+@pytest.mark.parametrize("graphics", ["X\\..\\..\\SECRET.TXT", "X/../../SECRET.TXT",
+                                      "\\..\\..\\SECRET.TXT"])
+def test_graphics_code_that_climbs_out_of_the_game_directory_finds_no_screen_file(
+        seeded_game_dir, start_visit, line, graphics):
+    game = seeded_game_dir
+    # The title screen's name is TANGLO.T and the code: by the text of the path, these name
+    # a file beside the game directory.
+    secret = game.path.parent / "SECRET.TXT"
+    secret.write_bytes(b"SECRET OF THE HOST\r\n")
+    visit = node_visit(start_visit, game, "JOHN DOE", line, graphics=graphics)
+    visit.expect(FATAL_53, 30)
+    assert visit.wait(10) == 1
+    assert "SECRET OF THE HOST" not in visit.caller_text()
+    assert all("SECRET OF THE HOST" not in row for row in visit.console_screen())
+    assert game.lock() is None
+
+
+@needs_faketime
 def test_caller_without_ansi_gets_the_plain_screens_and_help_listing(seeded_game_dir,
                                                                      start_visit, line):
     game = seeded_game_dir

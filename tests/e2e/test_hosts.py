@@ -6,10 +6,12 @@ the host's hang-up. Each host plays a whole visit (the menu, a level, a guess, q
 hang-up at the menu and at a line input each end the visit within seconds, releasing the lock.
 """
 
+import os
 import re
 import signal
 import socket
 import termios
+import time
 from dataclasses import dataclass
 
 import pytest
@@ -166,8 +168,9 @@ def sample_script(tmp_path_factory, installed):
     return text, quoted
 
 
-def start_host_visit(host, game, sample_script, start_visit, spare=None):
-    """Writes the host's files and runs the door as the host does; the visit."""
+def start_host_visit(host, game, sample_script, start_visit, spare=None, **kwargs):
+    """Writes the host's files and runs the door as the host does (kwargs go to the visit);
+    the visit."""
     text, quoted = sample_script
     text = text.replace(quoted, f"cd '{game.path}' || exit 1\n")
     if host.bbs_type == 16:
@@ -188,7 +191,7 @@ def start_host_visit(host, game, sample_script, start_visit, spare=None):
         args = ["^TANGLO.C01" if host.bbs_type == 16 else "_TANGLO.C01"] + args
     return start_visit(game, program=program, args=args, line=host.line, console=None,
                        env={"TANGLO_COM1": None}, line_settings=host.settings,
-                       line_size=(host.rows, 80), inherit=inherit, speed=10)
+                       line_size=(host.rows, 80), inherit=inherit, **{"speed": 10, **kwargs})
 
 
 def hang_up(visit, host):
@@ -312,3 +315,48 @@ def test_a_local_caller_that_door32_names_plays_on_the_bbs_terminal(seeded_game_
     visit.send("Q")
     assert visit.wait(20) == 0, visit.describe()
     assert game.lock() is None
+
+
+def program_file(pid: int) -> str | None:
+    """The name of the program file that the process runs now; None once it has ended."""
+    try:
+        return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+    except OSError:
+        return None
+
+
+# When the caller's ^C comes: a time after the moment that a program file has taken the
+# process over: the BBS's start of SAMPLE1.SH, the script's exec of the door (TANGLO is still
+# being loaded at +0, and has run none of its own instructions), the launcher's exec of the
+# game. (A ^C in the first moment of the script, while the shell that the BBS started is being
+# loaded, before the script's first command, ends that shell: no script can ignore a signal
+# before it runs.)
+CTRL_C_MOMENTS = [("SAMPLE1.SH", 20), ("SAMPLE1.SH", 45), ("TANGLO", 0), ("TANGLO", 20),
+                  ("TANGLO", 45), ("TANGLO-M.OVL", 0)]
+
+
+@pytest.mark.parametrize("moment, millis", CTRL_C_MOMENTS,
+                         ids=[f"{moment}+{millis}ms" for moment, millis in CTRL_C_MOMENTS])
+def test_ctrl_c_as_the_door_is_started_kills_nothing(seeded_game_dir, sample_script,
+                                                      start_visit, moment, millis):
+    """Synchronet's intercept I/O: the door's terminal is the BBS's pseudo-terminal, cooked
+    (ISIG on) and the door's controlling terminal until the door takes it over, so that a ^C
+    typed there is SIGINT for whatever runs in the process at that moment. The clock is not
+    sped up here: libfaketime would lengthen each program's loading."""
+    host = HOSTS[0]
+    visit = start_host_visit(host, seeded_game_dir, sample_script, start_visit,
+                             controlling_line=True, speed=None)
+    give_up = time.monotonic() + 10
+    started = visit.started_at
+    if moment != "SAMPLE1.SH":
+        while program_file(visit.pid) not in (moment, None) and time.monotonic() < give_up:
+            pass
+        started = time.monotonic()
+    until = started + millis / 1000
+    while time.monotonic() < until:
+        pass
+    visit.send(b"\x03")
+    visit.expect(MENU_PROMPT, 30)
+    visit.send("Q")
+    visit.expect(shown("« Closing Door and Returning you to THE BOARD »"), 10)
+    assert visit.wait(20) == 0, visit.describe()

@@ -55,7 +55,8 @@ def test_fresh_installation_that_the_sample_script_plays(tmp_path, installed, se
     assert game.read("_TANGLO.PAT") == b"G:\\\r\n"
     assert game.read("SAMPLE1.BAT") == b"@ECHO OFF\r\nG:\r\nCD \\\r\nTANGLO _TANGLO.C01\r\n"
     script = game.read("SAMPLE1.SH").decode()
-    assert script.startswith("#!/bin/sh\n") and "\r" not in script
+    # Its first command ignores a ^C from the caller while the door starts.
+    assert script.startswith("#!/bin/sh\ntrap '' INT QUIT\n") and "\r" not in script
     assert "\nargument='_TANGLO.C01'\n" in script
     assert script.endswith('exec ./TANGLO "$argument" ${file:+"$file"}\n')
     assert os.access(game.path / "SAMPLE1.SH", os.X_OK)

@@ -243,6 +243,29 @@ TEST_F(CallerOutputTest, MissingScreenFileIsARunTimeError)
     }
 }
 
+TEST_F(CallerOutputTest, ScreenFileNamesThatLeaveTheGameDirectoryNameNoFile)
+{
+    // A file beside the game directory, one at the root of its drive and one on another drive,
+    // which a name that climbs out or names a drive would reach.
+    for (const char* path : {"C:\\SECRET.TXT", "C:\\GAME\\SECRET.TXT", "D:\\SECRET.TXT"}) {
+        fake::PutFile(path, "SECRET\r\n");
+    }
+    fake::PutFile("C:\\GAME\\TANGLO.TX\\PLACE", "");
+    for (const char* name :
+         {"TANGLO.TX\\..\\..\\SECRET.TXT", "TANGLO.TX/../../SECRET.TXT",
+          "TANGLO.T\\..\\..\\SECRET.TXT", "TANGLO.TX\\..\\SECRET.TXT", "\\SECRET.TXT",
+          "..\\SECRET.TXT", "D:SECRET.TXT", "D:\\SECRET.TXT", "C:SECRET.TXT", "..", "."}) {
+        SCOPED_TRACE(name);
+        try {
+            ShowScreenFile(Run, name);
+            ADD_FAILURE() << "a screen was shown";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.Number, 53);
+        }
+        EXPECT_EQ(Sent(), "");
+    }
+}
+
 TEST_F(CallerOutputTest, PagePauseComesAtTheScreenLength)
 {
     const struct

@@ -11,6 +11,7 @@
 
 #include "DoorFixture.h"
 #include "door/CallerTerminal.h"
+#include "door/HostileNames.h"
 #include "door/VisitStart.h"
 #include "installer/NodeConfig.h"
 #include "platform/DosFiles.h"
@@ -510,6 +511,47 @@ TEST_F(HandOverFilesTest, NoticeIsCentredOnItsLine)
         found = found || RowFrom(row, column, text.size()) == text;
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
+{
+    // The lock as another node's program wrote it from its drop file, or as a program before
+    // the names were cleaned left it. The name is cut where the notice would leave its line.
+    const std::string inUse = "TANGLO is currently in use by ";
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const fake::FreshPlatform platform;
+        SetUp();
+        UsePlainColours(Run.Output);
+        fake::PutFile(LockPath, name.Stored + "\r\n1\r\n");
+        EXPECT_EQ(CheckLock(), 0);
+        const std::string sent = Sent();
+        const std::string notice = inUse + name.Shown.substr(0, 38) + " on Node #1";
+        EXPECT_NE(sent.find(CenterText(notice) + "\r\n"), std::string::npos) << sent;
+        EXPECT_EQ(StrayControlBytes(sent), "");
+        EXPECT_EQ(fake::GetFile(LockPath), name.Stored + "\r\n1\r\n");
+    }
+    const struct
+    {
+        const char* Name;
+        std::string Lock;
+        std::string Notice;
+    } Nodes[] = {
+        {"node text with controls", "ANN\r\n\x1b[2J\r\n", inUse + "ANN on Node #?[2J"},
+        {"a node text wider than the line", "ANN\r\n" + std::string(100, '7') + "\r\n",
+         (inUse + " on Node #" + std::string(100, '7')).substr(0, 79)},
+    };
+    for (const auto& c : Nodes) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
+        SetUp();
+        UsePlainColours(Run.Output);
+        fake::PutFile(LockPath, c.Lock);
+        EXPECT_EQ(CheckLock(), 0);
+        const std::string sent = Sent();
+        EXPECT_NE(sent.find(CenterText(c.Notice) + "\r\n"), std::string::npos) << sent;
+        EXPECT_EQ(StrayControlBytes(sent), "");
+    }
 }
 
 TEST_F(HandOverFilesTest, OfTenNodesStartingTogetherOneGetsIn)

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "door/DoorEntry.h"
+#include "door/HostileNames.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "installer/NodeConfig.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -317,6 +319,45 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
         EXPECT_EQ(Run.Visit.CallerName, c.Caller);
         EXPECT_EQ(Run.Visit.DropLine[10], c.Caller);
     }
+}
+
+TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
+{
+    // Each control byte of a name becomes "?"; the code page's characters (155 among them)
+    // stay. The sysop's name (20 characters in the node's record) matches the caller's when
+    // both are cleaned alike.
+    for (const HostileName& c : HostileNames) {
+        SCOPED_TRACE(c.Kind);
+        for (const std::int16_t typeCode : {1, 14}) {
+            SCOPED_TRACE(typeCode);
+            const fake::FreshPlatform platform;
+            SetUp();
+            Run = GameRun{};
+            RegisterGameWork(Run);
+            Config.BbsTypeCode = typeCode;
+            Config.BbsName = c.Stored;
+            Config.SysopFirstName = c.Stored;
+            Config.SysopLastName = "\xB0";
+            Line(10) = c.Stored;
+            Line(2) = "2400" + c.Stored;
+            fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Stored + "\r\n");
+            Start();
+            EXPECT_EQ(Run.Visit.CallerName, c.Shown);
+            EXPECT_EQ(Run.Visit.DropLine[10], c.Shown);
+            EXPECT_EQ(Run.Visit.SysopName, c.Shown.substr(0, 20));
+            EXPECT_EQ(Run.Visit.BbsName, c.Shown.substr(0, 30));
+            EXPECT_EQ(Run.Visit.ConnectText, "2400" + c.Shown);
+            EXPECT_EQ(Run.Visit.BaudRate, 2400);
+        }
+    }
+    fake::ResetPlatform();
+    SetUp();
+    Run = GameRun{};
+    RegisterGameWork(Run);
+    Run.Visit.GameDir = "C:\\GAME\\";
+    fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*EVE\x1b[2J\r\n");
+    StartVisit(Run, {});
+    EXPECT_EQ(Run.Visit.CallerName, "EVE?[2J");
 }
 
 TEST_F(VisitStartTest, DropFileBeyondEightyLinesIsCutThere)

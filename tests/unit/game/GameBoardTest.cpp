@@ -89,6 +89,40 @@ TEST_F(GameBoardTest, BoardShowsHeaderWordRowsAndScore)
     EXPECT_EQ(lines[first + 21], "   Enter # to Solve or Examine, L# for Level, Q=Quit>> Q");
 }
 
+TEST_F(GameBoardTest, NamesOfALevelFileWithControlBytesAreShownAsCharacters)
+{
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const fake::FreshPlatform platform;
+        SetUp();
+        // A level file written before, with the name as word 7's champion and last guesser.
+        LevelBoard stored = SampleBoard();
+        stored.Words[6].Champion = name.Stored;
+        stored.Words[6].LastGuesser = name.Stored;
+        stored.Words[6].PreviousWord = name.Stored.substr(0, 15);
+        PutLines("_TANGLO.LV2", LevelLines(stored));
+        ReadLevelFile(Run, 2);
+        Type("Q\r");
+        EXPECT_EQ(ShowBoard(Run), 0);
+        std::string sent = Sent();
+        EXPECT_NE(sent.find("    7. " + Pad("GDROW", 16) + Pad(name.Shown.substr(0, 21), 21) +
+                            Pad(name.Shown.substr(0, 15), 16) + "01-01-1995\r\n"),
+                  std::string::npos)
+            << sent;
+        EXPECT_EQ(StrayControlBytes(sent), "");
+
+        // The solving screen names the last guesser on one line of its own.
+        Type("\r");
+        SolveWord(Run, 7);
+        sent = Sent();
+        EXPECT_NE(sent.find(CenterText("Last Guesser Was:") + "\r\n" +
+                            CenterText(name.Shown.substr(0, 79)) + "\r\n"),
+                  std::string::npos)
+            << sent;
+        EXPECT_EQ(StrayControlBytes(sent), "");
+    }
+}
+
 TEST_F(GameBoardTest, CommandsSelectOnlyWholeWordNumbersOneToFifteen)
 {
     const struct

@@ -107,6 +107,20 @@ TEST_F(NewWordTest, ConfirmedWordReplacesTheSolvedOne)
     }
 }
 
+TEST_F(NewWordTest, TypedControlBytesAreStoredAsCharactersAndAWideNameKeepsToItsLine)
+{
+    // The line input keeps a delete; a word stored with it would reach every later caller.
+    Run.Game.CurrentLevel = 1;
+    Run.Visit.CallerName = std::string(300, 'E');
+    Type("ZEB\x7fRA\rYN");
+    ChooseNewWord(Run, 5);
+    EXPECT_EQ(Run.Game.Board.Words[4].Answer, "ZEB?RA");
+    const std::string sent = Sent();
+    EXPECT_NE(sent.find(CenterText("Is ZEB?RA Spelled Correctly? [Y/N] ")), std::string::npos);
+    EXPECT_NE(sent.find("\r\n" + std::string(79, 'E') + "\r\n"), std::string::npos);
+    EXPECT_EQ(sent.find(std::string(80, 'E')), std::string::npos);
+}
+
 TEST_F(NewWordTest, NothingHappensUnlessTheWordWasSolved)
 {
     Run.Game.WordSolved = false;

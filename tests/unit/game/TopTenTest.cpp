@@ -61,4 +61,22 @@ TEST_F(TopTenTest, TopScoreStaysWhenItsCallerIsNoLongerAmongTheTen)
     EXPECT_EQ(CountOf(sent, Name25("EMPTY") + "  0\r\n"), 10);
 }
 
+TEST_F(TopTenTest, NamesStoredWithControlBytesAreShownAsCharacters)
+{
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const fake::FreshPlatform platform;
+        SetUp();
+        // As a file written before holds them: the top score and the best caller.
+        PutPlayers({{name.Stored, 7}, {"ALICE", 2}, {name.Stored, 5}});
+        Type("\r");
+        ShowTopTen(Run);
+        const std::string sent = Sent();
+        const std::string shown = Name25(name.Shown.substr(0, 25));
+        EXPECT_NE(sent.find("***   " + shown + "  7\r\n"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("# 1   " + shown + "  5\r\n"), std::string::npos) << sent;
+        EXPECT_EQ(StrayControlBytes(sent), "");
+    }
+}
+
 } // namespace

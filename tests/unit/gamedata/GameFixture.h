@@ -1,6 +1,7 @@
 // The door's remote visit (door/DoorFixture.h) made a game visit for the game's unit tests:
 // plain colours, so that what the caller is sent reads as text, no page pauses, and helpers to
-// lay out and read back the game's files in C:\GAME\.
+// lay out and read back the game's files in C:\GAME\; with the table of hostile names
+// (door/HostileNames.h) that the game's tests show.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "door/CallerOutput.h"
 #include "door/DoorFixture.h"
+#include "door/HostileNames.h"
 #include "gamedata/GameRecords.h"
 #include "gamedata/NewGame.h"
 #include "gamedata/PlayerFile.h"

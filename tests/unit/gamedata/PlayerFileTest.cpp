@@ -106,6 +106,29 @@ TEST_F(PlayerFileTest, NewCallerIsFoundAgainOnTheNextVisit)
     EXPECT_EQ(Player(3).Name.substr(0, 5), "EMPTY");
 }
 
+TEST_F(PlayerFileTest, CallerFindsTheRecordWrittenBeforeWithControlBytesInTheName)
+{
+    // A record written before the names were cleaned holds the caller's name byte for byte; the
+    // caller's name now comes cleaned from the drop file, and finds it all the same. The next
+    // save writes the name as it is shown.
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const fake::FreshPlatform platform;
+        SetUp();
+        PutPlayers({{"TOP", 50}, {"JANE ROE", 7}, {name.Stored, 12}});
+        Run.Visit.CallerName = name.Shown;
+        FindPlayer(Run);
+        EXPECT_EQ(Run.Player.RecordNumber, 3);
+        EXPECT_EQ(Run.Player.Score, 12);
+        EXPECT_EQ(Run.Player.Name, name.Shown.substr(0, 25));
+        Run.Player.Score = 15;
+        SavePlayer(Run);
+        const std::string bytes = *File("_TANGLO.PLA");
+        EXPECT_EQ(bytes.substr(2 * PlayerRecordLength, PlayerRecordLength),
+                  EncodePlayerRecord({name.Shown, 15}));
+    }
+}
+
 TEST_F(PlayerFileTest, TopScoreIsTakenOverOnlyByAGreaterScore)
 {
     const struct

@@ -2,6 +2,7 @@
 // each BBS calls it, with a stand-in launcher that records what it was given.
 #include "installer/SampleBatch.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -41,7 +42,9 @@ TEST(SampleBatchTest, ShellQuoting)
 TEST(SampleBatchTest, ScriptChangesToTheGameDirectoryAndExecsTheLauncher)
 {
     const std::string script = SampleScriptText(3, "/srv/bob's bbs/tanglo", "^TANGLO.C03");
-    EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
+    // Its first command ignores ^C and ^\, which the BBS's cooked terminal would turn into
+    // signals for the door while it starts.
+    EXPECT_EQ(script.rfind("#!/bin/sh\ntrap '' INT QUIT\n", 0), 0u) << script;
     EXPECT_TRUE(script.ends_with("\ncd '/srv/bob'\\''s bbs/tanglo' || exit 1\n"
                                  "exec ./TANGLO \"$argument\" ${file:+\"$file\"}\n"))
         << script;
@@ -68,6 +71,7 @@ struct Launched
     std::vector<std::string> Arguments; // of the stand-in TANGLO, after its name
     std::string Com1;                   // its TANGLO_COM1, "<unset>" when unset
     std::string Directory;              // its working directory
+    unsigned long IgnoredSignals = 0;   // the mask of the signals it was started ignoring
 };
 
 class SampleScriptRun : public ::testing::Test
@@ -85,6 +89,7 @@ class SampleScriptRun : public ::testing::Test
         WriteExecutable(Game + "/TANGLO", "#!/bin/sh\n"
                                           "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
                                           "  printf '%s\\n' \"${TANGLO_COM1-<unset>}\" \"$PWD\"\n"
+                                          "  sed -n 's/^SigIgn:\\t*//p' /proc/$$/status\n"
                                           "} > ../launched\n");
         WriteExecutable(Root + "/SAMPLE3.SH", SampleScriptText(3, Game + "/", "_TANGLO.C03"));
     }
@@ -156,11 +161,13 @@ class SampleScriptRun : public ::testing::Test
             lines.push_back(line);
         }
         std::remove((Root + "/launched").c_str());
-        if (lines.size() < 2) {
+        if (lines.size() < 3) {
             ADD_FAILURE() << "the launcher was not started";
             return {};
         }
         Launched launched;
+        launched.IgnoredSignals = std::stoul(lines.back(), nullptr, 16);
+        lines.pop_back();
         launched.Directory = lines.back();
         lines.pop_back();
         launched.Com1 = lines.back();
@@ -265,6 +272,10 @@ TEST_F(SampleScriptRun, EachHostsCallReachesTheLauncher)
         EXPECT_EQ(launched.Arguments, expected);
         EXPECT_EQ(launched.Com1, c.ChosenCom1);
         EXPECT_EQ(launched.Directory, Game);
+        // A ^C from the caller before the launcher's own first step finds it ignoring SIGINT.
+        const unsigned long interruptAndQuit = (1UL << (SIGINT - 1)) | (1UL << (SIGQUIT - 1));
+        EXPECT_EQ(launched.IgnoredSignals & interruptAndQuit, interruptAndQuit)
+            << std::hex << launched.IgnoredSignals;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/HostileNames.h"
 #include "platform/Failures.h"
 #include "platform/TextLines.h"
 
@@ -349,6 +350,40 @@ TEST(DropFilesTest, DorinfoAsHostsWriteItBecomesTheSixtyLineDropFile)
         SplitTextLines("B\nS\n\nCOM1\n14400 baud,E,7,1\n0\nA\n\nX\n1\n5\n10\n"), "01", "x");
     EXPECT_EQ(sevenBits[1], "14400");
     EXPECT_EQ(sevenBits[2], "7");
+}
+
+TEST(DropFilesTest, HostileNamesBecomeCharactersInTheDropFileMade)
+{
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const std::string& typed = name.Stored;
+        const Door32Record record =
+            ReadDoor32(SplitTextLines("2\n5\n38400\n" + typed + " BBS\n1\n" + typed + "\n" + typed +
+                                      "\n" + typed + "\n59\n1\n1\n"),
+                       "x");
+        const std::string& shown = name.Shown;
+        EXPECT_EQ(record.BbsId, shown + " BBS");
+        EXPECT_EQ(record.RealName, shown);
+        EXPECT_EQ(record.Alias, shown);
+        EXPECT_EQ(record.SecurityLevel, shown);
+        const std::vector<std::string> door32 = DoorSysFromDoor32(record, false);
+        EXPECT_EQ(door32[9], shown);
+        EXPECT_EQ(door32[35], shown);
+
+        const std::vector<std::string> dorinfo =
+            DoorSysFromDorinfo(SplitTextLines(typed + " BBS\n" + typed + "\nSYSOP\nCOM1" + typed +
+                                              "\n38400\n0\n" + typed + "\n" + typed + "Y\n" +
+                                              typed + "\n1\n" + typed + "\n59" + typed + "\n"),
+                               "01", "x");
+        EXPECT_EQ(dorinfo[13], shown + " BBS");
+        EXPECT_EQ(dorinfo[34], shown);
+        EXPECT_EQ(dorinfo[0], "COM1" + shown + ":");
+        EXPECT_EQ(dorinfo[9], shown + " " + shown + "Y");
+        EXPECT_EQ(dorinfo[10], shown);
+        EXPECT_EQ(dorinfo[14], shown);
+        EXPECT_EQ(dorinfo[18], "59" + shown);
+        EXPECT_EQ(dorinfo[17], "3540");
+    }
 }
 
 TEST(DropFilesTest, DorinfoNamesForTheNodeInTheirOrder)

@@ -190,7 +190,8 @@ TEST_F(MaintenanceMenuTest, DoorSysopIsStoredInUpperCaseAndKeptOnAnEmptyAnswer)
     {
         const char* Typed;
         const char* Stored;
-    } Cases[] = {{"john smith", "JOHN SMITH"}, {"", "OLD SYSOP"}, {"Ann", "ANN"}};
+    } Cases[] = {
+        {"john smith", "JOHN SMITH"}, {"", "OLD SYSOP"}, {"Ann", "ANN"}, {"ann\x7f", "ANN?"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Typed);
         const fake::FreshPlatform platform;
@@ -199,6 +200,15 @@ TEST_F(MaintenanceMenuTest, DoorSysopIsStoredInUpperCaseAndKeptOnAnEmptyAnswer)
         EXPECT_EQ(Lines("_TANGLO.DAT"), (std::vector<std::string>{"01-15-1995", c.Stored}));
         EXPECT_EQ(CountOf(Sent(), "Current Door SysOp is: OLD SYSOP"), 1);
     }
+}
+
+TEST_F(MaintenanceMenuTest, DoorSysopStoredWithControlBytesIsShownAsCharacters)
+{
+    PutLines("_TANGLO.DAT", {"01-15-1995", "OLD\x1b[2J\x1b[HSYSOP\a"});
+    ASSERT_TRUE(Maintain("3\rQ").has_value());
+    const std::string sent = Sent();
+    EXPECT_EQ(CountOf(sent, "Current Door SysOp is: OLD?[2J?[HSYSOP?"), 1);
+    EXPECT_EQ(sent.find("\x1b[2J\x1b[HSYSOP"), std::string::npos);
 }
 
 TEST_F(MaintenanceMenuTest, HelpIsShownInTheViewerOrAsAListing)

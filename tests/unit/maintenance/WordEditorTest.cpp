@@ -68,6 +68,29 @@ TEST_F(WordEditorTest, ListShowsAnswersAndChampionsUnderTheirHeadings)
     EXPECT_EQ(RowFrom(20, 1, 30), "Enter Word# to Edit (Q=Quit): ");
 }
 
+TEST_F(WordEditorTest, ChampionsStoredWithControlBytesAreListedAsCharactersOnTheirLines)
+{
+    LevelBoard board = BoardOfLevel(2);
+    std::size_t k = 0;
+    for (const HostileName& name : HostileNames) {
+        board.Words[k++].Champion = name.Stored;
+    }
+    PutLines("_TANGLO.LV2", LevelLines(board));
+    Maintain("42Q\r");
+    const std::string sent = Sent();
+    k = 0;
+    for (const HostileName& name : HostileNames) {
+        SCOPED_TRACE(name.Kind);
+        const WordEntry& word = board.Words[k++];
+        // The champion from column 27 up to column 79.
+        EXPECT_NE(
+            sent.find(". " + Padded("  " + word.Answer, 21) + name.Shown.substr(0, 53) + "\r\n"),
+            std::string::npos)
+            << sent;
+    }
+    EXPECT_EQ(StrayControlBytes(sent), "");
+}
+
 TEST_F(WordEditorTest, StoredWordIsOnDiskWithTheSysopAsChampion)
 {
     const struct

@@ -1,0 +1,25 @@
+// File names built from outside text, held to their own directory.
+#include "platform/PlainNames.h"
+
+#include "platform/Failures.h"
+
+namespace {
+
+constexpr int FileNotFound = 53;
+
+} // namespace
+
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view(":\\/\0", 4)) == std::string_view::npos;
+}
+
+std::string FileInDirectory(std::string_view dosDirectory, std::string_view name)
+{
+    const std::string path = std::string(dosDirectory) + std::string(name);
+    if (!IsPlainFileName(name)) {
+        RaiseRunTimeError(FileNotFound, path, "file not found: not a file name of its directory");
+    }
+    return path;
+}
