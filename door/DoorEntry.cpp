@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/DoorExits.h"
+#include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/VisitStart.h"
 #include "platform/Console.h"
@@ -103,6 +104,7 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
                 break;
             }
             inFatalError = true;
+            LogFatalError(run, error.Number, error.File);
             const int number = error.Number;
             step = [&run, number] { FatalError(run, number); };
         }

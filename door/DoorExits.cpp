@@ -7,12 +7,14 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/VisitLog.h"
 
 namespace {
 
@@ -36,9 +38,12 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     SetLocalColour(LightGrey, Black);
     ClearTextWindow();
     WriteLocal(std::string(notice) + "\r\n");
-    PresentScreen();
+    // The terminal is given back before the report, so that both stay in view on a console
+    // that is standard error too.
+    CloseConsole();
     const std::string report = std::string(notice) + std::string(detail);
     std::fprintf(stderr, "%s\n", report.c_str());
+    LogEvent(0, "stop: " + report);
 }
 
 [[noreturn]] void LeaveDoor(DoorRun& run)
@@ -64,6 +69,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     RemoveGameLock(run);
     SetTextWindow(1, 25);
     ClearTextWindow();
+    LogVisitEnd(run, run.EndReason);
     throw ProgramEnd{0};
 }
 
@@ -81,6 +87,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     MoveLocalCursor(LocalCursorRow(), column < 1 ? 1 : column);
     WriteLocal("Carrier Dropped - Returning to " + run.Visit.BbsName);
     RemoveGameLock(run);
+    LogHangup(run);
     throw ProgramEnd{0};
 }
 
@@ -103,6 +110,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     WriteLine(run);
     RemoveGameLock(run);
     ClosePortIfRemote(visit);
+    LogVisitEnd(run, "F10 (the sysop's force-off)");
     throw ProgramEnd{0};
 }
 

@@ -1,9 +1,11 @@
 // The entry of TANGLOSU, the installer.
 #include <cstdio>
+#include <string>
 
 #include "installer/InstallerDialogue.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
 
 int main()
@@ -28,6 +30,8 @@ int main()
         CloseConsole();
         std::fprintf(stderr, "TANGLOSU: %s: %s (error %d)\n", error.File.c_str(),
                      error.Reason.c_str(), error.Number);
+        LogEvent(0, "stop: " + error.File + ": " + error.Reason + " (error " +
+                        std::to_string(error.Number) + ")");
         return 2;
     }
 }

@@ -5,6 +5,7 @@
 #include "launcher/Launcher.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
 
 int main(int argc, char** argv)
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
         CloseConsole();
         std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", error.File.c_str(),
                      error.Reason.c_str(), error.Number);
+        LogEvent(0, "stop: " + error.File + ": " + error.Reason + " (error " +
+                        std::to_string(error.Number) + ")");
         return 2;
     }
 }

@@ -20,6 +20,8 @@ void InstallHangupSignals();
 
 // True once SIGHUP or SIGTERM arrived.
 bool HangupSignalled();
+// The number of the hang-up signal that arrived (SIGHUP or SIGTERM); 0 when none did.
+int HangupSignalNumber();
 
 enum class WaitResult
 {

@@ -193,6 +193,11 @@ bool HangupSignalled()
     return HangupFlag != 0;
 }
 
+int HangupSignalNumber()
+{
+    return HangupFlag;
+}
+
 int HangupSignalDescriptor()
 {
     return SignalPipe[0];
