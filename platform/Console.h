@@ -55,9 +55,9 @@ enum class SysopKey
 
 // Reads the local keyboard without waiting: "" when no key, else one character or character 0
 // plus the scan code. F7, F8 and F10 never come out here, nor ^L, which draws the whole screen
-// again (the sysop's repair of a terminal that something else wrote on). Between waits the terminal itself is
-// read at most every 10 ms (here and in TakeSysopKey), so that a busy door costs no system call
-// for each look.
+// again (the sysop's repair of a terminal that something else wrote on). Between waits the
+// terminal itself is read at most every 10 ms (here and in TakeSysopKey), so that a busy door
+// costs no system call for each look.
 std::string ReadLocalKey();
 
 // Reads the local keyboard without waiting and returns a pressed F7, F8 or F10, if any; other

@@ -233,15 +233,13 @@ ScreenModel ScreenWithSizeNotice(const ScreenModel& screen, TerminalSize termina
     }
     const int rows = terminal.Rows > 0 ? terminal.Rows : ScreenRows;
     const int columns = terminal.Columns > 0 ? terminal.Columns : ScreenColumns;
-    const std::string notice = " Terminal " + std::to_string(columns) + "x" +
-                               std::to_string(rows) + ": " + hidden +
-                               " hidden ";
+    const std::string notice = " Terminal " + std::to_string(columns) + "x" + std::to_string(rows) +
+                               ": " + hidden + " hidden ";
     ScreenModel noticed = screen;
-    const std::size_t length =
-        std::min(notice.size(), static_cast<std::size_t>(shown.Columns));
+    const std::size_t length = std::min(notice.size(), static_cast<std::size_t>(shown.Columns));
     for (std::size_t i = 0; i < length; ++i) {
-        noticed.Cells[ScreenRows - 1][i] = Cell{static_cast<unsigned char>(notice[i]),
-                                                BrightWhite, Red};
+        noticed.Cells[ScreenRows - 1][i] =
+            Cell{static_cast<unsigned char>(notice[i]), BrightWhite, Red};
     }
     return noticed;
 }

@@ -38,9 +38,9 @@ struct ConsoleState
     int OutFd = -1; // the terminal drawn on; -1 when the screen is in memory only
     int RawFd = -1; // the terminal put in raw mode
     bool OwnsFd = false;
-    bool Drawn = false;  // the terminal shows `Shown`
-    ScreenModel Shown;   // what the terminal shows of ConsoleScreen()
-    TerminalSize Size;   // the terminal's size when it was last drawn on
+    bool Drawn = false; // the terminal shows `Shown`
+    ScreenModel Shown;  // what the terminal shows of ConsoleScreen()
+    TerminalSize Size;  // the terminal's size when it was last drawn on
     // Written when the terminal is given back (on every way out, fatal signals included):
     // plain colours, line wrapping on, the cursor shown at the start of the row below the last
     // one that shows anything, so that the last screen (an exit report) stays in view.

@@ -151,7 +151,8 @@ TEST_F(ConsoleTest, ControlLRedrawsTheScreenAndIsNoKey)
     WriteLocal("KEEP");
     PresentScreen();
     Shown();
-    Type("\x0c" "x\n");
+    Type("\x0c"
+         "x\n");
     ASSERT_EQ(WaitForInput(2, false), WaitResult::Ready);
     EXPECT_EQ(ReadLocalKey(), "x");
     // A line feed is Enter, as a cooked terminal turns Enter into one.

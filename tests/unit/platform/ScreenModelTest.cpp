@@ -33,8 +33,9 @@ struct SmallTerminal
                 if (bytes[end] == 'H') {
                     const std::size_t semicolon = sequence.find(';');
                     Row = semicolon == std::string::npos ? 1 : std::stoi(sequence);
-                    Column =
-                        semicolon == std::string::npos ? 1 : std::stoi(sequence.substr(semicolon + 1));
+                    Column = semicolon == std::string::npos
+                                 ? 1
+                                 : std::stoi(sequence.substr(semicolon + 1));
                     Outside += Row > Rows || Column > Columns ? 1 : 0;
                 }
                 at = end + 1;
@@ -261,7 +262,7 @@ TEST(RenderScreenChanges, FitsTheScreenToTheTerminal)
         bool TopShown;
     };
     const Case cases[] = {
-        {24, 80, 23, false}, {25, 80, 24, true}, {40, 100, 24, true},
+        {24, 80, 23, false}, {25, 80, 24, true},  {40, 100, 24, true},
         {20, 60, 19, false}, {50, 132, 24, true}, {1, 10, 0, false},
     };
     for (const Case& c : cases) {
@@ -278,7 +279,8 @@ TEST(RenderScreenChanges, FitsTheScreenToTheTerminal)
         terminal.Take(RenderScreenChanges(screen, changed, false, {c.Rows, c.Columns}));
         EXPECT_EQ(terminal.Outside, 0);
         // The screen's last row is always on the terminal's last row (or past its last one).
-        const std::string& bottom = terminal.Text[static_cast<std::size_t>(std::min(c.Rows, 25) - 1)];
+        const std::string& bottom =
+            terminal.Text[static_cast<std::size_t>(std::min(c.Rows, 25) - 1)];
         EXPECT_EQ(bottom.substr(0, 1), "J");
         if (c.Columns >= 69) {
             EXPECT_EQ(bottom.substr(59, 10), "Time: [F7]");
@@ -289,7 +291,8 @@ TEST(RenderScreenChanges, FitsTheScreenToTheTerminal)
         }
         EXPECT_EQ(terminal.Text[0].substr(0, 3) == "JOP", c.TopShown);
         for (int row = 26; row <= c.Rows; ++row) {
-            EXPECT_EQ(terminal.Text[static_cast<std::size_t>(row - 1)], std::string(c.Columns, '.'));
+            EXPECT_EQ(terminal.Text[static_cast<std::size_t>(row - 1)],
+                      std::string(c.Columns, '.'));
         }
         if (c.Columns > 80) {
             EXPECT_EQ(terminal.Text[0].substr(80), std::string(c.Columns - 80, '.'));
@@ -325,7 +328,8 @@ TEST(ScreenWithSizeNotice, TellsOnTheBottomRowWhatASmallTerminalHides)
             continue;
         }
         EXPECT_EQ(bottom.substr(0, c.Notice.size()), c.Notice);
-        EXPECT_EQ(bottom.substr(c.Notice.size()), ScreenRowText(screen, 25).substr(c.Notice.size()));
+        EXPECT_EQ(bottom.substr(c.Notice.size()),
+                  ScreenRowText(screen, 25).substr(c.Notice.size()));
         EXPECT_EQ(RowStart(noticed, 24, 9), " JOHN DOE");
         // The next drawing of the screen as it is puts the bottom row back.
         SmallTerminal terminal(c.Rows, c.Columns);
