@@ -125,6 +125,7 @@ double WaitTimeout(const DoorRun& run, double deadline, double now)
 [[noreturn]] void LeaveForInactivity(DoorRun& run)
 {
     run.WayOutBegun = true;
+    run.EndReason = "inactivity";
     WriteLineAndBlank(run, "");
     WriteLine(run,
               "No input in " + std::string(InactivityMinutes) + " minutes!  Returning to BBS.");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/DoorExits.h"
+#include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/VisitStart.h"
 #include "platform/Console.h"
@@ -107,6 +108,7 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
                 break;
             }
             inFatalError = true;
+            LogFatalError(run, error.Number, error.File);
             // A game directory that this program's user cannot write: the caller sees the
             // fatal error, the sysop also why, and what to do.
             if (error.Number == PermissionDenied) {

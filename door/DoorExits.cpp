@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "platform/Console.h"
@@ -13,6 +14,7 @@
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/StopReport.h"
+#include "platform/VisitLog.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     RemoveGameLock(run);
     SetTextWindow(1, 25);
     ClearTextWindow();
+    LogVisitEnd(run, run.EndReason);
     throw ProgramEnd{0};
 }
 
@@ -75,6 +78,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     MoveLocalCursor(LocalCursorRow(), column < 1 ? 1 : column);
     WriteLocal("Carrier Dropped - Returning to " + run.Visit.BbsName);
     RemoveGameLock(run);
+    LogHangup(run);
     throw ProgramEnd{0};
 }
 
@@ -97,6 +101,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     WriteLine(run);
     RemoveGameLock(run);
     ClosePortIfRemote(visit);
+    LogVisitEnd(run, "F10 (the sysop's force-off)");
     throw ProgramEnd{0};
 }
 

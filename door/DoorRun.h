@@ -41,6 +41,10 @@ struct DoorRun
     // Set while ForceOff, CarrierLost or FatalError runs, so that a sysop key pressed during
     // their closing lines does not start another way out.
     bool EndingVisit = false;
+    // Set once the visit's end is in the visit log.
+    bool EndLogged = false;
+    // Why an orderly exit ends the visit, for the visit log ("quit" when not set).
+    std::string EndReason;
     // Set once the start of the run has read its hand-over files; a run-time error before then
     // stops the program with a plain notice on the local screen instead of the fatal-error line.
     bool ErrorHandlerReady = false;

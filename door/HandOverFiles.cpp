@@ -12,6 +12,7 @@
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
 #include "door/DoorEvents.h"
+#include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/StatusLine.h"
 #include "platform/Clock.h"
@@ -280,6 +281,7 @@ std::string ScoreFileText(std::int32_t score)
     if (visit.LocalMode == 0) {
         ClosePort();
     }
+    LogVisitEvent(run, "hand-over to " + std::string(programName));
     // The lock stays: the continued visit finds it as its own.
     StartProgram(programName, {"1", visit.StartParam});
 }
@@ -354,5 +356,6 @@ void RemoveGameLock(DoorRun& run)
     if (visit.LocalMode == 0) {
         ClosePort();
     }
+    LogVisitEnd(run, "game in use by " + std::string(name) + " on node " + std::string(node));
     throw ProgramEnd{0};
 }

@@ -156,6 +156,7 @@ void CheckTimeLimit(DoorRun& run)
         return;
     }
     run.WayOutBegun = true;
+    run.EndReason = "time limit";
     // Four minutes more for the message and the closing lines.
     run.Visit.VisitEndTime = now + 240;
     WriteColoured(run, "TIME LIMIT EXCEEDED!", Colour::BrightRed);

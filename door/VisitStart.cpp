@@ -10,6 +10,7 @@
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
 #include "door/DoorExits.h"
+#include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
@@ -332,6 +333,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     if (visit.LocalMode == 0) {
         PurgeInput();
     }
+    LogVisitStart(run);
     ChooseCallerCharset(run);
     if (visit.IsReturning > 0) {
         FindOwnGameLock(run);

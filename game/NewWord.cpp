@@ -6,6 +6,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/DoorLog.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/WordChoice.h"
 #include "platform/RunTimeText.h"
@@ -76,4 +77,6 @@ void ChooseNewWord(GameRun& run, int n)
     WordEntry& entry = game.Board.Words[static_cast<std::size_t>(n - 1)];
     entry.PreviousWord = entry.Answer;
     InstallNewWord(run, n, word);
+    LogVisitEvent(run, "new champion " + run.Visit.CallerName + " of word " + std::to_string(n) +
+                           " on level " + std::to_string(game.CurrentLevel));
 }

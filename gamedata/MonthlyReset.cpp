@@ -7,6 +7,7 @@
 #include "door/CallerOutput.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
+#include "door/DoorLog.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
@@ -71,12 +72,14 @@ void MonthlyReset(GameRun& run)
         fresh += freeRecord;
     }
     WriteFileBytes(path, fresh + beyond, FileLife::GameData);
+    LogVisitEvent(run, "monthly reset: callers' places freed, " + best.Name + " kept on top");
 }
 
 void ShowGameFull(GameRun& run)
 {
     // The notice ends the visit without writing a file, also when the time runs out inside it.
     run.WayOutBegun = true;
+    run.EndReason = "game full";
     ClearScreen(run);
     for (int i = 0; i < 12; ++i) {
         WriteLine(run);

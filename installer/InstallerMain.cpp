@@ -7,6 +7,7 @@
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/StopReport.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
 
 int main()
@@ -39,6 +40,8 @@ int main()
         CloseConsole();
         std::fprintf(stderr, "TANGLOSU: %s: %s (error %d)\n", error.File.c_str(),
                      error.Reason.c_str(), error.Number);
+        LogEvent(0, "stop: " + error.File + ": " + error.Reason + " (error " +
+                        std::to_string(error.Number) + ")");
         return 2;
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
 
 namespace {
@@ -256,6 +257,7 @@ void ClearGameLock()
     WriteTextFile("_TANGLO.XYZ", {"ZZZZZ"}, FileLife::OneVisit);
     DeleteFile("_TANGLO.XYZ");
     ShowLine("All Node Lock Files have been cleared!", LightRed);
+    LogEvent(0, "game lock cleared by the sysop (TANGLO /R)");
     ShowLine("", LightRed);
 }
 

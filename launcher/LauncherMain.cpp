@@ -6,6 +6,7 @@
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
 
 int main(int argc, char** argv)
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         CloseConsole();
         std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", PrintableText(error.File).c_str(),
                      PrintableText(error.Reason).c_str(), error.Number);
+        LogEvent(0, "stop: " + error.File + ": " + error.Reason + " (error " +
+                        std::to_string(error.Number) + ")");
         return 2;
     }
 }

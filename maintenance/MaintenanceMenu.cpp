@@ -7,6 +7,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/DoorLog.h"
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
@@ -80,12 +81,14 @@ void ResetGame(GameRun& run)
 {
     StartNewGame(run);
     run.Player.Score = 0;
+    LogVisitEvent(run, "sysop reset the game");
 }
 
 void ResetTopTen(GameRun& run)
 {
     CreatePlayerFile(run);
     run.Player.Score = 0;
+    LogVisitEvent(run, "sysop reset the top ten");
 }
 
 void EditDoorSysop(GameRun& run)
@@ -101,6 +104,7 @@ void EditDoorSysop(GameRun& run)
     if (!answer.empty()) {
         run.Game.Dates.DoorSysop = answer;
         WriteDateFile(run);
+        LogVisitEvent(run, "new door sysop " + answer);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/DoorLog.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
 #include "gamedata/WordChoice.h"
@@ -105,6 +106,8 @@ void StoreNewWord(GameRun& run, int n, const std::string& newWord)
 {
     InstallNewWord(run, n, newWord);
     WriteLevelFile(run, run.Game.CurrentLevel);
+    LogVisitEvent(run, "sysop set word " + std::to_string(n) + " of level " +
+                           std::to_string(run.Game.CurrentLevel));
 }
 
 } // namespace

@@ -54,14 +54,19 @@ enum class SysopKey
 };
 
 // Reads the local keyboard without waiting: "" when no key, else one character or character 0
-// plus the scan code. F7, F8 and F10 never come out here. Between waits the terminal itself is
-// read at most every 10 ms (here and in TakeSysopKey), so that a busy door costs no system call
-// for each look.
+// plus the scan code. F7, F8 and F10 never come out here, nor ^L, which draws the whole screen
+// again (the sysop's repair of a terminal that something else wrote on). Between waits the
+// terminal itself is read at most every 10 ms (here and in TakeSysopKey), so that a busy door
+// costs no system call for each look.
 std::string ReadLocalKey();
 
 // Reads the local keyboard without waiting and returns a pressed F7, F8 or F10, if any; other
 // keys stay queued for ReadLocalKey.
 SysopKey TakeSysopKey();
+
+// Before the start of another program: reads what the local keyboard has sent (a lone ESC is
+// a key now) and hands the keys still waiting to that program, which finds them queued.
+void HandLocalKeysOver();
 
 // The descriptor to poll for local keys; -1 when there is no local keyboard.
 int LocalKeyboardDescriptor();

@@ -2,7 +2,10 @@
 // with the screen operations of the console and the screen's text for the next program.
 #include "platform/ConsoleScreen.h"
 
+#include <cctype>
 #include <cstdlib>
+
+#include "platform/KeyDecoder.h"
 
 ScreenModel& ConsoleScreen()
 {
@@ -14,6 +17,69 @@ LocalKeyQueue& LocalKeys()
 {
     static LocalKeyQueue keys;
     return keys;
+}
+
+void QueueLocalKey(const std::string& key)
+{
+    if (key.empty()) {
+        return;
+    }
+    const bool scan = key.size() == 2 && key[0] == '\0';
+    const auto code = static_cast<unsigned char>(key.back());
+    if (scan && code == ScanF7) {
+        LocalKeys().SysopKeys.push_back(SysopKey::AddMinute);
+    } else if (scan && code == ScanF8) {
+        LocalKeys().SysopKeys.push_back(SysopKey::SubtractMinute);
+    } else if (scan && code == ScanF10) {
+        LocalKeys().SysopKeys.push_back(SysopKey::ForceOff);
+    } else {
+        LocalKeys().Keys.push_back(key);
+    }
+}
+
+// Each key as the hex digits of its characters, the keys apart by commas.
+std::string KeysText(const LocalKeyQueue& keys)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    const auto add = [&text](std::string_view key) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        for (const char c : key) {
+            text += Digits[static_cast<unsigned char>(c) >> 4];
+            text += Digits[static_cast<unsigned char>(c) & 15];
+        }
+    };
+    for (const std::string& key : keys.Keys) {
+        add(key);
+    }
+    for (const SysopKey key : keys.SysopKeys) {
+        const unsigned char scan = key == SysopKey::AddMinute        ? ScanF7
+                                   : key == SysopKey::SubtractMinute ? ScanF8
+                                                                     : ScanF10;
+        add(std::string{'\0', static_cast<char>(scan)});
+    }
+    return text;
+}
+
+void QueueKeysFromText(std::string_view text)
+{
+    std::string key;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at == text.size() || text[at] == ',') {
+            QueueLocalKey(key);
+            key.clear();
+            continue;
+        }
+        const std::string pair(text.substr(at, 2));
+        if (pair.size() != 2 || std::isxdigit(static_cast<unsigned char>(pair[0])) == 0 ||
+            std::isxdigit(static_cast<unsigned char>(pair[1])) == 0) {
+            return;
+        }
+        key += static_cast<char>(std::strtol(pair.c_str(), nullptr, 16));
+        ++at;
+    }
 }
 
 std::string TakeQueuedKey()

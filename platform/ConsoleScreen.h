@@ -31,6 +31,19 @@ struct LocalKeyQueue
 // The local keys waiting to be read.
 LocalKeyQueue& LocalKeys();
 
+// Queues a key as the local keyboard gave it: F7, F8 and F10 as sysop keys, any other key for
+// the program.
+void QueueLocalKey(const std::string& key);
+
+// The environment variable that carries the local keys still waiting across the start of a
+// program, as the PC's keyboard buffer keeps them.
+constexpr const char* HandedKeysVariable = "TANGLO_KEYS";
+
+// The waiting keys as the text of that variable (sysop keys as their function keys), and the
+// keys of such a text queued again; a text that is not such a list queues nothing.
+std::string KeysText(const LocalKeyQueue& keys);
+void QueueKeysFromText(std::string_view text);
+
 // The first waiting key, taken off the queue; "" when none waits.
 std::string TakeQueuedKey();
 

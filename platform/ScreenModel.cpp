@@ -161,20 +161,32 @@ std::string ScreenRowText(const ScreenModel& screen, int row)
     return text;
 }
 
-std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full)
+TerminalSize ShownPart(TerminalSize terminal)
 {
-    std::string out = full ? "\x1b[0m\x1b[H\x1b[2J" : "";
+    const int rows = terminal.Rows > 0 ? terminal.Rows : ScreenRows;
+    const int columns = terminal.Columns > 0 ? terminal.Columns : ScreenColumns;
+    return {std::min(rows, ScreenRows), std::min(columns, ScreenColumns)};
+}
+
+std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full,
+                                TerminalSize terminal)
+{
+    const TerminalSize shown = ShownPart(terminal);
+    const int terminalColumns = terminal.Columns > 0 ? terminal.Columns : ScreenColumns;
+    // Screen row r is drawn on terminal row r - hidden; rows 1 to hidden are not drawn.
+    const int hidden = ScreenRows - shown.Rows;
+    std::string out = full ? "\x1b[0m\x1b[?7l\x1b[H\x1b[2J" : "";
     int terminalRow = 0; // where the terminal's cursor is; 0 when not known
     int terminalColumn = 0;
     std::string colour;
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) {
+    for (int row = hidden + 1; row <= ScreenRows; ++row) {
+        for (int column = 1; column <= shown.Columns; ++column) {
             const Cell& cell = after.Cells[row - 1][column - 1];
             if (!full && cell == before.Cells[row - 1][column - 1]) {
                 continue;
             }
-            if (terminalRow != row || terminalColumn != column) {
-                out += CursorTo(row, column);
+            if (terminalRow != row - hidden || terminalColumn != column) {
+                out += CursorTo(row - hidden, column);
             }
             const std::string wanted = ColourSequence(cell);
             if (wanted != colour) {
@@ -182,14 +194,17 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
                 colour = wanted;
             }
             out += Cp437ToUtf8(cell.Character);
-            terminalRow = column < ScreenColumns ? row : 0;
+            // In the terminal's last column the cursor stays put (or waits to wrap).
+            terminalRow = column < terminalColumns ? row - hidden : 0;
             terminalColumn = column + 1;
         }
     }
     const bool cursorMoved =
         after.CursorRow != before.CursorRow || after.CursorColumn != before.CursorColumn;
     if (full || !out.empty() || cursorMoved) {
-        out += CursorTo(after.CursorRow, after.CursorColumn);
+        // A cursor on a row not drawn stands on the terminal's top row.
+        out += CursorTo(std::max(1, after.CursorRow - hidden),
+                        std::min(after.CursorColumn, shown.Columns));
     }
     if (full || after.CursorVisible != before.CursorVisible) {
         out += after.CursorVisible ? "\x1b[?25h" : "\x1b[?25l";
@@ -198,4 +213,33 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
         out += '\a';
     }
     return out;
+}
+
+ScreenModel ScreenWithSizeNotice(const ScreenModel& screen, TerminalSize terminal)
+{
+    const TerminalSize shown = ShownPart(terminal);
+    const int rowsHidden = ScreenRows - shown.Rows;
+    const int columnsHidden = ScreenColumns - shown.Columns;
+    if (rowsHidden == 0 && columnsHidden == 0) {
+        return screen;
+    }
+    std::string hidden;
+    if (rowsHidden > 0) {
+        hidden = "top " + std::to_string(rowsHidden) + (rowsHidden == 1 ? " row" : " rows");
+    }
+    if (columnsHidden > 0) {
+        hidden += (hidden.empty() ? "" : ", ") + std::string("right ") +
+                  std::to_string(columnsHidden) + (columnsHidden == 1 ? " column" : " columns");
+    }
+    const int rows = terminal.Rows > 0 ? terminal.Rows : ScreenRows;
+    const int columns = terminal.Columns > 0 ? terminal.Columns : ScreenColumns;
+    const std::string notice = " Terminal " + std::to_string(columns) + "x" + std::to_string(rows) +
+                               ": " + hidden + " hidden ";
+    ScreenModel noticed = screen;
+    const std::size_t length = std::min(notice.size(), static_cast<std::size_t>(shown.Columns));
+    for (std::size_t i = 0; i < length; ++i) {
+        noticed.Cells[ScreenRows - 1][i] =
+            Cell{static_cast<unsigned char>(notice[i]), BrightWhite, Red};
+    }
+    return noticed;
 }

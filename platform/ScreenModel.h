@@ -73,7 +73,29 @@ void MoveScreenCursor(ScreenModel& screen, int row, int column);
 // The characters of one row (1-based) as code page 437 bytes, 80 of them.
 std::string ScreenRowText(const ScreenModel& screen, int row);
 
+// The size of the host terminal that the screen is drawn on; a size of 0 (unknown) counts as
+// 80 by 25.
+struct TerminalSize
+{
+    int Rows = ScreenRows;
+    int Columns = ScreenColumns;
+    bool operator==(const TerminalSize&) const = default;
+};
+
 // One string for one write that turns a terminal showing `before` into one showing `after`
 // (cursor moves, SGR colours, UTF-8 characters, cursor visibility, and the bell when one was
-// written since). With `full` the whole screen is drawn from a cleared terminal.
-std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full);
+// written since). With `full` the whole screen is drawn from a cleared terminal, with line
+// wrapping off. The screen is fitted to the terminal: with fewer than 25 rows the bottom rows
+// of the screen (the status bar among them) take the terminal's rows and the top rows are not
+// drawn; with fewer than 80 columns each row is cut at the right; a larger terminal shows the
+// screen at its top left. Nothing is drawn past the terminal's last row or column.
+std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full,
+                                TerminalSize terminal);
+
+// The screen as a full redraw shows it on a terminal smaller than 80 by 25: its bottom row
+// begins with a short notice of what is hidden, which the next drawing of changes clears.
+// On a terminal of 80 by 25 or more, the screen as it is.
+ScreenModel ScreenWithSizeNotice(const ScreenModel& screen, TerminalSize terminal);
+
+// The rows and columns of the screen that a terminal of that size shows.
+TerminalSize ShownPart(TerminalSize terminal);

@@ -6,6 +6,7 @@
 
 #include "platform/Console.h"
 #include "platform/ScreenModel.h"
+#include "platform/VisitLog.h"
 
 void ShowStopReport(std::string_view notice, std::string_view detail)
 {
@@ -13,9 +14,12 @@ void ShowStopReport(std::string_view notice, std::string_view detail)
     SetLocalColour(LightGrey, Black);
     ClearTextWindow();
     WriteLocal(std::string(notice) + "\r\n");
-    PresentScreen();
+    // The terminal is given back before the report, so that both stay in view on a console
+    // that is standard error too.
+    CloseConsole();
     const std::string report = std::string(notice) + std::string(detail);
     std::fprintf(stderr, "%s\n", report.c_str());
+    LogEvent(0, "stop: " + report);
 }
 
 void AddStopReport(std::string_view notice)

@@ -20,6 +20,8 @@ void InstallHangupSignals();
 
 // True once SIGHUP or SIGTERM arrived.
 bool HangupSignalled();
+// The number of the hang-up signal that arrived (SIGHUP or SIGTERM); 0 when none did.
+int HangupSignalNumber();
 
 enum class WaitResult
 {
@@ -68,6 +70,16 @@ void SleepUntilHangup(double seconds);
 
 // The read end of the pipe that a hang-up signal writes to; -1 before InstallHangupSignals.
 int HangupSignalDescriptor();
+
+// The resize signal of the sysop's terminal (SIGWINCH), taken through the wait: from
+// WatchResizeSignal on it is held back and read from ResizeSignalDescriptor (so it breaks no
+// system call off), and held back so across the start of the next program too, which takes a
+// resize that came meanwhile.
+void WatchResizeSignal();
+// -1 before WatchResizeSignal.
+int ResizeSignalDescriptor();
+// Whether a resize signal came since the last call; takes it off the descriptor.
+bool TakeResizeSignal();
 
 // Holds SIGHUP and SIGTERM back for the program about to be started: one noted already is
 // raised again, so that it waits across the exec, with any that comes from now on, until the

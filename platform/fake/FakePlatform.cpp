@@ -13,6 +13,7 @@ void ResetPlatform()
     ResetConsole();
     ResetPort();
     ResetEnvironment();
+    ResetVisitLog();
     EndKeyBurst();
 }
 

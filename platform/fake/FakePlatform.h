@@ -114,6 +114,9 @@ void SetEnvironment(std::string_view name, std::optional<std::string> value);
 void InheritSocket(long descriptor);
 void SetRelayOnStdin(bool relay);
 
+// The lines of the visit log since the last call (or the start), each with its line end.
+std::vector<std::string> TakeLoggedLines();
+
 // What StartProgram throws instead of running a program.
 struct ProgramStarted
 {

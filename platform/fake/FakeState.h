@@ -9,6 +9,7 @@ void ResetClock();
 void ResetConsole();
 void ResetPort();
 void ResetEnvironment();
+void ResetVisitLog();
 
 // Whether a key of the local keyboard (or a sysop key) waits.
 bool LocalKeysQueued();

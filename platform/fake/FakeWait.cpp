@@ -1,6 +1,7 @@
 // The stand-in wait: it never blocks. A wait that nothing would end runs out of the caller's
 // bursts; one with a timeout moves the stand-in clock on by it.
 #include <algorithm>
+#include <csignal>
 
 #include "platform/Wait.h"
 #include "platform/fake/FakePlatform.h"
@@ -15,6 +16,11 @@ void InstallHangupSignals()
 bool HangupSignalled()
 {
     return fake::HangupRaised();
+}
+
+int HangupSignalNumber()
+{
+    return fake::HangupRaised() ? SIGHUP : 0;
 }
 
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)

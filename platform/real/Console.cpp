@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/ConsoleScreen.h"
@@ -25,8 +26,10 @@ constexpr double EscapeWait = 0.05;
 // Between waits the keyboard is read no more often than this, so that the door's many looks for
 // a key while it is busy do not each cost a system call.
 constexpr long long KeyboardLookNanoseconds = 10000000;
-// Written when the terminal is given back: plain colours, the cursor shown, below the screen.
-constexpr const char* RestoreText = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+// The local key that draws the whole screen again (^L); the visit never needs it as a key.
+constexpr char RedrawKey = 12;
+// Room for the text written when the terminal is given back.
+constexpr std::size_t RestoreRoom = 48;
 
 struct ConsoleState
 {
@@ -35,8 +38,13 @@ struct ConsoleState
     int OutFd = -1; // the terminal drawn on; -1 when the screen is in memory only
     int RawFd = -1; // the terminal put in raw mode
     bool OwnsFd = false;
-    bool Drawn = false;  // the terminal shows `Shown`
-    ScreenModel Shown;   // what the terminal shows of ConsoleScreen()
+    bool Drawn = false; // the terminal shows `Shown`
+    ScreenModel Shown;  // what the terminal shows of ConsoleScreen()
+    TerminalSize Size;  // the terminal's size when it was last drawn on
+    // Written when the terminal is given back (on every way out, fatal signals included):
+    // plain colours, line wrapping on, the cursor shown at the start of the row below the last
+    // one that shows anything, so that the last screen (an exit report) stays in view.
+    char RestoreText[RestoreRoom] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
     std::string Pending; // keyboard bytes not yet decoded
     MonotonicClock::time_point PendingSince;
     // When the keyboard was last read or found quiet (CoarseNanoseconds).
@@ -54,9 +62,15 @@ ConsoleState Console = StartingConsole();
 bool LineTakesStdio();
 bool ConsoleOnStdio();
 void AttachTerminal(int inFd, int outFd, bool owns);
+TerminalSize ReadTerminalSize(int fd);
+void DrawScreen(bool full);
+void NoteRestorePlace(const ScreenModel& shown);
+bool RowShowsAnything(const ScreenModel& screen, int row);
+int ResizeForWait(bool watchLine);
+void ResizePolled(short revents);
 void CloseConsoleAtExit();
 void ReadKeyboardBytes(bool gone);
-void DecodePendingKeys();
+void DecodePendingKeys(bool decideNow = false);
 void QueueKey(const std::string& key);
 double PendingSeconds();
 double PendingKeyTimeout();
@@ -74,6 +88,9 @@ void KeyboardPolled(short revents);
 constexpr WaitSource ConsoleSource{nullptr,          LookForWait,       KeysReadyForWait,
                                    LocalKeysWaiting, KeyTimeoutForWait, KeyboardForWait,
                                    KeyboardPolled,   PresentScreen,     nullptr};
+// The terminal's resize signal, which redraws the screen fitted to the new size at once.
+constexpr WaitSource ResizeSource{nullptr,       nullptr,      nullptr, nullptr, nullptr,
+                                  ResizeForWait, ResizePolled, nullptr, nullptr};
 
 // The screen left by the program that started this one, if any; colours and the text window
 // start afresh, as the run-time sets them at every program start.
@@ -85,10 +102,16 @@ ConsoleState StartingConsole()
     ConsoleScreen();
     LocalKeys();
     AddWaitSource(&ConsoleSource);
+    AddWaitSource(&ResizeSource);
     const char* handed = std::getenv(HandedScreenVariable);
     if (handed != nullptr) {
         ConsoleScreen() = ScreenFromText(handed);
         unsetenv(HandedScreenVariable);
+    }
+    const char* keys = std::getenv(HandedKeysVariable);
+    if (keys != nullptr) {
+        QueueKeysFromText(keys);
+        unsetenv(HandedKeysVariable);
     }
     return console;
 }
@@ -114,7 +137,8 @@ void AttachTerminal(int inFd, int outFd, bool owns)
     Console.RawFd = inFd;
     Console.OwnsFd = owns;
     Console.Drawn = false;
-    MakeTerminalRaw(inFd, outFd, RestoreText);
+    MakeTerminalRaw(inFd, outFd, Console.RestoreText);
+    WatchResizeSignal();
     static bool exitArmed = false;
     if (!exitArmed) {
         exitArmed = true;
@@ -151,10 +175,10 @@ void ReadKeyboardBytes(bool gone)
     }
 }
 
-void DecodePendingKeys()
+void DecodePendingKeys(bool decideNow)
 {
     while (!Console.Pending.empty()) {
-        const bool timedOut = PendingSeconds() >= EscapeWait;
+        const bool timedOut = decideNow || PendingSeconds() >= EscapeWait;
         const DecodedKey key = DecodeKey(Console.Pending, timedOut || Console.InFd < 0);
         if (key.Used == 0) {
             return;
@@ -165,22 +189,17 @@ void DecodePendingKeys()
     }
 }
 
+// ^L redraws the screen there and then. A line feed is Enter: between two programs the
+// terminal is cooked for a moment, and its line discipline turns an Enter typed then into one.
 void QueueKey(const std::string& key)
 {
-    if (key.empty()) {
+    if (key.size() == 1 && key[0] == RedrawKey) {
+        if (Console.OutFd >= 0) {
+            DrawScreen(true);
+        }
         return;
     }
-    const bool scan = key.size() == 2 && key[0] == '\0';
-    const auto code = static_cast<unsigned char>(key.back());
-    if (scan && code == ScanF7) {
-        LocalKeys().SysopKeys.push_back(SysopKey::AddMinute);
-    } else if (scan && code == ScanF8) {
-        LocalKeys().SysopKeys.push_back(SysopKey::SubtractMinute);
-    } else if (scan && code == ScanF10) {
-        LocalKeys().SysopKeys.push_back(SysopKey::ForceOff);
-    } else {
-        LocalKeys().Keys.push_back(key);
-    }
+    QueueLocalKey(key == "\n" ? "\r" : key);
 }
 
 double PendingSeconds()
@@ -267,6 +286,80 @@ void KeyboardPolled(short revents)
     }
 }
 
+int ResizeForWait(bool watchLine)
+{
+    static_cast<void>(watchLine);
+    return Console.OutFd >= 0 ? ResizeSignalDescriptor() : -1;
+}
+
+void ResizePolled(short revents)
+{
+    if (revents != 0 && TakeResizeSignal() && Console.OutFd >= 0) {
+        Console.Drawn = false;
+        PresentScreen();
+    }
+}
+
+// The terminal's rows and columns; 0 when it does not tell.
+TerminalSize ReadTerminalSize(int fd)
+{
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0) {
+        return {0, 0};
+    }
+    return {size.ws_row, size.ws_col};
+}
+
+// One write: the changes since the last drawing, or the whole screen (with the notice of a
+// terminal too small for it, which the next drawing clears).
+void DrawScreen(bool full)
+{
+    const ScreenModel& screen = ConsoleScreen();
+    const ScreenModel target = full ? ScreenWithSizeNotice(screen, Console.Size) : screen;
+    const std::string out = RenderScreenChanges(Console.Shown, target, full, Console.Size);
+    bool tookBytes = false;
+    if (!out.empty() &&
+        WriteAllBytes(Console.OutFd, out.data(), out.size(), {}, tookBytes) != WriteEnd::Written) {
+        Console.OutFd = -1; // the terminal went away: keep the screen in memory only
+    }
+    if (full || !out.empty()) {
+        NoteRestorePlace(target);
+    }
+    Console.Shown = target;
+    Console.Drawn = true;
+}
+
+void NoteRestorePlace(const ScreenModel& shown)
+{
+    const TerminalSize part = ShownPart(Console.Size);
+    const int hidden = ScreenRows - part.Rows;
+    int last = hidden;
+    for (int row = hidden + 1; row <= ScreenRows; ++row) {
+        if (RowShowsAnything(shown, row)) {
+            last = row;
+        }
+    }
+    // Below the last row the prompt that follows needs a row of its own: one line end more.
+    const std::string place = last < ScreenRows
+                                  ? "\x1b[" + std::to_string(last - hidden + 1) + ";1H"
+                                  : "\x1b[" + std::to_string(part.Rows) + ";1H\r\n";
+    const std::string text = "\x1b[0m\x1b[?7h\x1b[?25h" + place;
+    if (text.size() < RestoreRoom) {
+        std::copy(text.begin(), text.end(), Console.RestoreText);
+        Console.RestoreText[text.size()] = '\0';
+    }
+}
+
+bool RowShowsAnything(const ScreenModel& screen, int row)
+{
+    for (const Cell& cell : screen.Cells[row - 1]) {
+        if (cell.Character != ' ' || cell.Back != Black) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the console draws on (and reads keys from) standard input and output.
 bool ConsoleOnStdio()
 {
@@ -344,19 +437,33 @@ void CloseConsole()
     Console.Opened = false;
 }
 
+// The terminal's size is read at every drawing too: a terminal named by TANGLO_CONSOLE belongs
+// to another session and gets no resize signal.
 void PresentScreen()
 {
     if (Console.OutFd < 0) {
         return;
     }
-    const std::string out = RenderScreenChanges(Console.Shown, ConsoleScreen(), !Console.Drawn);
-    bool tookBytes = false;
-    if (!out.empty() &&
-        WriteAllBytes(Console.OutFd, out.data(), out.size(), {}, tookBytes) != WriteEnd::Written) {
-        Console.OutFd = -1; // the terminal went away: keep the screen in memory only
+    const TerminalSize size = ReadTerminalSize(Console.OutFd);
+    if (!(size == Console.Size)) {
+        Console.Size = size;
+        Console.Drawn = false;
     }
-    Console.Shown = ConsoleScreen();
-    Console.Drawn = true;
+    DrawScreen(!Console.Drawn);
+}
+
+void HandLocalKeysOver()
+{
+    if (Console.InFd >= 0) {
+        ReadKeyboardBytes(false);
+    }
+    DecodePendingKeys(true);
+    const std::string text = KeysText(LocalKeys());
+    if (text.empty()) {
+        unsetenv(HandedKeysVariable);
+    } else {
+        setenv(HandedKeysVariable, text.c_str(), 1);
+    }
 }
 
 std::string ReadLocalKey()

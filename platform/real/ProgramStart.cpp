@@ -62,6 +62,7 @@ std::string ProgramFileName(std::string_view programFile)
     PresentScreen();
     FlushPort();
     setenv(HandedScreenVariable, ScreenText(ConsoleScreen()).c_str(), 1);
+    HandLocalKeysOver();
     // From here a hang-up is the next program's to act on: it waits across the exec.
     HoldHangupForNextProgram();
     RestoreAllTerminals(false);
@@ -70,5 +71,6 @@ std::string ProgramFileName(std::string_view programFile)
     ReleaseHeldHangup();
     ReapplyRawModes();
     unsetenv(HandedScreenVariable);
+    unsetenv(HandedKeysVariable);
     RaiseFileError(failure, name);
 }

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,13 +21,14 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Input that keeps coming delays the drawing of the console by no more than this.
 constexpr long long LongestUndrawnNanoseconds = 50000000;
-// The caller's line and the local console.
-constexpr int MostSources = 4;
+// The caller's line, the local console and its resize signal (and a test's own parts).
+constexpr int MostSources = 8;
 
 volatile std::sig_atomic_t HangupFlag = 0;
 int SignalPipe[2] = {-1, -1};
 long long PresentedAt = 0; // CoarseNanoseconds of the last drawing before a block
 const WaitSource* Sources[MostSources] = {};
+int ResizeSignalFd = -1;
 int SourceCount = 0;
 
 sigset_t HangupSignals();
@@ -191,9 +193,41 @@ bool HangupSignalled()
     return HangupFlag != 0;
 }
 
+int HangupSignalNumber()
+{
+    return HangupFlag;
+}
+
 int HangupSignalDescriptor()
 {
     return SignalPipe[0];
+}
+
+void WatchResizeSignal()
+{
+    if (ResizeSignalFd >= 0) {
+        return;
+    }
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, nullptr);
+    ResizeSignalFd = signalfd(-1, &resize, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+int ResizeSignalDescriptor()
+{
+    return ResizeSignalFd;
+}
+
+bool TakeResizeSignal()
+{
+    bool taken = false;
+    signalfd_siginfo info{};
+    while (ResizeSignalFd >= 0 && read(ResizeSignalFd, &info, sizeof info) == sizeof info) {
+        taken = true;
+    }
+    return taken;
 }
 
 void HoldHangupForNextProgram()

@@ -367,6 +367,25 @@ class DosScreen(pyte.Screen):
         self.erase_in_display(2)
         self.cursor_position(1, 1)
 
+    # Cursor moves and characters aimed past the screen's last row or column (which a real
+    # terminal would clamp onto its edge, or scroll for), and line feeds that scrolled it.
+    outside = 0
+
+    def cursor_position(self, line=None, column=None):
+        if (line or 1) > self.lines or (column or 1) > self.columns:
+            self.outside += 1
+        super().cursor_position(line, column)
+
+    def draw(self, data):
+        if self.cursor.x + len(data) > self.columns:
+            self.outside += 1
+        super().draw(data)
+
+    def linefeed(self):
+        if self.cursor.y == self.lines - 1:
+            self.outside += 1
+        super().linefeed()
+
     # What the terminal answers (a cursor position report), collected for the line; None for a
     # terminal that answers nothing.
     answers: list[str] | None = None
@@ -477,6 +496,9 @@ class Visit:
     user: run the program as this user id (with its own group and no other) through setpriv,
     as a BBS that runs its doors as its own user does; the test's pseudo-terminals are given to
     that user. The game directory must then be reachable by that user.
+    console_size: the rows and columns of the console's pseudo-terminal, whose screen then has
+    exactly that size (by default 25 by 80, with a row more on the screen for the line end
+    that may follow the program's last screen).
     """
 
     def __init__(self, game: GameDir, start_param: str = "/L", line: str | None = None,
@@ -487,7 +509,7 @@ class Visit:
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
                  inherit: dict[int, int] | None = None, gate: StartGate | None = None,
                  controlling_line: bool = False, terminal: str = "cp437",
-                 user: int | None = None):
+                 user: int | None = None, console_size: tuple[int, int] | None = None):
         assert line in LINE_KINDS + (None,), line
         assert not controlling_line or line == "stdio", "only a stdio line is the terminal"
         assert terminal in TERMINALS, terminal
@@ -504,7 +526,9 @@ class Visit:
         self._telnet_options: dict[tuple[int, int], bool] = {}  # (WILL or DO, option) -> on
         # One row more than the local screen: the program leaves the cursor below the 25 rows
         # when it gives the terminal back, and that line end must not scroll the screen.
-        self._console_screen = DosScreen(80, 26)
+        self.console_size = console_size
+        rows, columns = console_size or (26, 80)
+        self._console_screen = DosScreen(columns, rows)
         self._console_stream = _DosByteStream(self._console_screen)
         self._caller_screen = DosScreen(80, 25)
         if terminal != "silent":
@@ -540,7 +564,7 @@ class Visit:
         self._console_master = None
         if console is True:
             # A sysop's terminal is cooked until the program takes it over.
-            self._console_master, slave, name = _open_pty(raw=False)
+            self._console_master, slave, name = _open_pty(False, *(console_size or (25, 80)))
             self._console_slave = slave
             self.console_settings_at_start = termios.tcgetattr(slave)
             self._own_fds += [self._console_master, slave]
@@ -963,6 +987,20 @@ class Visit:
         """Waits until predicate(console rows) gives a true value; returns it."""
         return self._wait_for(lambda: predicate(list(self._console_screen.display[:25])) or None,
                               timeout, what)
+
+    def resize_console(self, rows: int, columns: int) -> None:
+        """Gives the console's terminal a new size and tells the program, as a terminal
+        emulator does (TIOCSWINSZ and SIGWINCH)."""
+        with self._lock:
+            termios.tcsetwinsize(self._console_slave, (rows, columns))
+            self._console_screen.resize(rows, columns)
+            self.console_size = (rows, columns)
+        self.signal(signals.SIGWINCH)
+
+    def console_outside(self) -> int:
+        """How often the program drew past the console terminal's last row or column."""
+        with self._lock:
+            return self._console_screen.outside
 
     def press_local(self, keys: bytes | str) -> None:
         """Types on the sysop's keyboard (F7 is b"\\x1b[18~", see the constants)."""

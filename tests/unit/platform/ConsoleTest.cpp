@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/KeyDecoder.h"
@@ -114,6 +115,52 @@ TEST_F(ConsoleTest, LoneEscapeBecomesAKeyAfterAShortWait)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(ReadLocalKey(), "\x1b");
     EXPECT_EQ(ReadLocalKey(), "");
+}
+
+TEST_F(ConsoleTest, AResizeRedrawsTheWholeScreenFittedWithinTheWait)
+{
+    MoveLocalCursor(24, 2);
+    WriteLocal("JOHN DOE");
+    MoveLocalCursor(3, 1);
+    PresentScreen();
+    Shown();
+    const winsize small{24, 80, 0, 0};
+    ASSERT_EQ(ioctl(Terminal, TIOCSWINSZ, &small), 0);
+    kill(getpid(), SIGWINCH);
+    // The resize is no key: the wait goes on, and the screen is drawn meanwhile.
+    EXPECT_EQ(WaitForInput(0.3, false), WaitResult::TimedOut);
+    const std::string drawn = Shown();
+    EXPECT_EQ(drawn.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J", 0), 0u);
+    EXPECT_NE(drawn.find("\x1b[23;1H"), std::string::npos);
+    EXPECT_NE(drawn.find("JOHN DOE"), std::string::npos);
+    EXPECT_NE(drawn.find(" Terminal 80x24: top 1 row hidden "), std::string::npos);
+    EXPECT_EQ(drawn.find("\x1b[25;"), std::string::npos);
+    EXPECT_EQ(drawn.find("\x1b[24;2H"), std::string::npos);
+    // The next drawing puts the bottom row back and leaves the rest as it is.
+    MoveLocalCursor(3, 1);
+    WriteLocal("x");
+    PresentScreen();
+    const std::string next = Shown();
+    EXPECT_EQ(next.rfind("\x1b[2;1H", 0), 0u) << next;
+    EXPECT_EQ(next.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, ControlLRedrawsTheScreenAndIsNoKey)
+{
+    MoveLocalCursor(2, 1);
+    WriteLocal("KEEP");
+    PresentScreen();
+    Shown();
+    Type("\x0c"
+         "x\n");
+    ASSERT_EQ(WaitForInput(2, false), WaitResult::Ready);
+    EXPECT_EQ(ReadLocalKey(), "x");
+    // A line feed is Enter, as a cooked terminal turns Enter into one.
+    EXPECT_EQ(ReadLocalKey(), "\r");
+    EXPECT_EQ(ReadLocalKey(), "");
+    const std::string drawn = Shown();
+    EXPECT_EQ(drawn.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J", 0), 0u);
+    EXPECT_NE(drawn.find("KEEP"), std::string::npos);
 }
 
 // A sysop's terminal that reads nothing more (a stalled remote session) must not keep the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -103,6 +104,49 @@ TEST_F(ProgramStartTest, TheStartedProgramFindsTheLocalScreen)
                          {"--gtest_filter=ScreenHandOver.*", "--gtest_also_run_disabled_tests"});
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Run by the next test in the program it starts: the local keys typed before the start are
+// there, those that the program before had read already among them.
+TEST(KeysHandOver, DISABLED_FindsTheKeysTypedBefore)
+{
+    OpenConsole();
+    EXPECT_EQ(ReadLocalKey(), "Q");
+    EXPECT_EQ(ReadLocalKey(), "\r");
+    EXPECT_EQ(ReadLocalKey(), "\x1b");
+    EXPECT_EQ(TakeSysopKey(), SysopKey::AddMinute);
+    EXPECT_EQ(ReadLocalKey(), "");
+    EXPECT_EQ(std::getenv("TANGLO_KEYS"), nullptr);
+}
+
+TEST_F(ProgramStartTest, LocalKeysTypedBeforeTheStartReachTheNextProgram)
+{
+    fs::create_symlink(fs::read_symlink("/proc/self/exe"), Directory + "/NEXT.OVL");
+    int terminal = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&terminal, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string device = ttyname(slave);
+    close(slave);
+    EXPECT_EXIT(
+        {
+            setenv("TANGLO_CONSOLE", device.c_str(), 1);
+            OpenConsole();
+            const std::string typed = "SQ\r\x1b[18~";
+            if (write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+                std::exit(3);
+            }
+            if (WaitForInput(2, false) != WaitResult::Ready || ReadLocalKey() != "S") {
+                std::exit(4);
+            }
+            // Typed as the program starts the next: read by nobody yet.
+            if (write(terminal, "\x1b", 1) != 1) {
+                std::exit(5);
+            }
+            StartProgram("next.ovl",
+                         {"--gtest_filter=KeysHandOver.*", "--gtest_also_run_disabled_tests"});
+        },
+        ::testing::ExitedWithCode(0), "");
+    close(terminal);
 }
 
 // Run by the next test in the program it starts: the hang-up that came before the start is

@@ -63,10 +63,13 @@ class WaitTest : public ::testing::Test
         AddWaitSource(&PipeSource);
     }
 
+    // The part stays registered for the later tests of the run: it must not look at a
+    // descriptor whose number another test's line or console has taken meanwhile.
     void TearDown() override
     {
         close(Part.Fds[0]);
         close(Part.Fds[1]);
+        Part = PipePart{};
     }
 };
 

@@ -1,0 +1,40 @@
+"""The sysop's keys under load: none is lost while the caller's output goes on, nor across the
+hand-overs to maintenance and back (type-ahead on the local keyboard, as the PC's keyboard
+buffer keeps it across a program's start)."""
+
+from tanglo_harness import wait_main_menu
+
+ROUNDS = 25
+
+
+def test_the_sysops_enter_at_the_examine_pause_is_never_lost(seeded_game_dir, start_visit):
+    seeded_game_dir.write_door_sys()
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="telnet")
+    wait_main_menu(visit)
+    visit.send("1")
+    visit.expect("=Quit", 10)
+    for round in range(ROUNDS):
+        visit.send(f"{round % 15 + 1}\r")
+        visit.expect(r"(S/E) -> ", 10)
+        visit.send("E")
+        visit.expect("Press [", 10)
+        # The caller's screen goes on while the sysop presses Enter.
+        visit.press_local(b"\r")
+        visit.expect("=Quit", 10)
+    visit.send("Q\r")
+    wait_main_menu(visit)
+    visit.send("Q")
+    assert visit.wait(10) == 0
+
+
+def test_local_type_ahead_goes_over_every_hand_over(seeded_game_dir, start_visit):
+    # The caller is the node's sysop (JANE SYSOP), who may go to maintenance.
+    seeded_game_dir.write_door_sys(name="JANE SYSOP")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="telnet")
+    wait_main_menu(visit)
+    # Into maintenance and back five times, typed at once, and out.
+    visit.press_local(b"SQ" * 5 + b"Q")
+    assert visit.wait(60) == 0
+    lines = seeded_game_dir.read("TANGLO.LOG").decode().splitlines()
+    assert sum("hand-over to" in line for line in lines) == 10, lines
+    assert lines[-1].endswith("end JANE SYSOP: quit")

@@ -1,0 +1,151 @@
+#include "door/DoorLog.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "door/CallerInput.h"
+#include "door/CallerOutput.h"
+#include "door/DoorEntry.h"
+#include "door/DoorEvents.h"
+#include "door/DoorExits.h"
+#include "door/HandOverFiles.h"
+#include "door/StatusLine.h"
+#include "gamedata/MonthlyReset.h"
+#include "installer/NodeConfig.h"
+#include "platform/Failures.h"
+#include "tests/unit/door/DoorFixture.h"
+
+namespace {
+
+class DoorLogTest : public DoorFixture
+{
+  protected:
+    // Runs a way out of the visit to its end, as the program's entry would.
+    void RunToTheEnd(void (*start)(GameRun& run))
+    {
+        try {
+            try {
+                start(Run);
+            } catch (const CarrierDropped&) {
+                CarrierLost(Run);
+            }
+        } catch (const ProgramEnd&) {
+        }
+    }
+};
+
+TEST_F(DoorLogTest, EveryWayOutLogsOneEndWithItsReason)
+{
+    const struct
+    {
+        const char* Name;
+        void (*Start)(GameRun& run);
+        const char* Why;
+    } Cases[] = {
+        {"quit", [](GameRun& run) { LeaveDoor(run); }, "quit"},
+        {"time limit",
+         [](GameRun& run) {
+             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             WriteLine(run, "A LINE");
+         },
+         "time limit"},
+        {"inactivity", [](GameRun& run) { ReadLine(run, "? "); }, "inactivity"},
+        {"carrier lost",
+         [](GameRun&) {
+             fake::DropCarrier();
+             throw CarrierDropped{};
+         },
+         "carrier lost"},
+        {"hang-up signal",
+         [](GameRun& run) {
+             fake::RaiseHangupSignal();
+             HandlePendingEvents(run);
+         },
+         "hang-up signal (SIGHUP)"},
+        {"F10",
+         [](GameRun& run) {
+             fake::PressSysopKey(SysopKey::ForceOff);
+             HandlePendingEvents(run);
+         },
+         "F10 (the sysop's force-off)"},
+        {"game in use", [](GameRun& run) { ShowGameInUse(run, "ANN", "2"); },
+         "game in use by ANN on node 2"},
+        {"game full", [](GameRun& run) { ShowGameFull(run); }, "game full"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
+        SetUp();
+        RunToTheEnd(c.Start);
+        const std::vector<std::string> lines = fake::TakeLoggedLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(0, 14), "1995-01-15 12:");
+        EXPECT_EQ(lines[0].substr(19), " node 1 TEST end JOHN DOE: " + std::string(c.Why) + "\n");
+    }
+}
+
+TEST_F(DoorLogTest, EventsAndStartCarryTheNodeAndTheCallersNameCleaned)
+{
+    Run.Visit.CallerName = "EVIL\x1b[2J\x1b]0;X\x07\r\x08\x9b"
+                           "1m";
+    Run.Visit.NodeNumber = 7;
+    LogVisitStart(Run);
+    LogVisitEvent(Run, "hand-over to TANGLO-S.OVL");
+    Run.Visit.IsReturning = 1;
+    LogVisitStart(Run);
+    const std::vector<std::string> lines = fake::TakeLoggedLines();
+    ASSERT_EQ(lines.size(), 3u);
+    // The caller's 8-bit CSI is the code page 437 character it stands for, as UTF-8.
+    EXPECT_EQ(lines[0], "1995-01-15 12:00:00 node 7 TEST start EVIL?[2J?]0;X???\xc2\xa2"
+                        "1m, "
+                        "line COM1, rate 38400, 60 minutes left\n");
+    EXPECT_EQ(lines[1], "1995-01-15 12:00:00 node 7 TEST hand-over to TANGLO-S.OVL\n");
+    EXPECT_EQ(lines[2].substr(20), "node 7 TEST continue EVIL?[2J?]0;X???\xc2\xa2"
+                                   "1m, "
+                                   "60 minutes left\n");
+}
+
+// A node visit ready to start, for the program's entry.
+void PutNodeVisitFiles()
+{
+    fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+    NodeConfig config;
+    config.BbsName = "MY BBS";
+    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
+    config.LockedBaud = "NO";
+    config.BbsTypeCode = 1;
+    fake::PutFile("C:\\GAME\\_TANGLO.C02", EncodeNodeConfig(config));
+    std::string drop = "COM1:\r\n2400\r\n8\r\n2\r\n";
+    for (int n = 5; n <= 21; ++n) {
+        drop += n == 10 ? "JOHN DOE\r\n" : n == 18 ? "3600\r\n" : n == 19 ? "60\r\n" : "\r\n";
+    }
+    fake::PutFile("C:\\BBS\\DOOR.SYS", drop);
+}
+
+TEST_F(DoorLogTest, AFatalErrorLogsItsNumberAndFileAfterTheStart)
+{
+    PutNodeVisitFiles();
+    std::vector<std::string> arguments = {"TANGLO-M.OVL", "0", "_TANGLO.C02"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    GameRun run;
+    RegisterGameWork(run);
+    EXPECT_EQ(RunDoorProgram(static_cast<int>(argv.size()), argv.data(), run,
+                             [] {
+                                 throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
+                             }),
+              1);
+    const std::vector<std::string> lines = fake::TakeLoggedLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(20),
+              "node 2 TEST start JOHN DOE, line COM1, rate 2400, 59 minutes left\n");
+    EXPECT_EQ(lines[1].substr(20),
+              "node 2 TEST end JOHN DOE: fatal error 53 in C:\\GAME\\TANGLO.MGR\n");
+}
+
+} // namespace
