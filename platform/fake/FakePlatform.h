@@ -57,10 +57,15 @@ void AfterFailedCreates(std::vector<std::function<void()>> actions);
 // of that name find it there although no file is; opening it finds none and creates none.
 void KeepShowingRemovedFile(std::string_view dosPath, int creates);
 
-// The clock.
+// The clock. Setting it, or stepping it, moves the wall clock alone (as NTP or a virtual
+// machine's resume does); advancing it is time passing, on the steady clock too.
 void SetClock(std::string_view date, double timeOfDay);
 void AdvanceClock(double seconds);
+void StepWallClock(double seconds);
 double SecondsSlept();
+// Runs at the start of every wait for input and every sleep, until set again (an empty action
+// ends it): what happens to the machine while the program waits.
+void BeforeEachWait(std::function<void()> action);
 
 // The local keyboard: keys as the door sees them (one character, or character 0 plus scan).
 void PressLocalKey(std::string_view key);

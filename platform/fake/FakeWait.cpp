@@ -2,6 +2,7 @@
 // bursts; one with a timeout moves the stand-in clock on by it.
 #include <algorithm>
 
+#include "platform/Clock.h"
 #include "platform/Wait.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
@@ -19,7 +20,8 @@ bool HangupSignalled()
 
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
-    const double start = fake::LineClockSeconds();
+    const double start = SteadySeconds();
+    fake::RunWaitAction();
     if (fake::SendGatheredForWait()) {
         return WaitResult::TimedOut;
     }
@@ -34,6 +36,6 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
         throw fake::InputExhausted{};
     }
     // The timeout counts from the call, a held send's wait included.
-    fake::AdvanceClock(std::max(0.0, start + timeoutSeconds - fake::LineClockSeconds()));
+    fake::AdvanceClock(std::max(0.0, start + timeoutSeconds - SteadySeconds()));
     return WaitResult::TimedOut;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "door/CallerOutput.h"
+#include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -49,7 +50,7 @@ class DoorFixture : public ::testing::Test
         visit.BellText = "\x07";
         visit.LocalBackspaceText = "\x1d \x1d";
         visit.RemoteBackspaceText = "\x08 \x08";
-        visit.VisitClockDay = TodayDayNumber();
+        StartVisitClock(visit);
         visit.VisitEndTime = TimeOfDay() + 3600;
         // As read at the start of the visit: the date file was saved today, so that an orderly
         // exit needs no monthly reset.

@@ -173,7 +173,7 @@ TEST_F(StatusLineTest, TimeLimitEndsALongPageOnce)
 TEST_F(StatusLineTest, TimeIsKeptAcrossMidnight)
 {
     fake::SetClock("01-15-1995", 86400 - 60);
-    Run.Visit.VisitClockDay = TodayDayNumber();
+    StartVisitClock(Run.Visit);
     Run.Visit.VisitEndTime = TimeOfDay() + 600;
     fake::AdvanceClock(120);
     EXPECT_EQ(TimeOfDay(), 60);
