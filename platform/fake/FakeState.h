@@ -17,7 +17,8 @@ void RunWaitAction();
 bool LocalKeysQueued();
 
 // The stand-in line, for the stand-in wait: sends what is gathered (true when it was dropped at
-// the send deadline); whether a hang-up signal was raised; whether the caller's bytes (letting the next burst arrive) or a lost carrier wait.
+// the send deadline); whether a hang-up signal was raised; whether the caller's bytes (letting the
+// next burst arrive) or a lost carrier wait.
 bool SendGatheredForWait();
 bool HangupRaised();
 bool CallerLineReady();
