@@ -71,16 +71,7 @@ void MonthlyReset(GameRun& run)
     const std::string beyond = bytes.size() > gameLength ? bytes.substr(gameLength) : std::string();
     bytes.resize(gameLength, '\0');
 
-    PlayerRecord best = DecodePlayerRecord(bytes);
-    for (int r = 2; r <= PlayerRecordCount; ++r) {
-        const PlayerRecord record = DecodePlayerRecord(
-            std::string_view(bytes).substr(static_cast<std::size_t>((r - 1) * PlayerRecordLength)));
-        if (record.Score > best.Score) {
-            best = record;
-        }
-    }
-
-    std::string fresh = EncodePlayerRecord(best);
+    std::string fresh = EncodePlayerRecord(BestScoreRecord(bytes));
     const std::string freeRecord = EncodePlayerRecord({"EMPTY", 0});
     for (int r = 2; r <= PlayerRecordCount; ++r) {
         fresh += freeRecord;
