@@ -30,7 +30,7 @@ Dates and waits are controlled with libfaketime: `Visit(..., faketime="2026-06-0
 speed=60)` runs the program with FAKETIME="@2026-06-01 10:00:00 x60". A speed-up makes the
 program's clock run that many times faster and shortens its sleeps and the timeouts of its
 poll/select calls by the same factor (a 3-minute inactivity wait takes 3 real seconds at x60,
-a 5-second notice 0.5 s at x10). FAKETIME_DONT_RESET=1 is always set, so the clock runs on
+a 5-second notice 0.5 s at x10). FAKETIME_DONT_RESET=1 is set with them, so the clock runs on
 across the program starts of one visit (TANGLO -> TANGLO-M -> TANGLO-S) instead of starting
 over. The test's own timeouts are real seconds.
 
