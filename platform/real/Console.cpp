@@ -351,12 +351,17 @@ void PresentScreen()
     }
     const std::string out = RenderScreenChanges(Console.Shown, ConsoleScreen(), !Console.Drawn);
     bool tookBytes = false;
-    if (!out.empty() &&
-        WriteAllBytes(Console.OutFd, out.data(), out.size(), {}, tookBytes) != WriteEnd::Written) {
+    const WriteEnd end = out.empty()
+                             ? WriteEnd::Written
+                             : WriteAllBytes(Console.OutFd, out.data(), out.size(), {}, tookBytes);
+    if (end == WriteEnd::Failed) {
         Console.OutFd = -1; // the terminal went away: keep the screen in memory only
     }
     Console.Shown = ConsoleScreen();
-    Console.Drawn = true;
+    // A drawing that the terminal held when the caller hung up was cut anywhere: the next one
+    // (the carrier notice at the end of the visit) draws the whole screen, if the terminal then
+    // takes it.
+    Console.Drawn = end == WriteEnd::Written;
 }
 
 std::string ReadLocalKey()
