@@ -21,6 +21,22 @@ using namespace std::string_literals;
 
 namespace {
 
+// What the terminal shows from now on: read until it stays quiet.
+std::string ReadTerminal(int terminal)
+{
+    std::string bytes;
+    pollfd ready{terminal, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t count = read(terminal, buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
 // The console drawn on a pseudo-terminal, as on a sysop's terminal.
 class ConsoleTest : public ::testing::Test
 {
@@ -48,17 +64,7 @@ class ConsoleTest : public ::testing::Test
 
     std::string Shown() const
     {
-        std::string bytes;
-        pollfd ready{Terminal, POLLIN, 0};
-        while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
-            char buffer[4096];
-            const ssize_t count = read(Terminal, buffer, sizeof buffer);
-            if (count <= 0) {
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-        return bytes;
+        return ReadTerminal(Terminal);
     }
 
     void Type(const std::string& bytes) const
@@ -149,22 +155,6 @@ TEST(ConsoleOnAStalledTerminal, IsGivenUpAtTheHangUpSignal)
 }
 
 namespace {
-
-// What the terminal shows from now on: read until it stays quiet.
-std::string ReadTerminal(int terminal)
-{
-    std::string bytes;
-    pollfd ready{terminal, POLLIN, 0};
-    char buffer[4096];
-    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
-        const ssize_t count = read(terminal, buffer, sizeof buffer);
-        if (count <= 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
 
 // Draws the carrier notice on a terminal that holds the drawing when the caller hangs up and
 // reads it all again afterwards; 0 when the next drawing shows the notice.
