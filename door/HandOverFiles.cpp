@@ -273,7 +273,7 @@ std::string ScoreFileText(std::int32_t score)
     RunHook(run.Hooks.BeforeHandOver, run);
     WriteTextFile(visit.GameDir + "_TANGLO.POS", {"1", visit.StartParam}, FileLife::OneVisit);
     WriteTextFile(visit.GameDir + "_TANGLO.TMP",
-                  {visit.StartParam, "", NumberFileText(visit.VisitEndTime),
+                  {visit.StartParam, "", NumberFileText(VisitEndTimeOfDay(visit)),
                    NumberFileText(player.FoundRecord), ScoreFileText(player.Score),
                    NumberFileText(player.RecordNumber), player.Name, NumberFileText(0),
                    visit.GraphicsMode, NumberFileText(0)},

@@ -46,19 +46,20 @@ std::string MinutesText(const VisitState& visit)
 
 } // namespace
 
-// The time of day is taken between two looks at the date that agree, so that at midnight it is
-// never counted on the wrong day (a day early would end the visit at once).
+void StartVisitClock(VisitState& visit)
+{
+    visit.ClockStartTime = TimeOfDay();
+    visit.ClockStartSteady = SteadySeconds();
+}
+
 double VisitNow(const VisitState& visit)
 {
-    long day = TodayDayNumber();
-    for (;;) {
-        const double time = TimeOfDay();
-        const long after = TodayDayNumber();
-        if (after == day) {
-            return time + 86400.0 * static_cast<double>(day - visit.VisitClockDay);
-        }
-        day = after;
-    }
+    return visit.ClockStartTime + (SteadySeconds() - visit.ClockStartSteady);
+}
+
+double VisitEndTimeOfDay(const VisitState& visit)
+{
+    return TimeOfDay() + (visit.VisitEndTime - VisitNow(visit));
 }
 
 long MinutesLeft(const VisitState& visit)

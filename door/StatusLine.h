@@ -5,9 +5,15 @@
 struct DoorRun;
 struct VisitState;
 
-// Seconds since midnight of the visit's clock day: the time of day, plus a day for each
-// midnight passed since the visit's clock started.
+// Starts the visit's clock at the start of the program: the time of day and the steady clock.
+void StartVisitClock(VisitState& visit);
+// Seconds since the midnight before the visit's clock started, counted on the steady clock: the
+// time of day as it was at the start, plus the steady time since.
 double VisitNow(const VisitState& visit);
+// The end of the caller's time as a time of day on the wall clock now, the form in which it
+// goes to the next program of the visit: that one counts from its own wall clock, so the time
+// left stays the same whatever steps the wall clock took during this one.
+double VisitEndTimeOfDay(const VisitState& visit);
 // INT((VisitEndTime - now) / 60).
 long MinutesLeft(const VisitState& visit);
 

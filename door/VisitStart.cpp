@@ -118,8 +118,9 @@ void ReadVisitFile(DoorRun& run)
     // The name is taken whole: a field read would end it at a comma.
     player.Name = lines[6];
     visit.GraphicsMode = FieldRead(lines[8]);
-    // The previous program counted from the midnight of its own start; a visit that began
-    // before midnight has its end more than a day ahead of today's clock.
+    // The end is a time of day of the wall clock as the previous program handed over; a file
+    // that counts from the midnight of an earlier program's start (as older versions wrote it)
+    // has its end more than a day ahead of today's clock after a midnight.
     // The days are taken off in one step, by the remainder: a corrupt, huge value must neither
     // keep the start busy nor, rounded, land far from today.
     const double now = TimeOfDay();
@@ -129,6 +130,8 @@ void ReadVisitFile(DoorRun& run)
         visit.VisitEndTime = now + SecondsPerDay / 2 + (intoDay > 0 ? intoDay - SecondsPerDay : 0);
     }
     visit.VisitEndTime = NoFurtherBackThanADay(visit.VisitEndTime, now);
+    // From the wall clock's time of day to this program's clock, which counts on steadily.
+    visit.VisitEndTime += VisitNow(visit) - now;
 }
 
 void SetUpLocalVisit(DoorRun& run, bool sysopMode)
@@ -268,7 +271,7 @@ void ComputeVisitEndTime(VisitState& visit)
     if (visit.IsReturning != 0) {
         return;
     }
-    const double now = TimeOfDay();
+    const double now = VisitNow(visit);
     const double secondsLeft = Val(visit.DropLine[18]);
     visit.VisitEndTime = NoFurtherBackThanADay(now + secondsLeft - 1, now);
     if (secondsLeft > LongestVisit) {
@@ -303,7 +306,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     }
     OpenConsole();
     InstallHangupSignals();
-    visit.VisitClockDay = TodayDayNumber();
+    StartVisitClock(visit);
     ClearTextWindow();
 
     visit.GameDir = ReadLinesAtLeast("_TANGLO.PAT", 1)[0];

@@ -20,12 +20,14 @@ struct VisitState
     int LocalMode = 0;
     std::string ConnectText;
     std::string GraphicsMode; // "GR" or "NG"
-    // Time of day (seconds since midnight of the day VisitClockDay) at which the caller's time
+    // Time of day (seconds since the midnight before ClockStartTime) at which the caller's time
     // is up; may pass 86400.
     double VisitEndTime = 0;
-    // The day from whose midnight VisitEndTime and every deadline of the run are counted, so
-    // that a visit across midnight keeps its limits.
-    long VisitClockDay = 0;
+    // The time of day at the program's start and the steady clock then. Every deadline of the
+    // run counts on from them on the steady clock, so that a visit across midnight keeps its
+    // limits and a step of the wall clock moves none of them.
+    double ClockStartTime = 0;
+    double ClockStartSteady = 0;
     std::string ProductTitle = "TANGLO";
     std::string RuleLine;
     std::string DropFilePath;

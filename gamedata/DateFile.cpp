@@ -52,8 +52,12 @@ void WriteDateFile(GameRun& run)
 std::string WriteDatesAs(GameRun& run, std::string_view name)
 {
     ReadDateFileIfUnread(run);
+    // A clock stepped back into an earlier month keeps the later date that is stored, so that
+    // the month is not taken for a new one again when the clock is right once more.
+    const std::string& lastSave = run.Game.Dates.LastSaveDate;
     const std::string today = TodayDate();
-    WriteTextFile(run.Visit.GameDir + std::string(name), {today, run.Game.Dates.DoorSysop},
+    const std::string date = MonthIsLater(lastSave, today) ? lastSave : today;
+    WriteTextFile(run.Visit.GameDir + std::string(name), {date, run.Game.Dates.DoorSysop},
                   FileLife::GameData);
-    return today;
+    return date;
 }

@@ -1,6 +1,7 @@
 // The turn of the month, which frees every caller's record, and the game-full notice.
 #include "gamedata/MonthlyReset.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,33 +16,47 @@
 
 namespace {
 
-bool SameMonthAndYear(std::string_view date, std::string_view today);
-std::string_view Part(std::string_view date, std::size_t start, std::size_t length);
+std::optional<long> MonthCount(std::string_view date);
 
-// A part of an "MM-DD-YYYY" date; empty when the date is too short to hold it.
-std::string_view Part(std::string_view date, std::size_t start, std::size_t length)
+// The month of an "MM-DD-YYYY" date as one count, so that months compare across the turn of a
+// year; none when the text holds no such date.
+std::optional<long> MonthCount(std::string_view date)
 {
-    if (date.size() < start + length) {
-        return {};
+    if (date.size() < 10) {
+        return std::nullopt;
     }
-    return date.substr(start, length);
-}
-
-// The month alone would let a game untouched from one March to the next keep a year-old
-// month's scores, so the year counts too.
-bool SameMonthAndYear(std::string_view date, std::string_view today)
-{
-    const std::string_view month = Part(date, 0, 2);
-    const std::string_view year = Part(date, 6, 4);
-    return !month.empty() && !year.empty() && month == Part(today, 0, 2) &&
-           year == Part(today, 6, 4);
+    long month = 0;
+    long year = 0;
+    for (const std::size_t at : {0, 1, 6, 7, 8, 9}) {
+        if (date[at] < '0' || date[at] > '9') {
+            return std::nullopt;
+        }
+        long& part = at < 2 ? month : year;
+        part = part * 10 + (date[at] - '0');
+    }
+    if (month < 1 || month > 12) {
+        return std::nullopt;
+    }
+    return year * 12 + month - 1;
 }
 
 } // namespace
 
+bool MonthIsLater(std::string_view date, std::string_view than)
+{
+    const std::optional<long> month = MonthCount(date);
+    const std::optional<long> other = MonthCount(than);
+    return month && other && *month > *other;
+}
+
 void MonthlyReset(GameRun& run)
 {
-    if (SameMonthAndYear(run.Game.Dates.LastSaveDate, TodayDate())) {
+    // Only a month later than the stored one resets: a clock stepped back (NTP, a virtual
+    // machine resumed) would otherwise free the new month's records again, and once more when
+    // it came back. The year counts too, so that a game untouched from one March to the next
+    // does not keep a year-old month's scores.
+    const std::string& lastSave = run.Game.Dates.LastSaveDate;
+    if (MonthCount(lastSave) && !MonthIsLater(TodayDate(), lastSave)) {
         return;
     }
     const std::string path = run.Visit.GameDir + "_TANGLO.PLA";
@@ -57,15 +72,7 @@ void MonthlyReset(GameRun& run)
     const std::string beyond = bytes.size() > gameLength ? bytes.substr(gameLength) : std::string();
     bytes.resize(gameLength, '\0');
 
-    PlayerRecord best = DecodePlayerRecord(bytes);
-    for (int r = 2; r <= PlayerRecordCount; ++r) {
-        const PlayerRecord record = DecodePlayerRecord(
-            std::string_view(bytes).substr(static_cast<std::size_t>((r - 1) * PlayerRecordLength)));
-        if (record.Score > best.Score) {
-            best = record;
-        }
-    }
-
+    const PlayerRecord best = BestScoreRecord(bytes);
     std::string fresh = EncodePlayerRecord(best);
     const std::string freeRecord = EncodePlayerRecord({"EMPTY", 0});
     for (int r = 2; r <= PlayerRecordCount; ++r) {

@@ -62,6 +62,19 @@ PlayerRecord DecodePlayerRecord(std::string_view bytes)
     return record;
 }
 
+PlayerRecord BestScoreRecord(std::string_view bytes)
+{
+    PlayerRecord best = DecodePlayerRecord(bytes);
+    for (std::size_t r = 2; r <= PlayerRecordCount && (r - 1) * PlayerRecordLength < bytes.size();
+         ++r) {
+        const PlayerRecord record = DecodePlayerRecord(bytes.substr((r - 1) * PlayerRecordLength));
+        if (record.Score > best.Score) {
+            best = record;
+        }
+    }
+    return best;
+}
+
 std::string ScoreText(std::int32_t score)
 {
     const std::int64_t wide = score;
@@ -102,6 +115,13 @@ void FindPlayer(GameRun& run)
     if (player.FoundRecord == 0 && firstFree == 0) {
         ShowGameFull(run);
     }
+    // Earlier versions wrote a caller's record before the top score, so a program cut off in
+    // between left that caller's score above the top score: the top score is mended before the
+    // visit shows it.
+    const PlayerRecord best = BestScoreRecord(bytes);
+    if (!bytes.empty() && best.Score > DecodePlayerRecord(bytes).Score) {
+        WriteRecord(path, PlayerRecordLength, 1, EncodePlayerRecord(best));
+    }
     if (player.FoundRecord == 0) {
         player.RecordNumber = firstFree;
         player.Score = 0;
@@ -124,9 +144,11 @@ void SavePlayer(GameRun& run)
     }
     const std::string path = PlayerFilePath(run);
     const PlayerRecord caller{run.Visit.CallerName, player.Score};
-    WriteRecord(path, PlayerRecordLength, player.RecordNumber, EncodePlayerRecord(caller));
+    // The top score first: a program cut off between the two writes leaves it at or above
+    // every caller's score (the caller's own record then keeps the score before this save).
     const PlayerRecord top = DecodePlayerRecord(ReadRecord(path, PlayerRecordLength, 1));
     if (player.Score > top.Score) {
         WriteRecord(path, PlayerRecordLength, 1, EncodePlayerRecord(caller));
     }
+    WriteRecord(path, PlayerRecordLength, player.RecordNumber, EncodePlayerRecord(caller));
 }

@@ -185,9 +185,9 @@ void FinishScreen()
 // Four seconds, or less when a key is pressed on the local keyboard.
 void PauseForKey()
 {
-    const double deadline = TimeOfDay() + NoticeSeconds;
+    const double deadline = SteadySeconds() + NoticeSeconds;
     for (;;) {
-        const double left = deadline - TimeOfDay();
+        const double left = deadline - SteadySeconds();
         if (left <= 0 || left > NoticeSeconds) {
             return;
         }

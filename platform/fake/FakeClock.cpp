@@ -1,9 +1,12 @@
 // The stand-in clock: it starts at 01-15-1995 12:00:00 and moves only when told to, or when the
-// program sleeps or a wait times out.
+// program sleeps or a wait times out. Its steady time moves with it, except when a test steps
+// the wall clock alone.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/SerialPortKit.h"
@@ -19,7 +22,11 @@ struct FakeClockState
 {
     long DayNumber = 0; // days since 01-01-1970
     double Seconds = 0; // since midnight
+    // Apart from the wall clock from the start, so that a deadline taken from the wall clock by
+    // mistake shows.
+    double Steady = 5000;
     double Slept = 0;
+    std::function<void()> AtEachWait;
 };
 
 FakeClockState Clock;
@@ -62,6 +69,7 @@ void ResetClock()
     SetClock("01-15-1995", 12 * 3600);
 }
 
+// The steady time stays where it is: setting the date is a step of the wall clock.
 void SetClock(std::string_view date, double timeOfDay)
 {
     const std::string text(date);
@@ -70,15 +78,33 @@ void SetClock(std::string_view date, double timeOfDay)
     const int year = text.size() >= 10 ? std::atoi(text.substr(6, 4).c_str()) : 1995;
     Clock.DayNumber = DaysFromDate(year, month, day);
     Clock.Seconds = 0;
-    AdvanceClock(timeOfDay);
+    StepWallClock(timeOfDay);
 }
 
 void AdvanceClock(double seconds)
+{
+    Clock.Steady += seconds;
+    StepWallClock(seconds);
+}
+
+void StepWallClock(double seconds)
 {
     const double total = Clock.Seconds + seconds;
     const double days = std::floor(total / SecondsPerDay);
     Clock.DayNumber += static_cast<long>(days);
     Clock.Seconds = total - days * SecondsPerDay;
+}
+
+void BeforeEachWait(std::function<void()> action)
+{
+    Clock.AtEachWait = std::move(action);
+}
+
+void RunWaitAction()
+{
+    if (Clock.AtEachWait) {
+        Clock.AtEachWait();
+    }
 }
 
 double SecondsSlept()
@@ -109,11 +135,17 @@ long TodayDayNumber()
     return Clock.DayNumber;
 }
 
+double SteadySeconds()
+{
+    return Clock.Steady;
+}
+
 // As the real sleep, what is gathered for the caller goes out first, and a hang-up signal cuts
 // it short.
 void SleepSeconds(double seconds)
 {
     FlushPort();
+    fake::RunWaitAction();
     if (seconds > 0 && !HangupSignalled()) {
         Clock.Slept += seconds;
         fake::AdvanceClock(seconds);

@@ -69,10 +69,15 @@ std::optional<std::string> FileHeldHere();
 // What DirectoryWriteNotice and FileWriteNotice give from now on (empty: writable).
 void SetDirectoryWriteNotice(std::string_view notice);
 
-// The clock.
+// The clock. Setting it, or stepping it, moves the wall clock alone (as NTP or a virtual
+// machine's resume does); advancing it is time passing, on the steady clock too.
 void SetClock(std::string_view date, double timeOfDay);
 void AdvanceClock(double seconds);
+void StepWallClock(double seconds);
 double SecondsSlept();
+// Runs at the start of every wait for input and every sleep, until set again (an empty action
+// ends it): what happens to the machine while the program waits.
+void BeforeEachWait(std::function<void()> action);
 
 // The local keyboard: keys as the door sees them (one character, or character 0 plus scan).
 void PressLocalKey(std::string_view key);

@@ -31,7 +31,7 @@ struct FakePortState
     std::deque<std::string> Typed;      // bursts still to arrive
     bool Held = false;                  // the caller's side takes nothing (XOFF)
     std::string Gathered;               // sent while held: it waits for the line
-    std::optional<double> SendDeadline; // in seconds of ClockSeconds
+    std::optional<double> SendDeadline; // in seconds of SteadySeconds
     bool GaveUpHeldOutput = false;      // dropped at the deadline, and held ever since
     std::string Dropped;
 };
@@ -43,7 +43,6 @@ FakePortState Port;
 
 void CheckCarrier();
 bool CallerBytesArrive();
-double ClockSeconds();
 bool SendGathered();
 
 void CheckCarrier()
@@ -64,12 +63,6 @@ bool CallerBytesArrive()
     return !Port.Received.empty();
 }
 
-// The stand-in clock as one count of seconds, across midnights.
-double ClockSeconds()
-{
-    return static_cast<double>(TodayDayNumber()) * 86400 + TimeOfDay();
-}
-
 // What the real kit does where it writes: the gathered bytes reach the caller, or while the line
 // holds them back, the write waits (the clock moves on) until the send deadline and drops them;
 // a hang-up, or a line still held since the last such drop, gives it up at once. True when
@@ -83,7 +76,7 @@ bool SendGathered()
         if (!Port.SendDeadline) {
             throw fake::OutputHeldForEver{};
         }
-        fake::AdvanceClock(std::max(0.0, *Port.SendDeadline - ClockSeconds()));
+        fake::AdvanceClock(std::max(0.0, *Port.SendDeadline - SteadySeconds()));
         Port.GaveUpHeldOutput = true;
     }
     if (!Port.Held) {
@@ -106,11 +99,6 @@ bool SendGatheredForWait()
 bool HangupRaised()
 {
     return Port.Hangup;
-}
-
-double LineClockSeconds()
-{
-    return ClockSeconds();
 }
 
 bool CallerLineReady()
@@ -259,7 +247,7 @@ bool HeldOutputDropped()
 
 void SetSendDeadline(double seconds)
 {
-    Port.SendDeadline = ClockSeconds() + std::max(0.0, seconds);
+    Port.SendDeadline = SteadySeconds() + std::max(0.0, seconds);
 }
 
 void SetCarrierWatch(int watch)

@@ -11,15 +11,17 @@ void ResetPort();
 void ResetEnvironment();
 void ResetVisitLog();
 
+// The test's action at the start of a wait (BeforeEachWait), if any.
+void RunWaitAction();
+
 // Whether a key of the local keyboard (or a sysop key) waits.
 bool LocalKeysQueued();
 
 // The stand-in line, for the stand-in wait: sends what is gathered (true when it was dropped at
-// the send deadline); whether a hang-up signal was raised; the stand-in clock in seconds across
-// midnights; whether the caller's bytes (letting the next burst arrive) or a lost carrier wait.
+// the send deadline); whether a hang-up signal was raised; whether the caller's bytes (letting the
+// next burst arrive) or a lost carrier wait.
 bool SendGatheredForWait();
 bool HangupRaised();
-double LineClockSeconds();
 bool CallerLineReady();
 
 } // namespace fake

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "platform/Clock.h"
 #include "platform/Wait.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
@@ -25,7 +26,8 @@ int HangupSignalNumber()
 
 WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
 {
-    const double start = fake::LineClockSeconds();
+    const double start = SteadySeconds();
+    fake::RunWaitAction();
     if (fake::SendGatheredForWait()) {
         return WaitResult::TimedOut;
     }
@@ -40,6 +42,6 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
         throw fake::InputExhausted{};
     }
     // The timeout counts from the call, a held send's wait included.
-    fake::AdvanceClock(std::max(0.0, start + timeoutSeconds - fake::LineClockSeconds()));
+    fake::AdvanceClock(std::max(0.0, start + timeoutSeconds - SteadySeconds()));
     return WaitResult::TimedOut;
 }

@@ -1,5 +1,5 @@
 // The clock on Linux: local time through clock_gettime and localtime_r (so that libfaketime
-// can set it), and sleeping that a hang-up signal cuts short.
+// can set it), the steady clock, and sleeping that a hang-up signal cuts short.
 #include "platform/Clock.h"
 
 #include <cmath>
@@ -84,6 +84,13 @@ long TodayDayNumber()
     }
     double fraction = 0;
     return LocalNow(fraction).DayNumber;
+}
+
+double SteadySeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // What is gathered for the line and the screen goes out first.

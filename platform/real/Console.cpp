@@ -318,15 +318,20 @@ void DrawScreen(bool full)
     const ScreenModel target = full ? ScreenWithSizeNotice(screen, Console.Size) : screen;
     const std::string out = RenderScreenChanges(Console.Shown, target, full, Console.Size);
     bool tookBytes = false;
-    if (!out.empty() &&
-        WriteAllBytes(Console.OutFd, out.data(), out.size(), {}, tookBytes) != WriteEnd::Written) {
+    const WriteEnd end = out.empty()
+                             ? WriteEnd::Written
+                             : WriteAllBytes(Console.OutFd, out.data(), out.size(), {}, tookBytes);
+    if (end == WriteEnd::Failed) {
         Console.OutFd = -1; // the terminal went away: keep the screen in memory only
     }
     if (full || !out.empty()) {
         NoteRestorePlace(target);
     }
     Console.Shown = target;
-    Console.Drawn = true;
+    // A drawing that the terminal held when the caller hung up was cut anywhere: the next one
+    // (the carrier notice at the end of the visit) draws the whole screen, if the terminal then
+    // takes it.
+    Console.Drawn = end == WriteEnd::Written;
 }
 
 void NoteRestorePlace(const ScreenModel& shown)

@@ -338,9 +338,12 @@ WriteEnd WriteAllBytes(int fd, const char* bytes, unsigned long count, const Wri
     tookBytes = false;
     bool giveUpHeld = limits.GiveUpHeld;
     while (count > 0) {
+        // After a hang-up signal only what the descriptor takes at once goes out: a part that
+        // went out, or a write that the signal cut short before it took anything, is followed
+        // by more only while the descriptor is not holding.
         pollfd ready{fd, POLLOUT, 0};
         if (HangupSignalled() && poll(&ready, 1, 0) <= 0) {
-            return WriteEnd::Hangup; // after a part went out, the rest would block again
+            return WriteEnd::Hangup;
         }
         const ssize_t written = limits.Socket ? send(fd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT)
                                               : write(fd, bytes, count);
@@ -354,8 +357,6 @@ WriteEnd WriteAllBytes(int fd, const char* bytes, unsigned long count, const Wri
             if (held != WriteEnd::Written) {
                 return held;
             }
-        } else if (written < 0 && errno == EINTR && HangupSignalled()) {
-            return WriteEnd::Hangup; // a blocked write is given up when the caller hangs up
         } else if (written < 0 && errno != EINTR) {
             return WriteEnd::Failed;
         }

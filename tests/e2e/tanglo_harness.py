@@ -30,9 +30,15 @@ Dates and waits are controlled with libfaketime: `Visit(..., faketime="2026-06-0
 speed=60)` runs the program with FAKETIME="@2026-06-01 10:00:00 x60". A speed-up makes the
 program's clock run that many times faster and shortens its sleeps and the timeouts of its
 poll/select calls by the same factor (a 3-minute inactivity wait takes 3 real seconds at x60,
-a 5-second notice 0.5 s at x10). FAKETIME_DONT_RESET=1 is always set, so the clock runs on
+a 5-second notice 0.5 s at x10). FAKETIME_DONT_RESET=1 is set with them, so the clock runs on
 across the program starts of one visit (TANGLO -> TANGLO-M -> TANGLO-S) instead of starting
 over. The test's own timeouts are real seconds.
+
+A step of the wall clock (NTP, a virtual machine resumed) is made with a WallClock instead:
+`Visit(..., wall_clock=WallClock(path, "2026-06-01 10:00:00"))` sets the date and time through
+libfaketime's timestamp file, read at every look at the clock, and `clock.step(seconds)` moves
+it while the program runs. libfaketime moves its steady clock (CLOCK_MONOTONIC) with any change
+of the file, so that one is left real here: nothing is sped up.
 
 Rows and columns in this API are 1-based, as on the DOS screen; colours are DOS colour numbers
 (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white, 8-15 the bright ones).
@@ -56,6 +62,7 @@ from __future__ import annotations
 
 import codecs
 import contextlib
+import datetime
 import fcntl
 import glob
 import os
@@ -283,6 +290,26 @@ class GameDir:
         self.write("_TANGLO.XYZ", [name, node])
 
 
+class WallClock:
+    """The wall clock of the programs started with it: an offset from the real time in
+    libfaketime's timestamp file, which a step rewrites."""
+
+    def __init__(self, path: Path, start: str):
+        self.path = path
+        self.offset = datetime.datetime.fromisoformat(start).timestamp() - time.time()
+        self._write()
+
+    def step(self, seconds: float):
+        self.offset += seconds
+        self._write()
+
+    def _write(self):
+        # Written beside and renamed, so that a program never reads half a line.
+        part = self.path.with_suffix(".new")
+        part.write_text(f"{self.offset:+.0f}\n")
+        part.replace(self.path)
+
+
 class StartGate:
     """Holds programs at their start and lets them all go at one moment, for races between
     nodes. A gated program is started by a shell that reports at the gate (one byte on a pipe)
@@ -488,7 +515,8 @@ class Visit:
     screen), as benchmarks want.
     env: further variables (TANGLO_*; None unsets one, such as the TANGLO_COM<n> of the line);
     inherit: further descriptors for the program, its number -> ours (the program gets a copy);
-    faketime/speed: see the module's notes.
+    faketime/speed: see the module's notes. wall_clock: a WallClock that sets the wall clock
+    alone, so that the test can step it while the program runs (see the module's notes).
     controlling_line=True (a "stdio" line) makes the line's terminal the program's controlling
     terminal, with the program in its foreground, as a BBS's pty is for the door it starts: a
     ^C typed while the terminal is still cooked then sends SIGINT.
@@ -505,7 +533,7 @@ class Visit:
                  program: str = "TANGLO-M.OVL", args: list[str] | None = None, port: int = 1,
                  console: bool | str = True, env: dict[str, str] | None = None,
                  faketime: str | None = None, speed: float | None = None,
-                 hand_over: bool = True, read_console: bool = True,
+                 wall_clock: "WallClock | None" = None, hand_over: bool = True, read_console: bool = True,
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
                  inherit: dict[int, int] | None = None, gate: StartGate | None = None,
                  controlling_line: bool = False, terminal: str = "cp437",
@@ -620,20 +648,26 @@ class Visit:
             passed.append(child[3])
             environment[com] = f"{line}:3"
 
-        if faketime is not None or speed is not None:
+        if faketime is not None or speed is not None or wall_clock is not None:
             environment["LD_PRELOAD"] = require_faketime()
             if linked_statically(game.path / "TANGLO-M.OVL"):
                 raise RuntimeError(f"the programs in {game.path} are linked statically, which "
                                    "libfaketime cannot reach: build the end-to-end tests' build "
                                    "with -DTANGLO_STATIC=OFF (as scripts/test does)")
+            # The preload comes before a sanitizer's runtime, which would refuse to start.
+            asan = environment.get("ASAN_OPTIONS", "")
+            environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+        if wall_clock is not None:
+            assert faketime is None and speed is None, "the wall clock file sets the clock"
+            environment["FAKETIME_TIMESTAMP_FILE"] = str(wall_clock.path)
+            environment["FAKETIME_NO_CACHE"] = "1"
+            environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        elif faketime is not None or speed is not None:
             setting = f"@{faketime}" if faketime is not None else "+0"
             if speed is not None:
                 setting += f" x{speed:g}"
             environment["FAKETIME"] = setting
             environment["FAKETIME_DONT_RESET"] = "1"
-            # The preload comes before a sanitizer's runtime, which would refuse to start.
-            asan = environment.get("ASAN_OPTIONS", "")
-            environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
         for name, value in (env or {}).items():
             if value is None:
                 environment.pop(name, None)

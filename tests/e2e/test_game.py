@@ -51,7 +51,8 @@ def test_next_visit_finds_the_callers_record(seeded_game_dir, start_visit, line)
     visit.expect("Your Score: 7", 10)
     visit.expect(">> ", 10)
     leave(visit)
-    names = [name for name, _ in players(seeded_game_dir)]
+    # The callers' records (record 1, the top score, may name the caller too).
+    names = [name for name, _ in players(seeded_game_dir)[1:]]
     assert names.count("JOHN DOE") == 1
     assert names.count("JO") == 1
 

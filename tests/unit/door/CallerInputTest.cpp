@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
+#include "door/Pauses.h"
 #include "door/StatusLine.h"
 #include "platform/Failures.h"
 
@@ -263,6 +265,20 @@ TEST_F(CallerInputTest, LoneEscapeOfTheCallerCountsAfterHalfASecond)
     EXPECT_LT(VisitNow(Run.Visit) - second, 0.5);
 }
 
+TEST_F(CallerInputTest, LoneEscapeCountsAfterHalfASecondWhateverTheWallClockDoes)
+{
+    for (const double step : WallClockSteps) {
+        SCOPED_TRACE(step);
+        const fake::FreshPlatform platform;
+        SetUp();
+        const double start = SteadySeconds();
+        fake::TypeCallerBytes("\x1b");
+        StepWallClockAtNextWait(step);
+        EXPECT_EQ(ReadKey(Run, "", true), "\x1b");
+        EXPECT_NEAR(SteadySeconds() - start, 0.5, 0.1);
+    }
+}
+
 TEST_F(CallerInputTest, PasteWithSequencesKeepsEveryKey)
 {
     std::string pasted;
@@ -359,6 +375,63 @@ TEST_F(CallerInputTest, QuietCallerIsReturnedToTheBbs)
     EXPECT_EQ(sent.rfind("\r\n\r\nNo input in 3 minutes!  Returning to BBS.\r\n", 0), 0u) << sent;
     EXPECT_GE(TimeOfDay() - start, 180);
     EXPECT_GE(fake::SecondsSlept(), 3);
+}
+
+// A step of the wall clock while the caller sits at an input or the door pauses moves no
+// deadline: the caller's next key is taken with the minutes left as they were, and a quiet
+// caller is sent back 3 minutes after the input began.
+TEST_F(CallerInputTest, WallClockStepMovesNoDeadline)
+{
+    const struct
+    {
+        const char* name;
+        std::string typed;
+        double pauseBefore; // seconds of a pause before the input
+        void (*input)(DoorRun& run);
+    } Places[] = {
+        {"menu key", "m", 0, [](DoorRun& run) { ReadKey(run, "> "); }},
+        {"line input", "yes\r", 0, [](DoorRun& run) { ReadLine(run, "> "); }},
+        {"page pause", "\r", 0, [](DoorRun& run) { MorePrompt(run); }},
+        {"Enter pause", "\r", 0, [](DoorRun& run) { PressEnter(run, 0); }},
+        {"key after a pause", "m", 3,
+         [](DoorRun& run) {
+             WaitSeconds(run, 3);
+             ReadKey(run, "> ");
+         }},
+    };
+    for (const auto& place : Places) {
+        for (const double step : WallClockSteps) {
+            for (const bool typing : {true, false}) {
+                SCOPED_TRACE(std::string(place.name) + ", step of " + std::to_string(step) +
+                             (typing ? " s, a key comes" : " s, no key"));
+                const fake::FreshPlatform platform;
+                SetUp();
+                // A player file for the monthly reset of the way out after a step into another
+                // month.
+                fake::PutFile("C:\\GAME\\_TANGLO.PLA", std::string(8700, '\0'));
+                const double start = SteadySeconds();
+                if (typing) {
+                    fake::TypeCallerBytes(place.typed);
+                }
+                StepWallClockAtNextWait(step);
+                if (!typing) {
+                    EXPECT_THROW(place.input(Run), ProgramEnd);
+                    EXPECT_NE(Sent().find("No input in 3 minutes!"), std::string::npos);
+                    EXPECT_NEAR(SteadySeconds() - start, place.pauseBefore + 180 + 3, 1);
+                    continue;
+                }
+                place.input(Run);
+                const double passed = SteadySeconds() - start;
+                EXPECT_NEAR(Run.Visit.VisitEndTime - VisitNow(Run.Visit), 3600 - passed, 1);
+                EXPECT_GE(MinutesLeft(Run.Visit), 59);
+                EXPECT_LE(MinutesLeft(Run.Visit), 60);
+                WriteLine(Run, "MAIN MENU");
+                const std::string sent = Sent();
+                EXPECT_EQ(sent.find("No input"), std::string::npos) << sent;
+                EXPECT_EQ(sent.find("TIME LIMIT"), std::string::npos) << sent;
+            }
+        }
+    }
 }
 
 TEST_F(CallerInputTest, InactivityExitEndsTheTypedLineWithoutRepeatingIt)

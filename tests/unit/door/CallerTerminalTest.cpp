@@ -81,6 +81,20 @@ TEST_F(CallerTerminalTest, NoAnswerWaitsTwoSeconds)
     EXPECT_EQ(CurrentLineCharset(), LineCharset::Cp437);
 }
 
+TEST_F(CallerTerminalTest, NoAnswerWaitsTwoSecondsWhateverTheWallClockDoes)
+{
+    for (const double step : WallClockSteps) {
+        SCOPED_TRACE(step);
+        const fake::FreshPlatform platform;
+        SetUp();
+        const double start = SteadySeconds();
+        StepWallClockAtNextWait(step);
+        ChooseCallerCharset(Run);
+        EXPECT_NEAR(SteadySeconds() - start, 2, 0.1);
+        EXPECT_EQ(CurrentLineCharset(), LineCharset::Cp437);
+    }
+}
+
 TEST_F(CallerTerminalTest, KeysTypedDuringTheQuestionAreKept)
 {
     fake::TypeCallerBytes("s");

@@ -2,12 +2,14 @@
 // screen length of 24, an hour left, the game directory C:\GAME\.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "door/CallerOutput.h"
+#include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -49,7 +51,7 @@ class DoorFixture : public ::testing::Test
         visit.BellText = "\x07";
         visit.LocalBackspaceText = "\x1d \x1d";
         visit.RemoteBackspaceText = "\x08 \x08";
-        visit.VisitClockDay = TodayDayNumber();
+        StartVisitClock(visit);
         visit.VisitEndTime = TimeOfDay() + 3600;
         // As read at the start of the visit: the date file was saved today, so that an orderly
         // exit needs no monthly reset.
@@ -109,4 +111,19 @@ inline int CountOf(std::string_view haystack, std::string_view needle)
         ++count;
     }
     return count;
+}
+
+// Steps of the wall clock as NTP or a virtual machine's resume makes them, in seconds.
+inline constexpr double WallClockSteps[] = {3600, -3600, 2 * 86400, -2 * 86400, 400 * 86400, -600};
+
+// The wall clock steps once, at the start of the next wait or sleep: while the door waits.
+inline void StepWallClockAtNextWait(double seconds)
+{
+    auto stepped = std::make_shared<bool>(false);
+    fake::BeforeEachWait([seconds, stepped] {
+        if (!*stepped) {
+            *stepped = true;
+            fake::StepWallClock(seconds);
+        }
+    });
 }

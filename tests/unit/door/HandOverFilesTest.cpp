@@ -599,6 +599,22 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
     EXPECT_FALSE(fake::GetFile(LockPath).has_value());
 }
 
+// The node's configuration, its drop file and the game directory's files, as the program that
+// takes the visit over finds them.
+void PutNodeFilesForTheNextProgram()
+{
+    NodeConfig config;
+    config.BbsName = "MY BBS";
+    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
+    config.LockedBaud = "NO";
+    config.BbsTypeCode = 1;
+    fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(config));
+    fake::PutFile("C:\\BBS\\DOOR.SYS", "COM1:\r\n2400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJOHN "
+                                       "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+}
+
 TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
 {
     const struct
@@ -625,17 +641,7 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
                   std::string::npos)
             << *visitFile;
 
-        NodeConfig config;
-        config.BbsName = "MY BBS";
-        config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-        config.LockedBaud = "NO";
-        config.BbsTypeCode = 1;
-        fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(config));
-        fake::PutFile("C:\\BBS\\DOOR.SYS",
-                      "COM1:\r\n2400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJOHN "
-                      "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");
-        fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
-        fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+        PutNodeFilesForTheNextProgram();
         GameRun next;
         RegisterGameWork(next);
         StartVisit(next, {"1", "_TANGLO.C01"});
@@ -646,6 +652,31 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
         EXPECT_EQ(next.Player.FoundRecord, 3);
         EXPECT_EQ(next.Visit.GraphicsMode, "NG");
         EXPECT_TRUE(next.HoldsLock);
+    }
+}
+
+// The wall clock stepped while the caller played: the next program of the visit, which counts
+// from its own wall clock, finds the same time left.
+TEST_F(HandOverFilesTest, TimeLeftGoesOverUnchangedAfterAWallClockStep)
+{
+    for (const double step : WallClockSteps) {
+        SCOPED_TRACE(step);
+        const fake::FreshPlatform platform;
+        SetUp();
+        Run.Visit.VisitEndTime = VisitNow(Run.Visit) + 1800;
+        Run.Player = {"JOHN DOE", 5, 3, 3};
+        Run.Visit.GraphicsMode = "NG";
+        fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
+        fake::StepWallClock(step);
+        fake::AdvanceClock(60);
+        EXPECT_THROW(HandOver(Run, "TANGLO-S.OVL"), fake::ProgramStarted);
+
+        PutNodeFilesForTheNextProgram();
+        GameRun next;
+        RegisterGameWork(next);
+        StartVisit(next, {"1", "_TANGLO.C01"});
+        EXPECT_NEAR(next.Visit.VisitEndTime - VisitNow(next.Visit), 1740, 1);
+        EXPECT_EQ(MinutesLeft(next.Visit), 29);
     }
 }
 

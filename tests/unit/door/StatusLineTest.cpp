@@ -170,10 +170,37 @@ TEST_F(StatusLineTest, TimeLimitEndsALongPageOnce)
     EXPECT_GE(fake::SecondsSlept() - before, 4);
 }
 
+// The wall clock steps while the caller plays: the minutes shown stay, and the time runs out
+// when it is used up, not before nor after.
+TEST_F(StatusLineTest, WallClockStepMovesNeitherTheMinutesNorTheLimit)
+{
+    for (const double step : WallClockSteps) {
+        SCOPED_TRACE(step);
+        const fake::FreshPlatform platform;
+        SetUp();
+        // A player file for the monthly reset of the way out after a step into another month.
+        fake::PutFile("C:\\GAME\\_TANGLO.PLA", std::string(8700, '\0'));
+        SecondsLeft(600);
+        Run.ListingMode = Listing::Nonstop;
+        fake::StepWallClock(step);
+        EXPECT_EQ(MinutesLeft(Run.Visit), 10);
+        int written = 0;
+        try {
+            for (; written < 1000; ++written) {
+                WriteLine(Run, "LINE");
+                fake::AdvanceClock(1);
+            }
+        } catch (const ProgramEnd&) {
+        }
+        EXPECT_EQ(written, 601);
+        EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
+    }
+}
+
 TEST_F(StatusLineTest, TimeIsKeptAcrossMidnight)
 {
     fake::SetClock("01-15-1995", 86400 - 60);
-    Run.Visit.VisitClockDay = TodayDayNumber();
+    StartVisitClock(Run.Visit);
     Run.Visit.VisitEndTime = TimeOfDay() + 600;
     fake::AdvanceClock(120);
     EXPECT_EQ(TimeOfDay(), 60);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/CallerOutput.h"
+#include "door/DoorExits.h"
 #include "door/StatusLine.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameFixture.h"
@@ -15,16 +16,31 @@ namespace {
 
 using MonthlyResetTest = GameFixture;
 
-TEST_F(MonthlyResetTest, ResetWhenTheMonthOrTheYearChanged)
+// Only a later month resets; a clock stepped back into an earlier month (NTP, a virtual machine
+// resumed) runs none and keeps the later date, so that the new month's records are not freed a
+// second time, nor a third when the clock is right again.
+TEST_F(MonthlyResetTest, ResetOnlyWhenTheMonthMovedOn)
 {
     const struct
     {
         const char* lastSave;
         const char* today;
         bool reset;
-    } Cases[] = {{"05-31-1995", "06-01-1995", true}, {"06-01-1995", "06-30-1995", false},
-                 {"03-10-1995", "03-02-1996", true}, {"12-31-1995", "01-01-1996", true},
-                 {"", "06-01-1995", true},           {"06-15-1995", "06-15-1995", false}};
+        const char* written; // the date the date file holds afterwards
+    } Cases[] = {
+        {"05-31-1995", "06-01-1995", true, "06-01-1995"},
+        {"06-01-1995", "06-30-1995", false, "06-30-1995"},
+        {"03-10-1995", "03-02-1996", true, "03-02-1996"},
+        {"12-31-1995", "01-01-1996", true, "01-01-1996"},
+        {"", "06-01-1995", true, "06-01-1995"},
+        {"XX-01-1995", "06-01-1995", true, "06-01-1995"},
+        {"06-15-1995", "06-15-1995", false, "06-15-1995"},
+        {"06-30-1995", "06-02-1995", false, "06-02-1995"},
+        {"06-01-1995", "05-31-1995", false, "06-01-1995"},
+        {"01-01-1996", "12-31-1995", false, "01-01-1996"},
+        {"03-02-1996", "03-10-1995", false, "03-02-1996"},
+        {"02-14-1997", "01-15-1996", false, "02-14-1997"},
+    };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.lastSave) + " to " + c.today);
         const fake::FreshPlatform platform;
@@ -34,7 +50,7 @@ TEST_F(MonthlyResetTest, ResetWhenTheMonthOrTheYearChanged)
         Run.Game.Dates = {c.lastSave, "JANE ROE"};
         WriteDateFile(Run);
 
-        EXPECT_EQ(*File("_TANGLO.DAT"), std::string(c.today) + "\r\nJANE ROE\r\n");
+        EXPECT_EQ(*File("_TANGLO.DAT"), std::string(c.written) + "\r\nJANE ROE\r\n");
         EXPECT_EQ(fake::LifeOfLastWrite(Path("_TANGLO.DAT")), FileLife::GameData);
         EXPECT_EQ(File("_TANGLO.PLA")->size(), 8700u);
         if (c.reset) {
@@ -50,6 +66,27 @@ TEST_F(MonthlyResetTest, ResetWhenTheMonthOrTheYearChanged)
             EXPECT_EQ(Player(2).Score, 25);
             EXPECT_EQ(Player(3).Score, -4);
         }
+    }
+}
+
+// Just after midnight on the first of a month the new month's first callers have played; the
+// wall clock is then stepped back across the month end, and later forward again: the visits
+// that end meanwhile free none of the new month's records.
+TEST_F(MonthlyResetTest, ClockSteppedBackAcrossTheMonthEndKeepsTheRecords)
+{
+    fake::SetClock("02-01-1995", 300);
+    PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", 4}});
+    PutLines("_TANGLO.DAT", {"02-01-1995", "MARY SYSOP"});
+    for (const double step : {-600.0, 600.0}) {
+        SCOPED_TRACE(step);
+        fake::StepWallClock(step);
+        Run.Game.Dates = GameDates{};
+        ReadDateFile(Run);
+        EXPECT_THROW(LeaveDoor(Run), ProgramEnd);
+        EXPECT_EQ(Lines("_TANGLO.DAT"), (std::vector<std::string>{"02-01-1995", "MARY SYSOP"}));
+        EXPECT_EQ(Player(1).Score, 10);
+        EXPECT_EQ(Player(2).Score, 25);
+        EXPECT_EQ(Player(3).Score, 4);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/CutOff.h"
 #include "gamedata/GameFixture.h"
 #include "platform/Failures.h"
 
@@ -176,6 +177,93 @@ TEST_F(PlayerFileTest, FullGameTurnsANewCallerAwayAndWritesNothing)
     Run.Visit.CallerName = "CALLER 300";
     FindPlayer(Run);
     EXPECT_EQ(Run.Player.RecordNumber, 300);
+}
+
+// The top score never falls below a caller's score, whichever TOP MONTHLY SCORE the next visit
+// shows.
+void ExpectNoCallerAboveTheTopScore()
+{
+    const std::string bytes = *fake::GetFile("C:\\GAME\\_TANGLO.PLA");
+    const std::int32_t top = DecodePlayerRecord(bytes).Score;
+    for (std::size_t r = 2; r <= 300; ++r) {
+        ASSERT_LE(DecodePlayerRecord(std::string_view(bytes).substr((r - 1) * 29)).Score, top)
+            << "record " << r;
+    }
+}
+
+// A save that beats the top score, cut off before each of its changes of the player file in
+// every way a visit ends unasked: the next visit finds the top score at or above every
+// caller's score, and the caller's score as before the save or after it.
+TEST_F(PlayerFileTest, SaveCutOffAtAnyWriteLeavesNoCallerAboveTheTopScore)
+{
+    const auto setUpGame = [this] {
+        PutPlayers({{"OLD CHAMP", 20}, {"JANE ROE", 7}, {"JOHN DOE", 15}});
+        FindPlayer(Run);
+        Run.Player.Score = 30;
+    };
+    setUpGame();
+    const int changes = CountFileChanges([&] { SavePlayer(Run); });
+    ASSERT_EQ(changes, 2);
+    for (const CutKind& kind : CutKinds) {
+        for (int n = 1; n <= changes; ++n) {
+            SCOPED_TRACE(std::string(kind.Name) + " before file change " + std::to_string(n));
+            const fake::FreshPlatform platform;
+            SetUp();
+            const GameRun setUp = Run;
+            setUpGame();
+            CutAtFileChange(Run, n, kind.Cut);
+            RunUntilCut([&] {
+                SavePlayer(Run);
+                WriteLine(Run, "CORRECT!!");
+            });
+
+            RestartKeepingFiles();
+            GameRun next = NextLocalVisit(setUp);
+            next.Visit.CallerName = "MARY";
+            FindPlayer(next);
+            ExpectNoCallerAboveTheTopScore();
+            EXPECT_TRUE(Player(1).Score == 20 || Player(1).Score == 30) << Player(1).Score;
+            EXPECT_TRUE(Player(3).Score == 15 || Player(3).Score == 30) << Player(3).Score;
+        }
+    }
+}
+
+// A player file left by a save cut off in an older version: the next visit's start raises the
+// top score to the best caller's, and changes nothing else.
+TEST_F(PlayerFileTest, VisitStartMendsATopScoreBelowACaller)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<PlayerRecord> records;
+        PlayerRecord top;
+    } Cases[] = {
+        {"caller above the top score",
+         {{"OLD CHAMP", 20}, {"JANE ROE", 7}, {"JOHN DOE", 35}},
+         {"JOHN DOE", 35}},
+        {"first of two equal best callers",
+         {{"OLD CHAMP", 20}, {"JANE ROE", 35}, {"JOHN DOE", 35}},
+         {"JANE ROE", 35}},
+        {"no caller above", {{"OLD CHAMP", 20}, {"JANE ROE", 20}}, {"OLD CHAMP", 20}},
+        {"a new game's top score", {{"NO TOP SCORE", 0}, {"JANE ROE", 2}}, {"JANE ROE", 2}},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        const fake::FreshPlatform platform;
+        SetUp();
+        PutPlayers(c.records);
+        const std::string before = *File("_TANGLO.PLA");
+        Run.Visit.CallerName = "MARY";
+        FindPlayer(Run);
+        EXPECT_EQ(Player(1).Name, EncodePlayerRecord(c.top).substr(0, 25));
+        EXPECT_EQ(Player(1).Score, c.top.Score);
+        // Beside record 1, only MARY's new record changed.
+        std::string expected = before;
+        const std::size_t mary = static_cast<std::size_t>(Run.Player.RecordNumber - 1) * 29;
+        expected.replace(0, 29, EncodePlayerRecord(c.top));
+        expected.replace(mary, 29, EncodePlayerRecord({"MARY", 0}));
+        EXPECT_EQ(*File("_TANGLO.PLA"), expected);
+    }
 }
 
 TEST(ScoreTextTest, BlankOrMinusBeforeTheDigits)

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -20,6 +21,22 @@
 using namespace std::string_literals;
 
 namespace {
+
+// What the terminal shows from now on: read until it stays quiet.
+std::string ReadTerminal(int terminal)
+{
+    std::string bytes;
+    pollfd ready{terminal, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t count = read(terminal, buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
 
 // The console drawn on a pseudo-terminal, as on a sysop's terminal.
 class ConsoleTest : public ::testing::Test
@@ -48,17 +65,7 @@ class ConsoleTest : public ::testing::Test
 
     std::string Shown() const
     {
-        std::string bytes;
-        pollfd ready{Terminal, POLLIN, 0};
-        while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
-            char buffer[4096];
-            const ssize_t count = read(Terminal, buffer, sizeof buffer);
-            if (count <= 0) {
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-        return bytes;
+        return ReadTerminal(Terminal);
     }
 
     void Type(const std::string& bytes) const
@@ -192,6 +199,48 @@ TEST(ConsoleOnAStalledTerminal, IsGivenUpAtTheHangUpSignal)
             std::exit(HangupSignalled() ? 0 : 1); // and the terminal is given back
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Draws the carrier notice on a terminal that holds the drawing when the caller hangs up and
+// reads it all again afterwards; 0 when the next drawing shows the notice.
+int DrawAfterAHeldDrawing()
+{
+    int terminal = -1;
+    int slave = -1;
+    if (openpty(&terminal, &slave, nullptr, nullptr, nullptr) != 0) {
+        return 2;
+    }
+    setenv("TANGLO_CONSOLE", ttyname(slave), 1);
+    InstallHangupSignals();
+    OpenConsole();
+    PresentScreen();
+    ReadTerminal(terminal);
+    // The sysop's terminal reads nothing for a while: its buffer fills up.
+    const int filler = open(ttyname(slave), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const std::string bytes(4096, 'f');
+    pollfd room{filler, POLLOUT, 0};
+    do {
+        while (write(filler, bytes.data(), bytes.size()) > 0) {
+        }
+    } while (poll(&room, 1, 100) > 0);
+    raise(SIGHUP);
+    MoveLocalCursor(5, 10);
+    WriteLocal("Carrier gone");
+    PresentScreen(); // held: given up at once
+    ReadTerminal(terminal);
+    PresentScreen();
+    return ReadTerminal(terminal).find("Carrier gone") != std::string::npos ? 0 : 1;
+}
+
+} // namespace
+
+// A drawing that the sysop's terminal held when the caller hung up leaves the console in use:
+// the notice at the end of the visit is drawn once the terminal takes bytes again.
+TEST(ConsoleOnATerminalHeldAtTheHangUp, DrawsTheWholeScreenAgainOnceItTakesBytes)
+{
+    EXPECT_EXIT(std::exit(DrawAfterAHeldDrawing()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ConsoleWithoutTerminal, KeepsTheScreenInMemoryOnly)

@@ -2,10 +2,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -140,4 +145,67 @@ TEST(WaitWrite, AClosedReaderIsAFailure)
     close(fds[1]);
 }
 
+// The read end of the pipe that the hang-up signal empties, and the program's own handler.
+int EmptiedAtSignal = -1;
+struct sigaction HangupHandler
+{};
+
+// The reader takes everything at the moment the signal comes: the descriptor that held the
+// write takes bytes again when the write comes back cut short.
+void EmptyThePipeAndNoteTheHangup(int signalNumber)
+{
+    char buffer[4096];
+    while (read(EmptiedAtSignal, buffer, sizeof buffer) > 0) {
+    }
+    HangupHandler.sa_handler(signalNumber);
+}
+
+// Whether the thread is blocked in a write.
+bool BlockedInWrite(pid_t thread)
+{
+    std::ifstream calls("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return calls >> number && number == SYS_write;
+}
+
+// Writes to a pipe that holds the write until the hang-up signal empties it; 0 when all went
+// out.
+int WriteCutShortByTheHangUp()
+{
+    InstallHangupSignals();
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return 2;
+    }
+    const std::string filler(4096, 'f');
+    while (write(fds[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0); // the write blocks, as on a terminal
+    EmptiedAtSignal = fds[0];
+    struct sigaction emptying
+    {};
+    emptying.sa_handler = EmptyThePipeAndNoteTheHangup;
+    sigemptyset(&emptying.sa_mask);
+    sigaction(SIGHUP, &emptying, &HangupHandler);
+    const pthread_t writer = pthread_self();
+    const pid_t writerId = gettid();
+    std::thread([writer, writerId] {
+        while (!BlockedInWrite(writerId)) {
+            std::this_thread::yield();
+        }
+        pthread_kill(writer, SIGHUP);
+    }).detach();
+    const std::string text(8192, 't');
+    bool tookBytes = false;
+    const WriteEnd end = WriteAllBytes(fds[1], text.data(), text.size(), {}, tookBytes);
+    return end == WriteEnd::Written && tookBytes && HangupSignalled() ? 0 : 1;
+}
+
 } // namespace
+
+// A hang-up signal that cuts a write short before it took a byte gives up only what the
+// descriptor then still holds: the sysop's terminal, quiet again, gets the whole drawing.
+TEST(WaitWrite, AWriteCutShortByTheHangUpGoesOnWhileTheDescriptorTakesBytes)
+{
+    EXPECT_EXIT(std::exit(WriteCutShortByTheHangUp()), ::testing::ExitedWithCode(0), "");
+}
