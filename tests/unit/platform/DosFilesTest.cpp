@@ -304,3 +304,23 @@ TEST_F(DosFilesTest, OnlyTemporariesLeftBehindAreRemoved)
     EXPECT_EQ(names, kept);
     RemoveLeftoverTemporaries("X:\\NOWHERE");
 }
+
+// Every file a program writes after 2038-01-19 03:14:07 UTC carries a time past it: on a 32-bit
+// machine the game's files must stay found, sized and read then, and a temporary of that time
+// left behind must still be told apart from a fresh one.
+TEST_F(DosFilesTest, FilesLastWrittenAfterJanuary2038AreFoundAndRead)
+{
+    Put("Game/_TANGLO.DAT", "06-15-2040\r\n");
+    Put("Game/.tanglo-Ab12Cd", "half a file");
+    // Set by touch, so that the time is right whatever this build's time_t.
+    const std::string touch = "touch -d @2223374400 " + Root + "/Game/_TANGLO.DAT " + Root +
+                              "/Game/.tanglo-Ab12Cd"; // 2040-06-15 12:00 UTC
+    ASSERT_EQ(std::system(touch.c_str()), 0);
+    EXPECT_TRUE(FileExists("_TANGLO.DAT"));
+    EXPECT_EQ(FileLength("_TANGLO.DAT"), 12);
+    EXPECT_EQ(OpenForByteAccess("_TANGLO.DAT"), 12);
+    EXPECT_EQ(ReadTextLines("_TANGLO.DAT"), Lines{"06-15-2040"});
+    // Written "later" than the file system's clock of today: not one left behind a while ago.
+    RemoveLeftoverTemporaries("X:\\GAME");
+    EXPECT_TRUE(fs::exists(Root + "/Game/.tanglo-Ab12Cd"));
+}
