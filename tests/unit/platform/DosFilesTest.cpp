@@ -324,3 +324,30 @@ TEST_F(DosFilesTest, FilesLastWrittenAfterJanuary2038AreFoundAndRead)
     RemoveLeftoverTemporaries("X:\\GAME");
     EXPECT_TRUE(fs::exists(Root + "/Game/.tanglo-Ab12Cd"));
 }
+
+// A program reads each directory once to match names without regard to case; files that other
+// nodes make, replace and remove meanwhile are still found as they are on the disk.
+TEST_F(DosFilesTest, FilesThatOtherNodesChangeAfterALookAreFoundAsTheyAre)
+{
+    EXPECT_FALSE(FileExists("_TANGLO.XYZ"));
+    EXPECT_FALSE(FileExists("_tanglo.xyz"));
+    Put("Game/_TANGLO.XYZ", "JANE ROE\r\n 2 \r\n"); // another node takes the lock
+    EXPECT_TRUE(FileExists("_TANGLO.XYZ"));
+    EXPECT_EQ(ReadTextLines("_tanglo.xyz"), (Lines{"JANE ROE", " 2 "}));
+    fs::remove(Root + "/Game/_TANGLO.XYZ"); // and gives it back
+    EXPECT_FALSE(FileExists("_TANGLO.XYZ"));
+
+    Put("Game/Notes.Txt", "first");
+    EXPECT_EQ(ReadFileBytes("NOTES.TXT"), "first");
+    fs::remove(Root + "/Game/Notes.Txt"); // another program writes it anew in capitals
+    Put("Game/NOTES.TXT", "second");
+    EXPECT_EQ(ReadFileBytes("notes.txt"), "second");
+    fs::remove(Root + "/Game/NOTES.TXT");
+    Put("Game/notes.txt", "third");
+    EXPECT_EQ(ReadFileBytes("Notes.TXT"), "third");
+    fs::remove(Root + "/Game/notes.txt");
+    EXPECT_FALSE(FileExists("NOTES.TXT"));
+    WriteTextFile("notes.TXT", {"fourth"}, FileLife::OneVisit);
+    EXPECT_EQ(ReadTextLines("NOTES.txt"), Lines{"fourth"});
+    EXPECT_EQ(Get("Game/notes.TXT"), "fourth\r\n");
+}
