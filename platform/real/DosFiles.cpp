@@ -59,7 +59,7 @@ std::string PathStart(std::string_view dosPath, std::size_t& componentsAt);
 struct DirectoryListing;
 bool ReadListing(DirectoryListing& listing);
 bool ListingIsCurrent(const DirectoryListing& listing);
-DirectoryListing* ListingOf(const std::string& directory);
+DirectoryListing* ListingOf(const std::string& directory, bool readNow);
 std::string ExistingCaseMatch(const std::string& directory, const std::vector<std::string>& names,
                               const std::string& component);
 bool EntryExists(const std::string& directory, const std::string& name);
@@ -164,14 +164,18 @@ bool ListingIsCurrent(const DirectoryListing& listing)
            info.st_mtim.tv_nsec == listing.Modified.tv_nsec;
 }
 
-// The directory's listing, read now when it has not been; nullptr when it cannot be read.
-DirectoryListing* ListingOf(const std::string& directory)
+// The directory's listing, read now when it has not been and readNow; nullptr when there is
+// none.
+DirectoryListing* ListingOf(const std::string& directory, bool readNow)
 {
     const auto known =
         std::find_if(Listings.begin(), Listings.end(),
                      [&](const DirectoryListing& l) { return l.Directory == directory; });
     if (known != Listings.end()) {
         return &*known;
+    }
+    if (!readNow) {
+        return nullptr;
     }
     DirectoryListing listing;
     listing.Directory = directory;
@@ -215,10 +219,12 @@ bool EntryExists(const std::string& directory, const std::string& name)
 // in the cases that the listing knows; only when none is there does the listing decide that no
 // entry matches, and then only when the directory has not changed since it was read: otherwise
 // it is read again. The name given out for a missing file is kept, since this program may make
-// the file under it: a later look for it in another case finds it.
+// the file under it: a later look for it in another case finds it. A directory is read at the
+// first name that is not there as it is spelt: where every name is (a node's drop-file
+// directory), one look each costs less than a reading.
 std::string MatchComponent(const std::string& directory, const std::string& component, bool& found)
 {
-    DirectoryListing* listing = ListingOf(directory);
+    DirectoryListing* listing = ListingOf(directory, false);
     found = true;
     if (listing != nullptr &&
         std::binary_search(listing->Names.begin(), listing->Names.end(), component)) {
@@ -232,11 +238,15 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
         }
         return component;
     }
+    const bool justRead = listing == nullptr;
+    if (justRead) {
+        listing = ListingOf(directory, true);
+    }
     if (listing == nullptr) {
         found = false;
         return component;
     }
-    for (bool readAgain = false;; readAgain = true) {
+    for (bool readAgain = justRead;; readAgain = true) {
         for (const std::vector<std::string>* names : {&listing->Names, &listing->Given}) {
             const std::string match = ExistingCaseMatch(directory, *names, component);
             if (!match.empty()) {
