@@ -3,6 +3,7 @@
 same run, run by hand:
 
     /usr/bin/python3 bench/start_and_size.py [--rounds 41] [--before BUILD_DIR]
+                                             [--archive tanglo-V-linux-M.tar.gz ...]
 
 Every figure is the median of the rounds; the programs and their floors take turns round by
 round, so that the load of the machine weighs on both alike. The caller's line is a
@@ -21,12 +22,19 @@ pseudo-terminal that the door opens as a device (TANGLO_COM1=/dev/pts/N), the co
 - the write calls of one board draw (from /proc/PID/io, the console being off) and, when strace
   is installed, the calls that force a file to the disk on the way to the main-menu prompt.
 
-FILE is the title screen TANGLO.TGR. The build comes from TANGLO_BUILD_DIR (default
-/work/main/build); --before adds a column for another build measured in the same rounds.
+The caller's terminal answers the door's question about its code page at once, as a terminal
+does; one row shows the start with a terminal that does not answer (the door waits for it until
+its deadline). FILE is the title screen TANGLO.TGR. The build comes from TANGLO_BUILD_DIR (default
+/work/main/build); --before adds a column for another build measured in the same rounds. Each
+--archive is a release archive, unpacked and measured in the same rounds as figures of its own:
+one of another machine runs under qemu-user (through binfmt_misc, as scripts/test sets it up),
+so its figures are those of the emulation and are not set against the floors of this machine.
 """
 
 import argparse
 import os
+import platform
+import subprocess
 import re
 import select
 import shutil
@@ -73,12 +81,20 @@ class Pty:
         os.close(self.slave)
 
 
-def read_until(fd: int, test, received: bytearray | None = None) -> float:
-    """Reads fd until test(everything read) holds; returns the moment it did."""
+# The door's question to the caller's terminal (two cursor position reports around a UTF-8 "é"),
+# and the answers of a terminal that shows code page 437: "é" took two columns.
+CURSOR_QUESTION = b"\x1b[6n"
+CP437_ANSWERS = (b"\x1b[1;1R", b"\x1b[1;3R")
+
+
+def read_until(fd: int, test, received: bytearray | None = None, answers: bool = True) -> float:
+    """Reads fd until test(everything read) holds; returns the moment it did. With answers, the
+    reader answers the door's cursor position questions at once, as a terminal does."""
     received = bytearray() if received is None else received
     poller = select.poll()
     poller.register(fd, select.POLLIN)
     deadline = time.perf_counter() + DEADLINE
+    asked = received.count(CURSOR_QUESTION)
     while not test(received):
         if not poller.poll(max(deadline - time.perf_counter(), 0) * 1000):
             raise RuntimeError(f"timed out; received {bytes(received[-300:])!r}")
@@ -86,6 +102,9 @@ def read_until(fd: int, test, received: bytearray | None = None) -> float:
             received += os.read(fd, 65536)
         except BlockingIOError:
             continue
+        while answers and received.count(CURSOR_QUESTION) > asked:
+            os.write(fd, CP437_ANSWERS[min(asked, 1)])
+            asked += 1
     return time.perf_counter()
 
 
@@ -214,14 +233,17 @@ class Subject:
             self.game.remove(leftover)
         self.game.write_door_sys(name=name)
 
-    def launcher_to_menu(self) -> float:
+    def launcher_to_menu(self, answers: bool = True) -> float:
+        """The launcher's start to the game's main-menu prompt; the caller's terminal answers
+        the door's question about its code page, or (answers False) does not, and the door
+        waits for the answer until its deadline."""
         self.fresh_visit("JOHN DOE")
         line = Pty()
         try:
             start = time.perf_counter()
             pid = spawn(self.game, ["TANGLO", "_TANGLO.C01"], environment(self.game, line),
                         line.slave)
-            at = read_until(line.master, caller_shows(MENU_PROMPT))
+            at = read_until(line.master, caller_shows(MENU_PROMPT), answers=answers)
             end(pid, line)
             return at - start
         finally:
@@ -355,6 +377,7 @@ def measure_round(subject: Subject, floor: Floor, into: dict[str, list[float]]) 
 
     put("chain floor", floor.chain())
     put("launcher", subject.launcher_to_menu())
+    put("launcher silent", subject.launcher_to_menu(answers=False))
     put("cat whole", floor.whole())
     put("version", subject.version_run())
     put("cat first", floor.cat())
@@ -368,6 +391,8 @@ ROWS = [
     # figure, key, floor key, floor text, unit, target
     ("./TANGLO _TANGLO.C01 to main-menu prompt", "launcher", "chain floor",
      "sh -c 'exec cat FILE', 1st byte", "ms", "<= 1.5"),
+    ("the same, the terminal not answering", "launcher silent", "chain floor",
+     "sh -c 'exec cat FILE', 1st byte", "ms", ""),
     ("./TANGLO /V, whole process", "version", "cat whole", "cat FILE, whole process", "ms",
      "<= 1.3"),
     ("TANGLO-M.OVL start to main-menu prompt", "game", "cat first", "cat FILE, 1st byte", "ms",
@@ -398,14 +423,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=41, help="rounds (default 41)")
     parser.add_argument("--before", type=Path, help="another build to measure beside it")
+    parser.add_argument("--archive", type=Path, action="append", default=[],
+                        help="a release archive to measure as well (may be given again)")
     options = parser.parse_args()
 
     builds = [("Tanglo", BUILD_DIR)] + ([("before", options.before)] if options.before else [])
     with tempfile.TemporaryDirectory(prefix="tanglo-bench-") as scratch:
         root = Path(scratch)
         subjects = {}
-        for label, build in builds:
-            installed = install(root / f"install-{label}", build)
+        installs = [(label, install(root / f"install-{label}", build)) for label, build in builds]
+        archives = {}
+        for n, archive in enumerate(options.archive):
+            machine = archive.name.rsplit("-linux-", 1)[-1].removesuffix(".tar.gz")
+            label = f"{machine} archive" + ("" if machine == platform.machine() else " (qemu)")
+            unpacked = root / f"archive-{n}"
+            unpacked.mkdir()
+            subprocess.run(["tar", "-xzf", str(archive), "-C", str(unpacked)], check=True)
+            installs.append((label, next(unpacked.iterdir())))
+            archives[label] = machine == platform.machine()
+        for label, installed in installs:
             seed = seed_game(root / f"seed-{label}", installed)
             subjects[label] = Subject(root / f"game-{label}", installed, seed)
         floor = Floor(subjects["Tanglo"].game)
@@ -418,7 +454,9 @@ def main():
         for label, subject in subjects.items():
             figures[label]["launcher rss"] = [subject.launcher_rss()]
             figures[label]["cat rss"] = [floor.rss()]
-        syncs = {label: subject.disk_forcing_calls() for label, subject in subjects.items()}
+        # strace would follow qemu's calls, not the program's, for another machine's archive.
+        syncs = {label: subject.disk_forcing_calls() for label, subject in subjects.items()
+                 if archives.get(label, True)}
 
     median = {label: {k: statistics.median(v) for k, v in f.items()}
               for label, f in figures.items()}
@@ -438,6 +476,15 @@ def main():
             theirs_floor = median["before"][floor_key] if floor_key else 1
             text += f" {shown_value(theirs, unit):>10} {theirs / theirs_floor:6.2f}"
         print(text + ("  " + floor_text if floor_text else ""))
+    for label, native in archives.items():
+        print(f"\n{label}" + ("" if native else ": under qemu-user, figures of their own"))
+        for title, key, floor_key, floor_text, unit, target in ROWS:
+            mine = median[label][key]
+            text = f"{title:44} {shown_value(mine, unit):>10}"
+            if native and floor_key:
+                floor_value = median[label][floor_key]
+                text += f" {shown_value(floor_value, unit):>10} {mine / floor_value:6.2f}"
+            print(text)
     for label, count in syncs.items():
         if count is not None:
             print(f"{label}: {count} calls forcing a file to the disk up to the main-menu prompt "

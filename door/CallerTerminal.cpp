@@ -151,7 +151,8 @@ std::string TakeCallerKey(DoorRun& run, bool lineLook)
             }
             const char byte = static_cast<char>(ReadByte());
             if (!BeginsSequence(byte, utf8)) {
-                return std::string(1, byte); // a key of one byte, as nearly every key is
+                // A key of one byte, as nearly every key is (DEL is backspace).
+                return DecodeCallerKey(std::string_view(&byte, 1), false, utf8).Key;
             }
             ahead.CallerBytes.assign(1, byte);
             ahead.CallerBytesSince = VisitNow(run.Visit);

@@ -2,6 +2,7 @@
 // saving.
 #include "installer/InstallerDialogue.h"
 
+#include <algorithm>
 #include <string>
 
 #include "installer/InstallerScreen.h"
@@ -240,7 +241,9 @@ void DrawEditScreen(const InstallerRun& run)
     WriteAt(16, 17, PromptColour, "Enter 1-9 to Edit, S=Save, A=Abort: ");
 }
 
-// Label in black, caption in yellow and value in white, one after the other.
+// Label in black, caption in yellow and value in white, one after the other. A value longer
+// than the room left in the frame (a drop file's path of up to 75 characters, a sysop's two
+// names) is cut at the frame's right side, which stays whole.
 void WriteEditItem(int row, int column, std::string_view label, std::string_view caption,
                    std::string_view value)
 {
@@ -248,7 +251,9 @@ void WriteEditItem(int row, int column, std::string_view label, std::string_view
     SetLocalColour(PromptColour.Fore, PromptColour.Back);
     WriteLocal(caption);
     SetLocalColour(PlainColour.Fore, PlainColour.Back);
-    WriteLocal(value);
+    const int valueColumn = column + static_cast<int>(label.size() + caption.size());
+    const int room = std::max(FrameInsideRight + 1 - valueColumn, 0);
+    WriteLocal(value.substr(0, static_cast<std::size_t>(room)));
 }
 
 void SaveCurrentNode(InstallerRun& run)

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view MakerName = "BRINCO";
 constexpr std::string_view ProductName = "Tanglo";
 constexpr int FrameLeft = 14;
-constexpr int FrameRight = 65;
+constexpr int FrameRight = FrameInsideRight + 1;
 constexpr int FrameTop = 7;
 constexpr int FrameBottom = 17;
 constexpr int FrameInnerWidth = 50;

@@ -32,6 +32,9 @@ void DrawInstallerBackground();
 // shows it; leaves the cursor at row 8, column 20.
 void DrawInstallerFrame(const InstallerRun& run);
 
+// The last column inside the question frame, whose right side stands in the next one.
+constexpr int FrameInsideRight = 64;
+
 // Writes the text at row, column in the colour.
 void WriteAt(int row, int column, TextColour colour, std::string_view text);
 

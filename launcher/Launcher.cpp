@@ -3,6 +3,7 @@
 #include "launcher/Launcher.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -222,6 +223,13 @@ void ShowVersion()
     ShowLine("Tanglo", BrightWhite);
     ShowText("Version  : ", Yellow);
     ShowLine(VersionText, BrightWhite);
+    // A sysop who asks from a script or over a pipe has no screen to read it on: the line goes
+    // to standard output then.
+    if (LocalKeyboardDescriptor() < 0) {
+        const std::string line = "Tanglo " + std::string(VersionText) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
 }
 
 void ShowInstallNeeded(std::string_view nodeText)

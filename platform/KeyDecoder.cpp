@@ -56,8 +56,10 @@ DecodedKey Decode(std::string_view bytes, bool timedOut, KeyRules rules)
     if (first == Escape) {
         return DecodeEscape(bytes, timedOut, rules);
     }
-    if (first == 0x7F && !rules.Caller) {
-        return {1, "\b"}; // the Backspace key of a host terminal, as on the PC keyboard
+    // The Backspace key of a host terminal, as on the PC keyboard; a caller's too, whose
+    // terminal (xterm, tmux, PuTTY as it comes) sends DEL for it.
+    if (first == 0x7F) {
+        return {1, "\b"};
     }
     if (first >= 0x80 && rules.Utf8) {
         return DecodeUtf8(bytes, timedOut);

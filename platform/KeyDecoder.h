@@ -25,10 +25,10 @@ struct DecodedKey
 // of waiting for more bytes.
 DecodedKey DecodeKey(std::string_view bytes, bool timedOut);
 
-// Decodes the first key of a caller's terminal, as DecodeKey does, with three differences: its
-// bytes are code page 437 unless utf8; character 127 is a key of its own; and only the cursor,
-// Home, End, Page Up and Page Down keys come out, so that no caller's key is ever one of the
-// sysop's function keys.
+// Decodes the first key of a caller's terminal, as DecodeKey does (DEL is backspace here too),
+// with two differences: its bytes are code page 437 unless utf8; and only the cursor, Home,
+// End, Page Up and Page Down keys come out, so that no caller's key is ever one of the sysop's
+// function keys.
 DecodedKey DecodeCallerKey(std::string_view bytes, bool timedOut, bool utf8);
 
 // Scan codes of the keys the door knows.

@@ -17,3 +17,16 @@ tanglo_need_packages() {
         exit 1
     fi
 }
+
+# Lets this machine run the programs of the other release machines: the kernel hands them to
+# qemu-user through binfmt_misc (a program that starts another with execv needs that, not just
+# qemu on its command line). Mounts binfmt_misc when it is not, and enables qemu's entries.
+tanglo_enable_foreign_programs() {
+    local misc=/proc/sys/fs/binfmt_misc
+    [ -e "$misc/status" ] || mount -t binfmt_misc binfmt_misc "$misc" 2>/dev/null || true
+    if [ -e "$misc/status" ] && command -v update-binfmts >/dev/null; then
+        for entry in qemu-aarch64 qemu-arm; do
+            [ -e "$misc/$entry" ] || update-binfmts --enable "$entry" 2>/dev/null || true
+        done
+    fi
+}

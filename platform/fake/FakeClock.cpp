@@ -125,7 +125,7 @@ std::string TodayDate()
     int month = 0;
     int day = 0;
     DateFromDays(Clock.DayNumber, year, month, day);
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
     return text;
 }

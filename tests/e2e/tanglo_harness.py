@@ -139,11 +139,14 @@ def linked_statically(program: Path) -> bool:
     interpreter), so that no preloaded library such as libfaketime reaches it."""
     with open(program, "rb") as elf:
         header = elf.read(64)
-        if header[:4] != b"\x7fELF" or header[4] != 2:
+        if header[:4] != b"\x7fELF" or header[4] not in (1, 2):
             return False
-        table_at = int.from_bytes(header[32:40], "little")
-        entry_size = int.from_bytes(header[54:56], "little")
-        entries = int.from_bytes(header[56:58], "little")
+        # The program header table's place and size, in a 32-bit (armhf) or 64-bit ELF header.
+        at, size, count = ((28, 4), (42, 2), (44, 2)) if header[4] == 1 else \
+            ((32, 8), (54, 2), (56, 2))
+        table_at = int.from_bytes(header[at[0]:at[0] + at[1]], "little")
+        entry_size = int.from_bytes(header[size[0]:size[0] + size[1]], "little")
+        entries = int.from_bytes(header[count[0]:count[0] + count[1]], "little")
         elf.seek(table_at)
         table = elf.read(entry_size * entries)
     pt_interp = 3

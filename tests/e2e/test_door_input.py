@@ -3,6 +3,7 @@ the local keyboard for the caller."""
 
 import re
 
+from game_steps import SEED_WORDS, guess_word, node_visit
 from tanglo_harness import wait_main_menu
 
 BOARD_PROMPT = ">> "
@@ -36,6 +37,15 @@ def test_line_input_echoes_upper_case_and_rubs_out(seeded_game_dir, start_visit,
     # The line read is "Q": back to the main menu.
     wait_main_menu(visit)
     assert any("MAIN MENU" in row for row in visit.caller_screen())
+
+
+def test_del_from_the_caller_rubs_out_and_the_word_meant_is_judged(seeded_game_dir,
+                                                                    start_visit, line):
+    # Many terminals send DEL for Backspace (xterm, tmux, PuTTY as it comes).
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
+    enter_board(visit)
+    assert SEED_WORDS[1][1] == "HIDEOUS"
+    assert guess_word(visit, 2, "HIDEOUZ\x7fS"), visit.describe()
 
 
 def test_key_input_ignores_enter_and_blank(seeded_game_dir, start_visit, line):

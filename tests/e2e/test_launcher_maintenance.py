@@ -1,8 +1,10 @@
 """Visits started through the launcher (a DOOR.SYS node and a DORINFO node), the launcher's own
 screens and failures, and a sysop's trip from the game's main menu into maintenance and back."""
 
+import os
 import re
 import signal
+import subprocess
 
 import pytest
 
@@ -65,6 +67,18 @@ def test_launcher_screens_end_with_status_zero(game_dir, start_visit, argument, 
     assert visit.wait(20) == 0
     assert not game_dir.exists("_TANGLO.POS")
     assert not game_dir.exists("_TANGLO.C07")
+
+
+@pytest.mark.parametrize("console", [None, "none"], ids=["unset", "none"])
+def test_version_goes_to_standard_output_when_no_screen_shows_it(game_dir, console):
+    # A sysop's script or pipe: standard input and output are no terminal.
+    env = {k: v for k, v in os.environ.items() if k != "TANGLO_CONSOLE"} | game_dir.env
+    if console is not None:
+        env["TANGLO_CONSOLE"] = console
+    ran = subprocess.run(["./TANGLO", "/V"], cwd=game_dir.path, env=env,
+                         stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    assert ran.returncode == 0
+    assert ran.stdout == f"Tanglo {VERSION}\n".encode()
 
 
 @pytest.mark.parametrize("sig", [signal.SIGHUP, signal.SIGTERM], ids=["SIGHUP", "SIGTERM"])

@@ -199,15 +199,23 @@ TEST_F(StatusLineTest, WallClockStepMovesNeitherTheMinutesNorTheLimit)
 
 TEST_F(StatusLineTest, TimeIsKeptAcrossMidnight)
 {
-    fake::SetClock("01-15-1995", 86400 - 60);
-    StartVisitClock(Run.Visit);
-    Run.Visit.VisitEndTime = TimeOfDay() + 600;
-    fake::AdvanceClock(120);
-    EXPECT_EQ(TimeOfDay(), 60);
-    EXPECT_EQ(MinutesLeft(Run.Visit), 8);
-    fake::AdvanceClock(481);
-    EXPECT_THROW(WriteLine(Run, "LATE"), ProgramEnd);
-    EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
+    // The midnights of 2038-01-19 and after: past the end of a 32-bit clock.
+    for (const char* date : {"01-15-1995", "01-18-2038", "01-19-2038", "06-15-2040"}) {
+        SCOPED_TRACE(date);
+        const fake::FreshPlatform platform;
+        SetUp();
+        // The game's scores are of this month already: the way out makes no monthly reset.
+        Run.Game.Dates.LastSaveDate = date;
+        fake::SetClock(date, 86400 - 60);
+        StartVisitClock(Run.Visit);
+        Run.Visit.VisitEndTime = TimeOfDay() + 600;
+        fake::AdvanceClock(120);
+        EXPECT_EQ(TimeOfDay(), 60);
+        EXPECT_EQ(MinutesLeft(Run.Visit), 8);
+        fake::AdvanceClock(481);
+        EXPECT_THROW(WriteLine(Run, "LATE"), ProgramEnd);
+        EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
+    }
 }
 
 } // namespace

@@ -107,16 +107,16 @@ TEST_F(NewWordTest, ConfirmedWordReplacesTheSolvedOne)
     }
 }
 
-TEST_F(NewWordTest, TypedControlBytesAreStoredAsCharactersAndAWideNameKeepsToItsLine)
+TEST_F(NewWordTest, ADeleteRubsOutAndAWideNameKeepsToItsLine)
 {
-    // The line input keeps a delete; a word stored with it would reach every later caller.
+    // A caller's terminal that sends DEL for Backspace rubs out; no delete is stored in the word.
     Run.Game.CurrentLevel = 1;
     Run.Visit.CallerName = std::string(300, 'E');
-    Type("ZEB\x7fRA\rYN");
+    Type("ZEBB\x7fRA\rYN");
     ChooseNewWord(Run, 5);
-    EXPECT_EQ(Run.Game.Board.Words[4].Answer, "ZEB?RA");
+    EXPECT_EQ(Run.Game.Board.Words[4].Answer, "ZEBRA");
     const std::string sent = Sent();
-    EXPECT_NE(sent.find(CenterText("Is ZEB?RA Spelled Correctly? [Y/N] ")), std::string::npos);
+    EXPECT_NE(sent.find(CenterText("Is ZEBRA Spelled Correctly? [Y/N] ")), std::string::npos);
     EXPECT_NE(sent.find("\r\n" + std::string(79, 'E') + "\r\n"), std::string::npos);
     EXPECT_EQ(sent.find(std::string(80, 'E')), std::string::npos);
 }

@@ -489,6 +489,43 @@ TEST_F(InstallerDialogueTest, WaysOutWriteNothing)
     }
 }
 
+// A drop file's path takes up to 75 characters and a sysop two names of 20: the edit screen
+// shows as much of them as the frame holds, and its right side stays whole.
+TEST_F(InstallerDialogueTest, LongValuesOnTheEditScreenAreCutInsideTheFrame)
+{
+    const std::string path38 = "C:\\TMP\\RH2\\ENIGMA\\DROP\\NODE1\\DOOR1.SYS";
+    const std::string path39 = "C:\\TMP\\RH2\\ENIGMA\\DROP\\NODE1\\DOOR01.SYS";
+    const struct
+    {
+        std::string dropPath;
+        std::string first;
+        std::string last;
+        std::string pathShown; // from column 27
+        std::string sysopShown;
+    } Cases[] = {
+        {path38, "ANN", "\xB0", path38, "ANN"},
+        {path39, "ANN", "\xB0", path39.substr(0, 38), "ANN"},
+        {"D:\\" + std::string(72, 'P'), std::string(20, 'F'), std::string(20, 'L'),
+         "D:\\" + std::string(35, 'P'), std::string(20, 'F') + " " + std::string(17, 'L')},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.dropPath);
+        const fake::FreshPlatform platform;
+        NodeConfig config = NodeTwo();
+        config.DropFilePath = c.dropPath;
+        config.SysopFirstName = c.first;
+        config.SysopLastName = c.last;
+        fake::PutFile("C:\\GAME\\_TANGLO.C02", EncodeNodeConfig(config));
+        fake::PutFile("C:\\GAME\\TANGLOSU.DAT", "02\r\n");
+        RunUntilKeysRunOut();
+        EXPECT_EQ(TextAt(11, 27, 38), c.pathShown + std::string(38 - c.pathShown.size(), ' '));
+        EXPECT_EQ(TextAt(10, 27, 38), c.sysopShown + std::string(38 - c.sysopShown.size(), ' '));
+        for (const int row : {10, 11}) {
+            EXPECT_EQ(CellAt(row, 65), (Cell{0xB3, Yellow, Blue})) << "row " << row;
+        }
+    }
+}
+
 TEST_F(InstallerDialogueTest, PresetNodeOpensTheEditScreen)
 {
     PresetNodeTwo();

@@ -191,7 +191,7 @@ TEST_F(MaintenanceMenuTest, DoorSysopIsStoredInUpperCaseAndKeptOnAnEmptyAnswer)
         const char* Typed;
         const char* Stored;
     } Cases[] = {
-        {"john smith", "JOHN SMITH"}, {"", "OLD SYSOP"}, {"Ann", "ANN"}, {"ann\x7f", "ANN?"}};
+        {"john smith", "JOHN SMITH"}, {"", "OLD SYSOP"}, {"Ann", "ANN"}, {"ann\x7f", "AN"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Typed);
         const fake::FreshPlatform platform;

@@ -425,3 +425,50 @@ TEST_F(DosFilesTest, OnlyTemporariesLeftBehindAreRemoved)
     EXPECT_EQ(names, kept);
     RemoveLeftoverTemporaries("X:\\NOWHERE");
 }
+
+// Every file a program writes after 2038-01-19 03:14:07 UTC carries a time past it: on a 32-bit
+// machine the game's files must stay found, sized and read then, and a temporary of that time
+// left behind must still be told apart from a fresh one.
+TEST_F(DosFilesTest, FilesLastWrittenAfterJanuary2038AreFoundAndRead)
+{
+    Put("Game/_TANGLO.DAT", "06-15-2040\r\n");
+    Put("Game/.tanglo-Ab12Cd", "half a file");
+    // Set by touch, so that the time is right whatever this build's time_t.
+    const std::string touch = "touch -d @2223374400 " + Root + "/Game/_TANGLO.DAT " + Root +
+                              "/Game/.tanglo-Ab12Cd"; // 2040-06-15 12:00 UTC
+    ASSERT_EQ(std::system(touch.c_str()), 0);
+    EXPECT_TRUE(FileExists("_TANGLO.DAT"));
+    EXPECT_EQ(FileLength("_TANGLO.DAT"), 12);
+    EXPECT_EQ(OpenForByteAccess("_TANGLO.DAT"), 12);
+    EXPECT_EQ(ReadTextLines("_TANGLO.DAT"), Lines{"06-15-2040"});
+    // Written "later" than the file system's clock of today: not one left behind a while ago.
+    RemoveLeftoverTemporaries("X:\\GAME");
+    EXPECT_TRUE(fs::exists(Root + "/Game/.tanglo-Ab12Cd"));
+}
+
+// A program reads each directory once to match names without regard to case; files that other
+// nodes make, replace and remove meanwhile are still found as they are on the disk.
+TEST_F(DosFilesTest, FilesThatOtherNodesChangeAfterALookAreFoundAsTheyAre)
+{
+    EXPECT_FALSE(FileExists("_TANGLO.XYZ"));
+    EXPECT_FALSE(FileExists("_tanglo.xyz"));
+    Put("Game/_TANGLO.XYZ", "JANE ROE\r\n 2 \r\n"); // another node takes the lock
+    EXPECT_TRUE(FileExists("_TANGLO.XYZ"));
+    EXPECT_EQ(ReadTextLines("_tanglo.xyz"), (Lines{"JANE ROE", " 2 "}));
+    fs::remove(Root + "/Game/_TANGLO.XYZ"); // and gives it back
+    EXPECT_FALSE(FileExists("_TANGLO.XYZ"));
+
+    Put("Game/Notes.Txt", "first");
+    EXPECT_EQ(ReadFileBytes("NOTES.TXT"), "first");
+    fs::remove(Root + "/Game/Notes.Txt"); // another program writes it anew in capitals
+    Put("Game/NOTES.TXT", "second");
+    EXPECT_EQ(ReadFileBytes("notes.txt"), "second");
+    fs::remove(Root + "/Game/NOTES.TXT");
+    Put("Game/notes.txt", "third");
+    EXPECT_EQ(ReadFileBytes("Notes.TXT"), "third");
+    fs::remove(Root + "/Game/notes.txt");
+    EXPECT_FALSE(FileExists("NOTES.TXT"));
+    WriteTextFile("notes.TXT", {"fourth"}, FileLife::OneVisit);
+    EXPECT_EQ(ReadTextLines("NOTES.txt"), Lines{"fourth"});
+    EXPECT_EQ(Get("Game/notes.TXT"), "fourth\r\n");
+}

@@ -214,10 +214,11 @@ TEST(DecodeCallerKey, EscapeAloneOrBeforeAnotherKeyStaysEscape)
 
 TEST(DecodeCallerKey, CharactersAreKeysOfTheirOwn)
 {
-    // DEL (the Backspace of some terminals) is a character of its own from a caller, as are the
-    // code page 437 characters of a caller's terminal that speaks code page 437.
+    // The code page 437 characters of a caller's terminal that speaks code page 437 are keys of
+    // their own; DEL, which many terminals send for Backspace, is backspace.
     EXPECT_EQ(KeysOf("a\x7f\x82\xc3\xa9", 1, true),
-              (std::vector<std::string>{"a", "\x7f", "\x82", "\xc3", "\xa9"}));
+              (std::vector<std::string>{"a", "\b", "\x82", "\xc3", "\xa9"}));
+    EXPECT_EQ(DecodeCallerKey("\x7f", false, true).Key, "\b");
 }
 
 TEST(DecodeCallerKey, Utf8ComesInAsCodePage437)
