@@ -68,10 +68,10 @@ enum class Stdin
 
 struct Launched
 {
-    std::vector<std::string> Arguments; // of the stand-in TANGLO, after its name
-    std::string Com1;                   // its TANGLO_COM1, "<unset>" when unset
-    std::string Directory;              // its working directory
-    unsigned long IgnoredSignals = 0;   // the mask of the signals it was started ignoring
+    std::vector<std::string> Arguments;    // of the stand-in TANGLO, after its name
+    std::string Com1;                      // its TANGLO_COM1, "<unset>" when unset
+    std::string Directory;                 // its working directory
+    unsigned long long IgnoredSignals = 0; // the mask of the signals it was started ignoring
 };
 
 class SampleScriptRun : public ::testing::Test
@@ -166,7 +166,7 @@ class SampleScriptRun : public ::testing::Test
             return {};
         }
         Launched launched;
-        launched.IgnoredSignals = std::stoul(lines.back(), nullptr, 16);
+        launched.IgnoredSignals = std::stoull(lines.back(), nullptr, 16);
         lines.pop_back();
         launched.Directory = lines.back();
         lines.pop_back();

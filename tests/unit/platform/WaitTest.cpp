@@ -163,9 +163,16 @@ void EmptyThePipeAndNoteTheHangup(int signalNumber)
 // Whether the thread is blocked in a write.
 bool BlockedInWrite(pid_t thread)
 {
-    std::ifstream calls("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    std::ifstream calls(task + "/syscall");
     long number = -1;
-    return calls >> number && number == SYS_write;
+    if (calls >> number && number == SYS_write) {
+        return true;
+    }
+    // Under qemu-user the kernel sees the host's call numbers: where the thread sleeps tells.
+    std::ifstream sleepsIn(task + "/wchan");
+    std::string place;
+    return sleepsIn >> place && place.find("pipe_write") != std::string::npos;
 }
 
 // Writes to a pipe that holds the write until the hang-up signal empties it; 0 when all went
