@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "crossing/CrossingFiles.h"
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
@@ -21,6 +22,7 @@
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/TextLines.h"
 #include "platform/Wait.h"
 
 namespace {
@@ -29,13 +31,11 @@ constexpr std::size_t DropLineCount = 80;
 constexpr double LongestVisit = 9600;
 constexpr double SecondsPerDay = 86400;
 
-std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);
-std::int32_t WholeNumber(double value, std::string_view what);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
 double NoFurtherBackThanADay(double visitEndTime, double now);
-void ReadStartFile(DoorRun& run);
-void ReadVisitFile(DoorRun& run);
+void UseStartFile(DoorRun& run);
+void UseVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
 void ReadNodeConfig(DoorRun& run);
 void ReadDropFile(DoorRun& run);
@@ -44,27 +44,6 @@ void OpenCallerPort(DoorRun& run);
 [[noreturn]] void StopForUnopenedLine(DoorRun& run);
 void ComputeVisitEndTime(VisitState& visit);
 void ChooseGraphicsMode(DoorRun& run);
-
-// The lines of a text file, of which at least count must be there (else: input past end).
-std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count)
-{
-    std::vector<std::string> lines = ReadTextLines(path);
-    if (lines.size() < count) {
-        RaiseRunTimeError(62, path, "input past end of file");
-    }
-    return lines;
-}
-
-// A number held in a 32-bit integer, rounded as the run-time rounds; too large a value is the
-// run-time's overflow error.
-std::int32_t WholeNumber(double value, std::string_view what)
-{
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) {
-        RaiseRunTimeError(6, what, "overflow");
-    }
-    return static_cast<std::int32_t>(rounded);
-}
 
 // The arguments from first on, joined by single blanks.
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first)
@@ -92,32 +71,29 @@ double NoFurtherBackThanADay(double visitEndTime, double now)
     return std::max(visitEndTime, now - SecondsPerDay);
 }
 
-// _TANGLO.POS: how this program was started, when the starter did not say so in the arguments.
-void ReadStartFile(DoorRun& run)
+// How this program was started, when the starter did not say so in the arguments.
+void UseStartFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::string path = visit.GameDir + "_TANGLO.POS";
-    const std::vector<std::string> lines = ReadLinesAtLeast(path, 2);
-    visit.IsReturning = Val(FieldRead(lines[0]));
-    visit.StartParam = FieldRead(lines[1]);
+    const StartValues start = ReadStartFile(visit.GameDir);
+    visit.IsReturning = start.IsReturning;
+    visit.StartParam = start.StartParam;
 }
 
-// _TANGLO.TMP: the state of the visit that the previous program handed over.
-void ReadVisitFile(DoorRun& run)
+// The state of the visit that the previous program handed over.
+void UseVisitFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
     PlayerValues& player = run.Player;
-    const std::string path = visit.GameDir + "_TANGLO.TMP";
-    const std::vector<std::string> lines = ReadLinesAtLeast(path, 10);
-    visit.StartParam = lines[0];
-    visit.VisitEndTime = Val(FieldRead(lines[2]));
-    player.FoundRecord = WholeNumber(Val(FieldRead(lines[3])), path);
-    player.Score = WholeNumber(Val(FieldRead(lines[4])), path);
-    player.RecordNumber = WholeNumber(Val(FieldRead(lines[5])), path);
+    const HandedOverVisit handedOver = ReadVisitFile(visit.GameDir);
+    visit.StartParam = handedOver.StartParam;
+    visit.VisitEndTime = handedOver.VisitEndTime;
+    player.FoundRecord = handedOver.FoundRecord;
+    player.Score = handedOver.Score;
+    player.RecordNumber = handedOver.RecordNumber;
     RunHook(run.Hooks.AfterPlayerHandedOver, run);
-    // The name is taken whole: a field read would end it at a comma.
-    player.Name = lines[6];
-    visit.GraphicsMode = FieldRead(lines[8]);
+    player.Name = handedOver.PlayerName;
+    visit.GraphicsMode = handedOver.GraphicsMode;
     // The end is a time of day of the wall clock as the previous program handed over; a file
     // that counts from the midnight of an earlier program's start (as older versions wrote it)
     // has its end more than a day ahead of today's clock after a midnight.
@@ -309,15 +285,15 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     StartVisitClock(visit);
     ClearTextWindow();
 
-    visit.GameDir = ReadLinesAtLeast("_TANGLO.PAT", 1)[0];
-    visit.VersionText = ReadLinesAtLeast(visit.GameDir + "_TANGLO.VER", 1)[0];
+    visit.GameDir = ReadGameDirFile();
+    visit.VersionText = ReadVersionFile(visit.GameDir);
     // The starter passes IsReturning and StartParam as arguments, so that nodes starting at the
-    // same moment do not read each other's _TANGLO.POS; the file serves a start without them.
+    // same moment do not read each other's start file; the file serves a start without them.
     if (arguments.size() >= 2) {
         visit.IsReturning = Val(arguments[0]);
         visit.StartParam = JoinArguments(arguments, 1);
     } else {
-        ReadStartFile(run);
+        UseStartFile(run);
     }
 
     RunHook(run.Hooks.AtVisitStart, run);
@@ -326,7 +302,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     run.ErrorHandlerReady = true;
     visit.ProductTitle = "TANGLO";
     if (visit.IsReturning > 0) {
-        ReadVisitFile(run);
+        UseVisitFile(run);
     }
     SetUpVisit(run);
     if (visit.LocalMode == 1) {
