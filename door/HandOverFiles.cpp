@@ -41,7 +41,7 @@ void WaitForTurn(DoorRun& run, double seconds)
 // The visit as the game lock names it.
 LockVisit LockVisitOf(const VisitState& visit)
 {
-    return {visit.GameDir, {visit.DropLine[10], visit.DropLine[4]}};
+    return {visit.GameDir, {visit.Drop.CallerName, visit.Drop.NodeText}};
 }
 
 } // namespace

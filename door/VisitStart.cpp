@@ -27,7 +27,20 @@
 
 namespace {
 
-constexpr std::size_t DropLineCount = 80;
+// Where each field of the drop file stands: its line number there.
+struct DropFileLine
+{
+    std::size_t Number;
+    std::string DropFileFields::*Field;
+};
+
+const DropFileLine DropFileLines[] = {
+    {1, &DropFileFields::Port},         {2, &DropFileFields::ConnectRate},
+    {3, &DropFileFields::DataBits},     {4, &DropFileFields::NodeText},
+    {10, &DropFileFields::CallerName},  {18, &DropFileFields::SecondsLeft},
+    {19, &DropFileFields::MinutesLeft}, {20, &DropFileFields::GraphicsCode},
+    {21, &DropFileFields::ScreenLength}};
+
 constexpr double LongestVisit = 9600;
 constexpr double SecondsPerDay = 86400;
 
@@ -114,20 +127,20 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
 {
     VisitState& visit = run.Visit;
     if (sysopMode) {
-        visit.DropLine[10] = "SYSOP";
+        visit.Drop.CallerName = "SYSOP";
         visit.CallerName = "SYSOP";
         visit.SysopName = "SYSOP";
     } else {
-        visit.DropLine[10] = PrintableText(visit.StartParam.substr(1));
-        visit.CallerName = visit.DropLine[10];
+        visit.Drop.CallerName = PrintableText(visit.StartParam.substr(1));
+        visit.CallerName = visit.Drop.CallerName;
     }
     visit.LocalMode = 1;
     SetCarrierWatch(0);
-    visit.DropLine[3] = "8";
+    visit.Drop.DataBits = "8";
     visit.ConnectText = "Local";
-    visit.DropLine[18] = "9999";
+    visit.Drop.SecondsLeft = "9999";
     visit.BbsName = "DOS";
-    visit.DropLine[20] = "GR";
+    visit.Drop.GraphicsCode = "GR";
     if (visit.IsReturning == 0) {
         visit.GraphicsMode = "GR";
     }
@@ -173,37 +186,39 @@ void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
     const std::vector<std::string> lines = ReadTextLines(visit.DropFilePath);
-    for (std::size_t i = 0; i < lines.size() && i < DropLineCount; ++i) {
-        visit.DropLine[i + 1] = lines[i];
+    for (const DropFileLine& line : DropFileLines) {
+        if (line.Number <= lines.size()) {
+            visit.Drop.*line.Field = lines[line.Number - 1];
+        }
     }
-    visit.DropLine[10] = PrintableText(UpperCase(visit.DropLine[10]));
+    visit.Drop.CallerName = PrintableText(UpperCase(visit.Drop.CallerName));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
         const std::string& dropPath = visit.DropFilePath;
         const std::string chainPath =
             dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
-        visit.DropLine[10] = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
+        visit.Drop.CallerName = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
     }
-    visit.CallerName = visit.DropLine[10];
-    visit.NodeNumber = Val(visit.DropLine[4]);
+    visit.CallerName = visit.Drop.CallerName;
+    visit.NodeNumber = Val(visit.Drop.NodeText);
 }
 
 // Seconds left (line 18) as the door counts them: 999 minutes where the BBS gives no usable
 // figure.
 void FixUpTimeLines(VisitState& visit)
 {
-    const double minutesLeft = Val(visit.DropLine[19]);
+    const double minutesLeft = Val(visit.Drop.MinutesLeft);
     if (minutesLeft > 999) {
-        visit.DropLine[18] = "59940";
+        visit.Drop.SecondsLeft = "59940";
     }
-    if (visit.DropLine[18].size() < 3 || minutesLeft < 2) {
-        visit.DropLine[18] = "59940";
+    if (visit.Drop.SecondsLeft.size() < 3 || minutesLeft < 2) {
+        visit.Drop.SecondsLeft = "59940";
     }
 }
 
 void OpenCallerPort(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::string& portLine = visit.DropLine[1];
+    const std::string& portLine = visit.Drop.Port;
     if (portLine == "COM0:" || portLine == "COM0") {
         visit.ComPort = 0;
         visit.LocalMode = 1;
@@ -211,13 +226,13 @@ void OpenCallerPort(DoorRun& run)
         return;
     }
     visit.ComPort = WholeNumber(Val(portLine.size() >= 4 ? portLine.substr(3, 1) : ""), "COM");
-    visit.BaudRate = WholeNumber(Val(visit.DropLine[2]), visit.DropFilePath);
-    visit.ConnectText = PrintableText(visit.DropLine[2]);
+    visit.BaudRate = WholeNumber(Val(visit.Drop.ConnectRate), visit.DropFilePath);
+    visit.ConnectText = PrintableText(visit.Drop.ConnectRate);
     visit.LockedBaud = UpperCase(visit.LockedBaud);
     if (visit.LockedBaud != "NO") {
         visit.BaudRate = WholeNumber(Val(visit.LockedBaud), "LockedBaud");
     }
-    visit.DataBits = WholeNumber(Val(visit.DropLine[3].substr(0, 1)), visit.DropFilePath);
+    visit.DataBits = WholeNumber(Val(visit.Drop.DataBits.substr(0, 1)), visit.DropFilePath);
     visit.ParityCode = visit.DataBits == 7 ? 1 : 0;
     visit.FlowCode = 3;
     int status = 0;
@@ -248,7 +263,7 @@ void ComputeVisitEndTime(VisitState& visit)
         return;
     }
     const double now = VisitNow(visit);
-    const double secondsLeft = Val(visit.DropLine[18]);
+    const double secondsLeft = Val(visit.Drop.SecondsLeft);
     visit.VisitEndTime = NoFurtherBackThanADay(now + secondsLeft - 1, now);
     if (secondsLeft > LongestVisit) {
         visit.VisitEndTime = now + LongestVisit;
@@ -259,9 +274,9 @@ void ChooseGraphicsMode(DoorRun& run)
 {
     VisitState& visit = run.Visit;
     if (visit.IsReturning == 0) {
-        visit.GraphicsMode = visit.DropLine[20];
+        visit.GraphicsMode = visit.Drop.GraphicsCode;
     }
-    if (visit.DropLine[20] != "NG") {
+    if (visit.Drop.GraphicsCode != "NG") {
         visit.GraphicsMode = "GR";
     }
     if (visit.GraphicsMode == "GR") {
