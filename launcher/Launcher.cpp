@@ -261,6 +261,7 @@ void ShowUpgrade()
     PauseForKey();
 }
 
+// The sysop's /R: the game lock goes, whoever holds it, and the sysop is told.
 void ClearNodeLocks()
 {
     ClearGameLock("");
