@@ -2,6 +2,8 @@
 // centring, cursor moves and colour-coded screen files.
 #include "door/CallerOutput.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "door/DoorEvents.h"
@@ -34,12 +36,19 @@ const ColourDefinition AnsiColours[18] = {
     {"[1;31;40m", LightRed, Black},    {"[1;35;40m", LightMagenta, Black},
     {"[1;33;40m", Yellow, Black},      {"[1;37;40m", BrightWhite, Black}};
 
+// The colours drawn on a coloured background, in either colour set: text in one of them is
+// followed by a switch back to BrightWhite, so that the background goes no further.
+const Colour ColouredBackgrounds[] = {
+    Colour::GreyOnBlue,  Colour::YellowOnBlue, Colour::WhiteOnBlue,  Colour::GreyOnRed,
+    Colour::YellowOnRed, Colour::WhiteOnRed,   Colour::WhiteOnGreen, Colour::YellowOnGreen};
+
 // The six colours of the cycle, for CycleStep 1 to 6.
 const Colour CycleColours[6] = {Colour::BrightWhite, Colour::BrightCyan,  Colour::BrightMagenta,
                                 Colour::Yellow,      Colour::BrightGreen, Colour::BrightBlue};
 
 const std::string_view LineEnd = "\r\n";
 
+bool HasColouredBackground(Colour colour);
 const ColourEntry& EntryOf(const DoorRun& run, Colour colour);
 void SetLocalColourOf(const ColourEntry& entry);
 void SendToCaller(const DoorRun& run, std::string_view text);
@@ -47,6 +56,12 @@ double PageThreshold(const DoorRun& run);
 int ColourCodeValue(char character);
 void ReplaceVersionMark(std::string& line, std::string_view versionText);
 void ShowColourCodedLine(DoorRun& run, const std::string& line);
+
+bool HasColouredBackground(Colour colour)
+{
+    return std::find(std::begin(ColouredBackgrounds), std::end(ColouredBackgrounds), colour) !=
+           std::end(ColouredBackgrounds);
+}
 
 const ColourEntry& EntryOf(const DoorRun& run, Colour colour)
 {
@@ -69,7 +84,7 @@ void SendToCaller(const DoorRun& run, std::string_view text)
 double PageThreshold(const DoorRun& run)
 {
     if (run.Visit.LocalMode == 0) {
-        return Val(run.Visit.DropLine[21]) - 2;
+        return Val(run.Visit.Drop.ScreenLength) - 2;
     }
     return 21;
 }
@@ -146,7 +161,7 @@ void WriteColoured(DoorRun& run, std::string_view text, Colour colour)
     SetLocalColourOf(entry);
     run.Output.PendingColour = entry.AnsiSequence;
     WriteText(run, text);
-    if (static_cast<int>(colour) <= static_cast<int>(Colour::YellowOnGreen)) {
+    if (HasColouredBackground(colour)) {
         const ColourEntry& reset = EntryOf(run, Colour::BrightWhite);
         SetLocalColourOf(reset);
         run.Output.PendingColour = reset.AnsiSequence;

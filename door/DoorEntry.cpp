@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "crossing/CrossingFiles.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
@@ -33,7 +34,7 @@ void FinishProgram();
 // notice on the local screen and one line on standard error.
 void ShowStartFailure(const RunTimeError& error)
 {
-    const std::string hint = EndsWith(UpperCase(error.File), "_TANGLO.PAT")
+    const std::string hint = EndsWith(UpperCase(error.File), GameDirFileName)
                                  ? " - run TANGLO /I first"
                                  : " - start the door through TANGLO";
     const std::size_t nameStart = error.File.find_last_of("\\/");

@@ -8,8 +8,8 @@
 struct DoorRun;
 
 // Does the program's own work before a hand-over (the game saves the player and date files),
-// writes _TANGLO.POS and _TANGLO.TMP, releases the port and starts the named program, passing it
-// "1" and StartParam.
+// writes the start file and the visit file, releases the port and starts the named program,
+// passing it "1" and StartParam.
 [[noreturn]] void HandOver(DoorRun& run, std::string_view programName);
 
 // Takes the game lock and returns, or shows who holds it and ends the program.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "crossing/CrossingFiles.h"
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
@@ -21,21 +22,33 @@
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/TextLines.h"
 #include "platform/Wait.h"
 
 namespace {
 
-constexpr std::size_t DropLineCount = 80;
+// Where each field of the drop file stands: its line number there.
+struct DropFileLine
+{
+    std::size_t Number;
+    std::string DropFileFields::*Field;
+};
+
+const DropFileLine DropFileLines[] = {
+    {1, &DropFileFields::Port},         {2, &DropFileFields::ConnectRate},
+    {3, &DropFileFields::DataBits},     {4, &DropFileFields::NodeText},
+    {10, &DropFileFields::CallerName},  {18, &DropFileFields::SecondsLeft},
+    {19, &DropFileFields::MinutesLeft}, {20, &DropFileFields::GraphicsCode},
+    {21, &DropFileFields::ScreenLength}};
+
 constexpr double LongestVisit = 9600;
 constexpr double SecondsPerDay = 86400;
 
-std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);
-std::int32_t WholeNumber(double value, std::string_view what);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
 double NoFurtherBackThanADay(double visitEndTime, double now);
-void ReadStartFile(DoorRun& run);
-void ReadVisitFile(DoorRun& run);
+void UseStartFile(DoorRun& run);
+void UseVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
 void ReadNodeConfig(DoorRun& run);
 void ReadDropFile(DoorRun& run);
@@ -44,27 +57,6 @@ void OpenCallerPort(DoorRun& run);
 [[noreturn]] void StopForUnopenedLine(DoorRun& run);
 void ComputeVisitEndTime(VisitState& visit);
 void ChooseGraphicsMode(DoorRun& run);
-
-// The lines of a text file, of which at least count must be there (else: input past end).
-std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count)
-{
-    std::vector<std::string> lines = ReadTextLines(path);
-    if (lines.size() < count) {
-        RaiseRunTimeError(62, path, "input past end of file");
-    }
-    return lines;
-}
-
-// A number held in a 32-bit integer, rounded as the run-time rounds; too large a value is the
-// run-time's overflow error.
-std::int32_t WholeNumber(double value, std::string_view what)
-{
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) {
-        RaiseRunTimeError(6, what, "overflow");
-    }
-    return static_cast<std::int32_t>(rounded);
-}
 
 // The arguments from first on, joined by single blanks.
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first)
@@ -92,32 +84,29 @@ double NoFurtherBackThanADay(double visitEndTime, double now)
     return std::max(visitEndTime, now - SecondsPerDay);
 }
 
-// _TANGLO.POS: how this program was started, when the starter did not say so in the arguments.
-void ReadStartFile(DoorRun& run)
+// How this program was started, when the starter did not say so in the arguments.
+void UseStartFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::string path = visit.GameDir + "_TANGLO.POS";
-    const std::vector<std::string> lines = ReadLinesAtLeast(path, 2);
-    visit.IsReturning = Val(FieldRead(lines[0]));
-    visit.StartParam = FieldRead(lines[1]);
+    const StartValues start = ReadStartFile(visit.GameDir);
+    visit.IsReturning = start.IsReturning;
+    visit.StartParam = start.StartParam;
 }
 
-// _TANGLO.TMP: the state of the visit that the previous program handed over.
-void ReadVisitFile(DoorRun& run)
+// The state of the visit that the previous program handed over.
+void UseVisitFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
     PlayerValues& player = run.Player;
-    const std::string path = visit.GameDir + "_TANGLO.TMP";
-    const std::vector<std::string> lines = ReadLinesAtLeast(path, 10);
-    visit.StartParam = lines[0];
-    visit.VisitEndTime = Val(FieldRead(lines[2]));
-    player.FoundRecord = WholeNumber(Val(FieldRead(lines[3])), path);
-    player.Score = WholeNumber(Val(FieldRead(lines[4])), path);
-    player.RecordNumber = WholeNumber(Val(FieldRead(lines[5])), path);
+    const HandedOverVisit handedOver = ReadVisitFile(visit.GameDir);
+    visit.StartParam = handedOver.StartParam;
+    visit.VisitEndTime = handedOver.VisitEndTime;
+    player.FoundRecord = handedOver.FoundRecord;
+    player.Score = handedOver.Score;
+    player.RecordNumber = handedOver.RecordNumber;
     RunHook(run.Hooks.AfterPlayerHandedOver, run);
-    // The name is taken whole: a field read would end it at a comma.
-    player.Name = lines[6];
-    visit.GraphicsMode = FieldRead(lines[8]);
+    player.Name = handedOver.PlayerName;
+    visit.GraphicsMode = handedOver.GraphicsMode;
     // The end is a time of day of the wall clock as the previous program handed over; a file
     // that counts from the midnight of an earlier program's start (as older versions wrote it)
     // has its end more than a day ahead of today's clock after a midnight.
@@ -138,20 +127,20 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
 {
     VisitState& visit = run.Visit;
     if (sysopMode) {
-        visit.DropLine[10] = "SYSOP";
+        visit.Drop.CallerName = "SYSOP";
         visit.CallerName = "SYSOP";
         visit.SysopName = "SYSOP";
     } else {
-        visit.DropLine[10] = PrintableText(visit.StartParam.substr(1));
-        visit.CallerName = visit.DropLine[10];
+        visit.Drop.CallerName = PrintableText(visit.StartParam.substr(1));
+        visit.CallerName = visit.Drop.CallerName;
     }
     visit.LocalMode = 1;
     SetCarrierWatch(0);
-    visit.DropLine[3] = "8";
+    visit.Drop.DataBits = "8";
     visit.ConnectText = "Local";
-    visit.DropLine[18] = "9999";
+    visit.Drop.SecondsLeft = "9999";
     visit.BbsName = "DOS";
-    visit.DropLine[20] = "GR";
+    visit.Drop.GraphicsCode = "GR";
     if (visit.IsReturning == 0) {
         visit.GraphicsMode = "GR";
     }
@@ -197,37 +186,39 @@ void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
     const std::vector<std::string> lines = ReadTextLines(visit.DropFilePath);
-    for (std::size_t i = 0; i < lines.size() && i < DropLineCount; ++i) {
-        visit.DropLine[i + 1] = lines[i];
+    for (const DropFileLine& line : DropFileLines) {
+        if (line.Number <= lines.size()) {
+            visit.Drop.*line.Field = lines[line.Number - 1];
+        }
     }
-    visit.DropLine[10] = PrintableText(UpperCase(visit.DropLine[10]));
+    visit.Drop.CallerName = PrintableText(UpperCase(visit.Drop.CallerName));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
         const std::string& dropPath = visit.DropFilePath;
         const std::string chainPath =
             dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
-        visit.DropLine[10] = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
+        visit.Drop.CallerName = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
     }
-    visit.CallerName = visit.DropLine[10];
-    visit.NodeNumber = Val(visit.DropLine[4]);
+    visit.CallerName = visit.Drop.CallerName;
+    visit.NodeNumber = Val(visit.Drop.NodeText);
 }
 
 // Seconds left (line 18) as the door counts them: 999 minutes where the BBS gives no usable
 // figure.
 void FixUpTimeLines(VisitState& visit)
 {
-    const double minutesLeft = Val(visit.DropLine[19]);
+    const double minutesLeft = Val(visit.Drop.MinutesLeft);
     if (minutesLeft > 999) {
-        visit.DropLine[18] = "59940";
+        visit.Drop.SecondsLeft = "59940";
     }
-    if (visit.DropLine[18].size() < 3 || minutesLeft < 2) {
-        visit.DropLine[18] = "59940";
+    if (visit.Drop.SecondsLeft.size() < 3 || minutesLeft < 2) {
+        visit.Drop.SecondsLeft = "59940";
     }
 }
 
 void OpenCallerPort(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::string& portLine = visit.DropLine[1];
+    const std::string& portLine = visit.Drop.Port;
     if (portLine == "COM0:" || portLine == "COM0") {
         visit.ComPort = 0;
         visit.LocalMode = 1;
@@ -235,13 +226,13 @@ void OpenCallerPort(DoorRun& run)
         return;
     }
     visit.ComPort = WholeNumber(Val(portLine.size() >= 4 ? portLine.substr(3, 1) : ""), "COM");
-    visit.BaudRate = WholeNumber(Val(visit.DropLine[2]), visit.DropFilePath);
-    visit.ConnectText = PrintableText(visit.DropLine[2]);
+    visit.BaudRate = WholeNumber(Val(visit.Drop.ConnectRate), visit.DropFilePath);
+    visit.ConnectText = PrintableText(visit.Drop.ConnectRate);
     visit.LockedBaud = UpperCase(visit.LockedBaud);
     if (visit.LockedBaud != "NO") {
         visit.BaudRate = WholeNumber(Val(visit.LockedBaud), "LockedBaud");
     }
-    visit.DataBits = WholeNumber(Val(visit.DropLine[3].substr(0, 1)), visit.DropFilePath);
+    visit.DataBits = WholeNumber(Val(visit.Drop.DataBits.substr(0, 1)), visit.DropFilePath);
     visit.ParityCode = visit.DataBits == 7 ? 1 : 0;
     visit.FlowCode = 3;
     int status = 0;
@@ -272,7 +263,7 @@ void ComputeVisitEndTime(VisitState& visit)
         return;
     }
     const double now = VisitNow(visit);
-    const double secondsLeft = Val(visit.DropLine[18]);
+    const double secondsLeft = Val(visit.Drop.SecondsLeft);
     visit.VisitEndTime = NoFurtherBackThanADay(now + secondsLeft - 1, now);
     if (secondsLeft > LongestVisit) {
         visit.VisitEndTime = now + LongestVisit;
@@ -283,9 +274,9 @@ void ChooseGraphicsMode(DoorRun& run)
 {
     VisitState& visit = run.Visit;
     if (visit.IsReturning == 0) {
-        visit.GraphicsMode = visit.DropLine[20];
+        visit.GraphicsMode = visit.Drop.GraphicsCode;
     }
-    if (visit.DropLine[20] != "NG") {
+    if (visit.Drop.GraphicsCode != "NG") {
         visit.GraphicsMode = "GR";
     }
     if (visit.GraphicsMode == "GR") {
@@ -309,15 +300,15 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     StartVisitClock(visit);
     ClearTextWindow();
 
-    visit.GameDir = ReadLinesAtLeast("_TANGLO.PAT", 1)[0];
-    visit.VersionText = ReadLinesAtLeast(visit.GameDir + "_TANGLO.VER", 1)[0];
+    visit.GameDir = ReadGameDirFile();
+    visit.VersionText = ReadVersionFile(visit.GameDir);
     // The starter passes IsReturning and StartParam as arguments, so that nodes starting at the
-    // same moment do not read each other's _TANGLO.POS; the file serves a start without them.
+    // same moment do not read each other's start file; the file serves a start without them.
     if (arguments.size() >= 2) {
         visit.IsReturning = Val(arguments[0]);
         visit.StartParam = JoinArguments(arguments, 1);
     } else {
-        ReadStartFile(run);
+        UseStartFile(run);
     }
 
     RunHook(run.Hooks.AtVisitStart, run);
@@ -326,7 +317,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     run.ErrorHandlerReady = true;
     visit.ProductTitle = "TANGLO";
     if (visit.IsReturning > 0) {
-        ReadVisitFile(run);
+        UseVisitFile(run);
     }
     SetUpVisit(run);
     if (visit.LocalMode == 1) {

@@ -2,9 +2,24 @@
 // program: hand-over files, node configuration, drop file and port settings.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+// The lines of the BBS's drop file (DOOR.SYS, or the launcher's file of that form) that the door
+// uses, by their line numbers there; the other lines are not kept. A local visit fills them as
+// a drop file would.
+struct DropFileFields
+{
+    std::string Port;         // line 1: "COM1:"; "COM0:" or "COM0" means no port
+    std::string ConnectRate;  // line 2: the caller's connect rate
+    std::string DataBits;     // line 3: data bits, only its first character counts ("7", "8")
+    std::string NodeText;     // line 4: the node number
+    std::string CallerName;   // line 10: in upper case, characters only once read
+    std::string SecondsLeft;  // line 18: the seconds left for this call
+    std::string MinutesLeft;  // line 19: the minutes left
+    std::string GraphicsCode; // line 20: "GR", "NG" or another value such as "7E"
+    std::string ScreenLength; // line 21: the caller's screen length, for the page pause
+};
 
 struct VisitState
 {
@@ -12,7 +27,7 @@ struct VisitState
     std::string VersionText; // "v8.20"
     double IsReturning = 0;
     std::string StartParam;
-    std::array<std::string, 81> DropLine{}; // entries 1 to 80; entry 0 unused
+    DropFileFields Drop;
     std::string CallerName;
     std::string BbsName;
     std::string SysopName;

@@ -29,7 +29,7 @@ void ShowCorruptLevel(GameRun& run, int level);
 
 void ShowMenuScreens(GameRun& run)
 {
-    const std::string& graphicsCode = run.Visit.DropLine[20];
+    const std::string& graphicsCode = run.Visit.Drop.GraphicsCode;
     ClearScreen(run);
     ShowScreenFile(run, "TANGLO.T" + graphicsCode);
     WriteLine(run);

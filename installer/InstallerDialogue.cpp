@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "crossing/CrossingFiles.h"
 #include "installer/InstallerScreen.h"
 #include "installer/NodeQuestions.h"
 #include "installer/SampleBatch.h"

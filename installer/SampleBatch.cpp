@@ -183,8 +183,3 @@ void WriteSampleBatch(const InstallerRun& run)
     MakeExecutable(scriptName);
     ShowSampleBatch(run, lines);
 }
-
-void WriteGameDirFile(const std::string& gameDirWithSlash)
-{
-    WriteTextFile(gameDirWithSlash + "_TANGLO.PAT", {gameDirWithSlash}, FileLife::GameData);
-}

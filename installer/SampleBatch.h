@@ -1,5 +1,5 @@
 // The node's sample batch file SAMPLE<n>.BAT (with a shell-script twin SAMPLE<n>.SH for Linux
-// boards) and the game-directory file _TANGLO.PAT.
+// boards).
 #pragma once
 
 #include <string>
@@ -33,6 +33,3 @@ std::string SampleScriptText(int node, std::string_view gameHostPath, std::strin
 // Explains the batch file, writes SAMPLE<n>.BAT and SAMPLE<n>.SH in the current directory and
 // shows the batch file's lines.
 void WriteSampleBatch(const InstallerRun& run);
-
-// Writes _TANGLO.PAT into the game directory, holding the directory itself.
-void WriteGameDirFile(const std::string& gameDirWithSlash);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "crossing/CrossingFiles.h"
+#include "crossing/GameLock.h"
 #include "installer/NodeConfig.h"
 #include "launcher/DropFiles.h"
 #include "platform/Clock.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-// The build passes the project's version ("8.20"), which _TANGLO.VER carries.
+// The build passes the project's version ("8.20"), which the version file carries.
 const std::string_view VersionText = "v" TANGLO_VERSION;
 constexpr double NoticeSeconds = 4;
 constexpr int FileNotFound = 53;
@@ -57,7 +59,7 @@ void ShowUsage();
 void ShowVersion();
 void ShowInstallNeeded(std::string_view nodeText);
 void ShowUpgrade();
-void ClearGameLock();
+void ClearNodeLocks();
 [[noreturn]] void StartInstaller(std::string_view argument);
 std::string VisitDropFileName(const LaunchRequest& request);
 std::string FindDorinfoFile(const LaunchRequest& request, const std::string& directory);
@@ -259,11 +261,10 @@ void ShowUpgrade()
     PauseForKey();
 }
 
-// The lock file is written before it is deleted, so that the delete never meets a missing file.
-void ClearGameLock()
+// The sysop's /R: the game lock goes, whoever holds it, and the sysop is told.
+void ClearNodeLocks()
 {
-    WriteTextFile("_TANGLO.XYZ", {"ZZZZZ"}, FileLife::OneVisit);
-    DeleteFile("_TANGLO.XYZ");
+    ClearGameLock("");
     ShowLine("All Node Lock Files have been cleared!", LightRed);
     LogEvent(0, "game lock cleared by the sysop (TANGLO /R)");
     ShowLine("", LightRed);
@@ -435,7 +436,7 @@ int RunLauncher(const std::string& commandTail)
     // Every visit and every sysop's command starts here, in the game directory: the place to
     // clear the temporaries of programs killed while they replaced a file.
     RemoveLeftoverTemporaries(".");
-    WriteTextFile("_TANGLO.VER", {std::string(VersionText)}, FileLife::OneVisit);
+    WriteVersionFile("", VersionText);
     if (argument == "/V") {
         ShowVersion();
         FinishScreen();
@@ -445,8 +446,8 @@ int RunLauncher(const std::string& commandTail)
         StartInstaller(argument);
     }
 
-    if (OpenForByteAccess("_TANGLO.PAT") == 0) {
-        DeleteFile("_TANGLO.PAT");
+    if (OpenForByteAccess(GameDirFileName) == 0) {
+        DeleteFile(GameDirFileName);
         ShowInstallNeeded(request.NodeText);
         FinishScreen();
         return 0;
@@ -460,7 +461,7 @@ int RunLauncher(const std::string& commandTail)
         return 0;
     }
     if (argument == "/R") {
-        ClearGameLock();
+        ClearNodeLocks();
         FinishScreen();
         return 0;
     }
@@ -480,9 +481,9 @@ int RunLauncher(const std::string& commandTail)
             startParam += " " + dropFile;
         }
     }
-    // The values go on the command line as well: _TANGLO.POS is one file for every node, and
+    // The values go on the command line as well: the start file is one file for every node, and
     // two nodes starting at the same moment would read each other's.
-    WriteTextFile("_TANGLO.POS", {"0", startParam}, FileLife::OneVisit);
+    WriteStartFile("", false, startParam);
     FinishScreen();
     if (HangupSignalled()) {
         return 0; // the caller has gone before the visit began

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "platform/Failures.h"
 
 namespace {
 
@@ -216,4 +219,13 @@ bool BeginsWith(std::string_view text, std::string_view start)
 bool EndsWith(std::string_view text, std::string_view ending)
 {
     return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+std::int32_t WholeNumber(double value, std::string_view what)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) {
+        RaiseRunTimeError(6, what, "overflow");
+    }
+    return static_cast<std::int32_t>(rounded);
 }

@@ -2,6 +2,7 @@
 // and the starts and ends of texts as the run-time compares them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ std::string NumberFileText(double value);
 // 0 when there is none ("7X" gives 7). A value beyond single precision gives its largest
 // value, with the sign.
 double Val(std::string_view text);
+
+// A number held in a 32-bit integer, rounded as the run-time rounds; too large a value is the
+// run-time's overflow (error 6), named after what (a file or a setting).
+std::int32_t WholeNumber(double value, std::string_view what);
 
 // A field read of one line: leading blanks skipped, the field ends at a comma or the line end
 // (blanks before it are not part of it); a field that begins with a double quote ends at the

@@ -1,6 +1,9 @@
 // The lines of a text file and back: CR LF written, LF (with or without a CR before it) read.
 #include "platform/TextLines.h"
 
+#include "platform/DosFiles.h"
+#include "platform/Failures.h"
+
 std::vector<std::string> SplitTextLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
@@ -26,4 +29,13 @@ std::string JoinTextLines(const std::vector<std::string>& lines)
         bytes += "\r\n";
     }
     return bytes;
+}
+
+std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count)
+{
+    std::vector<std::string> lines = ReadTextLines(path);
+    if (lines.size() < count) {
+        RaiseRunTimeError(62, path, "input past end of file");
+    }
+    return lines;
 }

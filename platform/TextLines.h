@@ -11,3 +11,7 @@ std::vector<std::string> SplitTextLines(std::string_view bytes);
 
 // The lines, each ended by CR LF.
 std::string JoinTextLines(const std::vector<std::string>& lines);
+
+// The lines of a text file, of which at least count must be there; fewer are the run-time's
+// "input past end of file" (error 62) on that file.
+std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);

@@ -1,7 +1,7 @@
 // Putting every stand-in back to its start.
 #include "platform/fake/FakePlatform.h"
 
-#include "platform/KeyBurst.h"
+#include "platform/PasteThrottle.h"
 #include "platform/fake/FakeState.h"
 
 namespace fake {

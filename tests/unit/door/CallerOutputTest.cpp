@@ -279,7 +279,7 @@ TEST_F(CallerOutputTest, PagePauseComesAtTheScreenLength)
         SCOPED_TRACE(std::string(c.screenLength) + (c.localMode ? " local" : " remote"));
         const fake::FreshPlatform platform;
         SetUp();
-        Run.Visit.DropLine[21] = c.screenLength;
+        Run.Visit.Drop.ScreenLength = c.screenLength;
         Run.Visit.LocalMode = c.localMode;
         for (int i = 0; i < 3; ++i) {
             fake::PressLocalKey("\r");

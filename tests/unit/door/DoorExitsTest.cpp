@@ -59,8 +59,8 @@ class DoorExitsTest : public DoorFixture
     {
         DoorFixture::SetUp();
         Run.Visit.StartParam = "_TANGLO.C01";
-        Run.Visit.DropLine[4] = "2";
-        Run.Visit.DropLine[10] = "JOHN DOE";
+        Run.Visit.Drop.NodeText = "2";
+        Run.Visit.Drop.CallerName = "JOHN DOE";
         Run.HoldsLock = true;
         fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
     }
@@ -284,7 +284,7 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
         SCOPED_TRACE(c.name);
         const fake::FreshPlatform platform;
         SetUp();
-        Run.Visit.DropLine[21] = c.screenLength;
+        Run.Visit.Drop.ScreenLength = c.screenLength;
         EXPECT_EXIT(
             {
                 std::fputs(WayOutReport(Run, c.start).c_str(), stderr);

@@ -40,9 +40,9 @@ class DoorFixture : public ::testing::Test
         visit.LocalMode = 0;
         visit.ConnectText = "38400";
         visit.GraphicsMode = "GR";
-        visit.DropLine[1] = "COM1:";
-        visit.DropLine[2] = "38400";
-        visit.DropLine[21] = "24";
+        visit.Drop.Port = "COM1:";
+        visit.Drop.ConnectRate = "38400";
+        visit.Drop.ScreenLength = "24";
         visit.ComPort = 1;
         visit.RuleLine = std::string(79, '\xcd');
         visit.CrText = "\r";

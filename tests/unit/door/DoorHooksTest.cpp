@@ -47,8 +47,8 @@ class DoorHooksTest : public DoorFixture
         Seen.clear();
         Run.Hooks = DoorHooks{};
         Run.Visit.StartParam = "_TANGLO.C01";
-        Run.Visit.DropLine[4] = "2";
-        Run.Visit.DropLine[10] = "JOHN DOE";
+        Run.Visit.Drop.NodeText = "2";
+        Run.Visit.Drop.CallerName = "JOHN DOE";
         Run.HoldsLock = true;
         fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
     }

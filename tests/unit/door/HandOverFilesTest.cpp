@@ -30,8 +30,8 @@ class HandOverFilesTest : public DoorFixture
     {
         DoorFixture::SetUp();
         Run.Visit.StartParam = "_TANGLO.C01";
-        Run.Visit.DropLine[4] = "2";
-        Run.Visit.DropLine[10] = "JOHN DOE";
+        Run.Visit.Drop.NodeText = "2";
+        Run.Visit.Drop.CallerName = "JOHN DOE";
     }
 
     // The caller enters, or sees the in-use notice and the program ends with its status.
@@ -169,8 +169,8 @@ TEST_F(HandOverFilesTest, StaleLockChangingWhileSetAsideIsSettledOnce)
 TEST_F(HandOverFilesTest, LocalSysopLocksWithAnEmptyNodeLine)
 {
     UseLocalMode();
-    Run.Visit.DropLine[4] = "";
-    Run.Visit.DropLine[10] = "SYSOP";
+    Run.Visit.Drop.NodeText = "";
+    Run.Visit.Drop.CallerName = "SYSOP";
     EXPECT_EQ(CheckLock(), std::nullopt);
     EXPECT_EQ(fake::GetFile(LockPath), "SYSOP\r\n\r\n");
 }
@@ -559,8 +559,8 @@ TEST_F(HandOverFilesTest, OfTenNodesStartingTogetherOneGetsIn)
     int inside = 0;
     for (int node = 1; node <= 10; ++node) {
         Run.HoldsLock = false;
-        Run.Visit.DropLine[4] = std::to_string(node);
-        Run.Visit.DropLine[10] = "CALLER " + std::to_string(node);
+        Run.Visit.Drop.NodeText = std::to_string(node);
+        Run.Visit.Drop.CallerName = "CALLER " + std::to_string(node);
         if (CheckLock() == std::nullopt) {
             ++inside;
         }

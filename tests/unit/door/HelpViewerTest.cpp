@@ -292,7 +292,7 @@ TEST_F(HelpViewerTest, CallerSeesTheViewerInAnsi)
 TEST_F(HelpViewerTest, PlainListingPausesByTheCallersScreen)
 {
     UsePlainColours(Run.Output);
-    Run.Visit.DropLine[21] = "25";
+    Run.Visit.Drop.ScreenLength = "25";
     std::string bytes = ".Heading\r\n";
     for (int i = 2; i <= 60; ++i) {
         bytes += "L" + std::to_string(100 + i) + " |x|\r\n";
@@ -318,7 +318,7 @@ TEST_F(HelpViewerTest, PlainListingPausesByTheCallersScreen)
 
 TEST_F(HelpViewerTest, StopAtTheFirstPauseEndsTheListing)
 {
-    Run.Visit.DropLine[21] = "25";
+    Run.Visit.Drop.ScreenLength = "25";
     std::string bytes;
     for (int i = 1; i <= 60; ++i) {
         bytes += "L" + std::to_string(100 + i) + "\r\n";

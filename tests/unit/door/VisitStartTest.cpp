@@ -57,7 +57,7 @@ class VisitStartTest : public ::testing::Test
                      "555",   "555",  "PW", "0", "0", "0", "3600", "60", "GR", "24"};
     }
 
-    // DropLine(n) of the drop file written by WriteNodeFiles.
+    // Line n of the drop file written by WriteNodeFiles.
     std::string& Line(std::size_t n)
     {
         return DropLines[n - 1];
@@ -88,7 +88,7 @@ TEST_F(VisitStartTest, NodeRunFillsTheVisit)
     EXPECT_EQ(visit.VersionText, "v8.20");
     EXPECT_EQ(visit.StartParam, "_TANGLO.C01");
     EXPECT_EQ(visit.CallerName, "JOHN DOE");
-    EXPECT_EQ(visit.DropLine[10], "JOHN DOE");
+    EXPECT_EQ(visit.Drop.CallerName, "JOHN DOE");
     EXPECT_EQ(visit.BbsName, "MY BBS");
     EXPECT_EQ(visit.SysopName, "SAM SYSOP");
     EXPECT_EQ(visit.NodeNumber, 2);
@@ -317,7 +317,7 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
         fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\njane roe\r\n");
         Start();
         EXPECT_EQ(Run.Visit.CallerName, c.Caller);
-        EXPECT_EQ(Run.Visit.DropLine[10], c.Caller);
+        EXPECT_EQ(Run.Visit.Drop.CallerName, c.Caller);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
             fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Stored + "\r\n");
             Start();
             EXPECT_EQ(Run.Visit.CallerName, c.Shown);
-            EXPECT_EQ(Run.Visit.DropLine[10], c.Shown);
+            EXPECT_EQ(Run.Visit.Drop.CallerName, c.Shown);
             EXPECT_EQ(Run.Visit.SysopName, c.Shown.substr(0, 20));
             EXPECT_EQ(Run.Visit.BbsName, c.Shown.substr(0, 30));
             EXPECT_EQ(Run.Visit.ConnectText, "2400" + c.Shown);
@@ -360,14 +360,14 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
     EXPECT_EQ(Run.Visit.CallerName, "EVE?[2J");
 }
 
-TEST_F(VisitStartTest, DropFileBeyondEightyLinesIsCutThere)
+TEST_F(VisitStartTest, DropFileBeyondEightyLinesReadsItsFields)
 {
     DropLines.resize(85);
     for (std::size_t n = 22; n <= 85; ++n) {
         Line(n) = "LINE " + std::to_string(n);
     }
     Start();
-    EXPECT_EQ(Run.Visit.DropLine[80], "LINE 80");
+    EXPECT_EQ(Run.Visit.Drop.ScreenLength, Line(21));
     EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
 }
 
@@ -393,10 +393,10 @@ TEST_F(VisitStartTest, LocalModes)
         StartVisit(Run, c.Arguments);
         const VisitState& visit = Run.Visit;
         EXPECT_EQ(visit.CallerName, c.Caller);
-        EXPECT_EQ(visit.DropLine[10], c.Caller);
+        EXPECT_EQ(visit.Drop.CallerName, c.Caller);
         EXPECT_EQ(visit.SysopName, c.Sysop);
         EXPECT_EQ(visit.NodeNumber, 0);
-        EXPECT_EQ(visit.DropLine[4], "");
+        EXPECT_EQ(visit.Drop.NodeText, "");
         EXPECT_EQ(visit.LocalMode, 1);
         EXPECT_EQ(visit.BbsName, "DOS");
         EXPECT_EQ(visit.ConnectText, "Local");

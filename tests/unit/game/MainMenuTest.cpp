@@ -84,7 +84,7 @@ TEST_F(MainMenuTest, ScreenFilesFollowTheDropFilesGraphicsCode)
 
     const fake::FreshPlatform platform;
     SetUp();
-    Run.Visit.DropLine[20] = "GR";
+    Run.Visit.Drop.GraphicsCode = "GR";
     Run.Visit.GraphicsMode = "GR";
     Type("Q");
     EXPECT_THROW(MainMenu(Run), ProgramEnd);
@@ -95,7 +95,7 @@ TEST_F(MainMenuTest, ScreenFilesFollowTheDropFilesGraphicsCode)
 
 TEST_F(MainMenuTest, MissingScreenFileOfAnOddGraphicsCodeIsError53)
 {
-    Run.Visit.DropLine[20] = "7E";
+    Run.Visit.Drop.GraphicsCode = "7E";
     Run.Visit.GraphicsMode = "GR";
     Type("Q");
     try {

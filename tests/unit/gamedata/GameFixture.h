@@ -52,9 +52,9 @@ class GameFixture : public ::testing::Test
         Run = DoorVisitSetUp{}.TakeRun();
         VisitState& visit = Run.Visit;
         visit.GraphicsMode = "NG";
-        visit.DropLine[20] = "NG";
+        visit.Drop.GraphicsCode = "NG";
         // A screen length the page pause never reaches.
-        visit.DropLine[21] = "0";
+        visit.Drop.ScreenLength = "0";
         visit.RuleLine = std::string(79, '-');
         visit.VisitEndTime = TimeOfDay() + 36000;
         UsePlainColours(Run.Output);

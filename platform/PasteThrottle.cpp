@@ -1,5 +1,5 @@
-// The key wait's burst count, one for the program, as the caller's line is.
-#include "platform/KeyBurst.h"
+// The paste throttle's count of the keys of a burst, one for the program, as the caller's line is.
+#include "platform/PasteThrottle.h"
 
 namespace {
 
