@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "crossing/CrossingFiles.h"
+#include "door/CrossingFiles.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "crossing/CrossingFiles.h"
-#include "crossing/GameLock.h"
+#include "door/CrossingFiles.h"
+#include "door/GameLock.h"
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
 #include "door/DoorEvents.h"

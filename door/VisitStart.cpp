@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "crossing/CrossingFiles.h"
+#include "door/CrossingFiles.h"
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"

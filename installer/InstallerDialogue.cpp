@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "crossing/CrossingFiles.h"
+#include "door/CrossingFiles.h"
 #include "installer/InstallerScreen.h"
 #include "installer/NodeQuestions.h"
 #include "installer/SampleBatch.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "crossing/CrossingFiles.h"
-#include "crossing/GameLock.h"
+#include "door/CrossingFiles.h"
+#include "door/GameLock.h"
 #include "installer/NodeConfig.h"
 #include "launcher/DropFiles.h"
 #include "platform/Clock.h"

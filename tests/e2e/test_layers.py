@@ -9,7 +9,7 @@ import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
 CHECK = ROOT / "scripts" / "check-layers"
-FOLDERS = ("platform", "crossing", "door", "gamedata", "game", "maintenance", "installer", "launcher")
+FOLDERS = ("platform", "door", "gamedata", "game", "maintenance", "installer", "launcher")
 
 
 def check(root: Path) -> subprocess.CompletedProcess:
@@ -28,7 +28,9 @@ def test_the_tree_keeps_the_layers():
     ("door/Pauses.h", "installer/InstallerRun.h"),
     ("gamedata/PlayerFile.cpp", "game/TopTen.h"),
     ("game/TopTen.cpp", "maintenance/WordEditor.h"),
-    ("crossing/GameLock.cpp", "door/DoorRun.h"),
+    ("door/GameLock.cpp", "door/DoorRun.h"),
+    ("installer/NodeConfig.cpp", "installer/InstallerRun.h"),
+    ("installer/InstallerRun.cpp", "door/DoorRun.h"),
     ("installer/NodeConfig.cpp", "launcher/DropFiles.h"),
     ("launcher/DropFiles.cpp", "door/DoorRun.h"),
 ])

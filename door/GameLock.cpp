@@ -1,6 +1,6 @@
 // The one-caller game lock _TANGLO.XYZ, the name under which a node sets it aside, and the
 // turns that the nodes take at it.
-#include "crossing/GameLock.h"
+#include "door/GameLock.h"
 
 #include <algorithm>
 #include <string_view>

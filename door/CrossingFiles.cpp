@@ -1,6 +1,6 @@
 // The hand-over files _TANGLO.PAT, _TANGLO.VER, _TANGLO.POS and _TANGLO.TMP: their names and
 // line formats.
-#include "crossing/CrossingFiles.h"
+#include "door/CrossingFiles.h"
 
 #include <vector>
 
