@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "door/CrossingFiles.h"
-#include "door/GameLock.h"
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
+#include "door/CrossingFiles.h"
 #include "door/DoorEvents.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
+#include "door/GameLock.h"
 #include "door/StatusLine.h"
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"

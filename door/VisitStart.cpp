@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "door/CrossingFiles.h"
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
+#include "door/CrossingFiles.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
