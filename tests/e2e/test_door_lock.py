@@ -1,11 +1,10 @@
 """The one-caller game lock over nodes: a caller on another node is told who plays and sent
-back without touching the lock; of ten nodes starting at the same moment exactly one enters; a
+back without touching the lock (test_lock_race.py lets ten nodes start at the same moment); a
 node stopped inside its turn at the lock keeps the others out for a few seconds only; a program
 still running on a node keeps its lock from a later start on that node; and what has the lock's
 name without being a plain file is a stale lock."""
 
 import os
-import re
 import signal
 import time
 from pathlib import Path
@@ -58,42 +57,6 @@ def test_local_sysop_lock_keeps_node_callers_out(seeded_game_dir, start_visit, l
     caller.expect(centred(IN_USE.format(name="SYSOP", node="")))
     assert caller.wait(10) == 0
     assert game.lock() == ["SYSOP", ""]
-
-
-def test_ten_nodes_starting_together_let_exactly_one_in(seeded_game_dir, start_visit, line):
-    game = seeded_game_dir
-    nodes = range(1, 11)
-    for n in nodes:
-        game.write_node(n)
-        game.write_door_sys(node=str(n), name=f"CALLER {n}")
-    visits = {n: start_visit(game, f"_TANGLO.C{n:02d}", line=line, speed=10) for n in nodes}
-
-    # Each visit either reaches the main menu or is sent back with the in-use notice.
-    pattern = re.compile(r"(?P<menu>MAIN MENU)|" +
-                         re.escape(IN_USE.format(name="@", node="@"))
-                         .replace("@", r"(?P<name>CALLER \d+)", 1)
-                         .replace("@", r"(?P<node>\d+)", 1))
-    in_use = {}
-    entered = []
-    for n, visit in visits.items():
-        match = visit.expect(pattern, 30)
-        if match.group("menu"):
-            entered.append(n)
-        else:
-            in_use[n] = (match.group("name"), match.group("node"))
-    assert len(entered) == 1, (entered, in_use)
-    winner = entered[0]
-    assert set(in_use.values()) == {(f"CALLER {winner}", str(winner))}
-    for n, visit in visits.items():
-        if n != winner:
-            visit.expect(TRY_LATER, 10)
-            assert visit.wait(10) == 0
-    assert game.lock() == [f"CALLER {winner}", str(winner)]
-
-    visits[winner].expect("> ")
-    visits[winner].send("Q")
-    assert visits[winner].wait(10) == 0
-    assert game.lock() is None
 
 
 # -- a node stopped inside its turn at the lock -----------------------------------------------

@@ -58,10 +58,10 @@ def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
     quit_door(visit)
     assert players(game)[:3] == [("NO TOP SCORE", 0), ("JOHN DOE", 0), ("EMPTY", 0)]
 
-    # The record found on the next visit is the one in use: its score is the caller's. A
-    # caller's score above the top score (as a save cut off by an earlier version left it)
-    # raises the top score at the start of the visit.
-    write_players(game, [("NO TOP SCORE", 0), ("JOHN DOE", 7)])
+    # The record found on the next visit is the one in use, not one whose name only begins
+    # the caller's: its score is the caller's. A caller's score above the top score (as a save
+    # cut off by an earlier version left it) raises the top score at the start of the visit.
+    write_players(game, [("NO TOP SCORE", 0), ("JO", 2), ("JOHN DOE", 7)])
     visit = node_visit(start_visit, game, "JOHN DOE", line)
     wait_menu(visit)
     visit.send("1")
@@ -70,13 +70,14 @@ def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
     visit.send("Q\r")
     wait_menu(visit, 10)
     quit_door(visit)
-    assert players(game) == [("JOHN DOE", 7), ("JOHN DOE", 7)] + [("EMPTY", 0)] * 298
+    assert players(game) == ([("JOHN DOE", 7), ("JO", 2), ("JOHN DOE", 7)] +
+                             [("EMPTY", 0)] * 297)
 
     visit = node_visit(start_visit, game, "JANE ROE", line)
     wait_menu(visit)
     quit_door(visit)
-    assert players(game) == ([("JOHN DOE", 7), ("JOHN DOE", 7), ("JANE ROE", 0)] +
-                             [("EMPTY", 0)] * 297)
+    assert players(game) == ([("JOHN DOE", 7), ("JO", 2), ("JOHN DOE", 7), ("JANE ROE", 0)] +
+                             [("EMPTY", 0)] * 296)
 
 
 # -- the turn of the month --------------------------------------------------------------------
