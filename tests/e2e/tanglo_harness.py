@@ -92,6 +92,9 @@ GAME_DATA_FILES = ("_TANGLO.LV1", "_TANGLO.LV2", "_TANGLO.LV3", "_TANGLO.PLA", "
 VERSION = "v8.20"
 DRIVE = "G"
 LINE_KINDS = ("pty", "stdio", "fd", "telnet")
+# The one kind of line of a test whose caller's line plays no part in what it checks (the
+# sysop's keys and screen, the data files): such a test runs once, not on every kind.
+ONE_LINE = LINE_KINDS[0]
 TERMINALS = ("cp437", "utf8", "silent")
 
 # Keys of the sysop's keyboard as the console terminal sends them.
