@@ -1137,11 +1137,13 @@ def wait_main_menu(visit: Visit, timeout: float = 30) -> int:
 
 def make_seed_game(root: Path, installed: Path) -> Path:
     """The data files of a new game in root, made by a local visit that quits at the main menu
-    (its clock twenty times faster when libfaketime is there); returns root."""
+    (its clock twenty times faster when libfaketime is there and reaches the programs); returns
+    root. The tests and the benchmarks all make their seed game here."""
     game = GameDir(root, installed)
     game.write_pat()
     game.write_node(1)
-    speed = 20 if faketime_library() else None
+    sped_up = faketime_library() and not linked_statically(installed / "TANGLO-M.OVL")
+    speed = 20 if sped_up else None
     with Visit(game, "/L", speed=speed) as visit:
         try:
             wait_main_menu(visit, 60)
