@@ -91,6 +91,8 @@ DATA_FILES = ("TANGLO.HLP", "TANGLO-S.HLP", "TANGLO.TGR", "TANGLO.TNG", "TANGLO.
 GAME_DATA_FILES = ("_TANGLO.LV1", "_TANGLO.LV2", "_TANGLO.LV3", "_TANGLO.PLA", "_TANGLO.DAT")
 VERSION = "v8.20"
 DRIVE = "G"
+# The caller who holds the lock on node 2 (GameDir.hold_lock_on_node_two): name, node text.
+NODE_TWO_HOLDER = ("MARY SMITH", "2")
 LINE_KINDS = ("pty", "stdio", "fd", "telnet")
 # The one kind of line of a test whose caller's line plays no part in what it checks (the
 # sysop's keys and screen, the data files): such a test runs once, not on every kind.
@@ -294,6 +296,13 @@ class GameDir:
 
     def write_lock(self, name: str, node: str) -> None:
         self.write("_TANGLO.XYZ", [name, node])
+
+    def hold_lock_on_node_two(self) -> bytes:
+        """MARY SMITH plays on node 2, and JOHN DOE calls on node 1 (his drop file is written):
+        writes node 2's lock and gives its bytes, which node 1's visit must leave as they are."""
+        self.write_lock(*NODE_TWO_HOLDER)
+        self.write_door_sys()
+        return self.read("_TANGLO.XYZ")
 
 
 class WallClock:
@@ -1119,6 +1128,15 @@ class Visit:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def run_program(game: GameDir, args: list[str], env: dict[str, str],
+                timeout: float = 60) -> subprocess.CompletedProcess:
+    """Runs a program of the game directory with its command line (args[0] is the program's
+    file), as a sysop's script or pipe does: standard input from /dev/null, no terminal, the
+    environment exactly as given; gives its status and its standard output and error."""
+    return subprocess.run(["./" + args[0]] + args[1:], cwd=game.path, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
 
 
 _CWD_LOCK = threading.Lock()

@@ -67,9 +67,7 @@ def test_sysop_forces_off_a_local_visit(seeded_game_dir, start_visit):
 def test_hang_up_during_the_in_use_notice_leaves_the_other_lock(seeded_game_dir, start_visit,
                                                                 line):
     game = seeded_game_dir
-    game.write_lock("MARY SMITH", "2")
-    before = game.read("_TANGLO.XYZ")
-    game.write_door_sys()
+    before = game.hold_lock_on_node_two()
     visit = start_visit(game, "_TANGLO.C01", line=line)
     # The notice waits 2 seconds before its second line: the signal cuts the wait short.
     visit.expect("is currently in use by MARY SMITH on Node #2")

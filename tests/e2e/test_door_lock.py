@@ -11,6 +11,7 @@ from pathlib import Path
 
 import pytest
 
+from game_steps import node_visit
 from tanglo_harness import wait_main_menu
 
 IN_USE = "TANGLO is currently in use by {name} on Node #{node}"
@@ -24,9 +25,7 @@ def centred(text: str) -> str:
 
 def test_caller_on_another_node_is_told_who_plays(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
-    game.write_lock("MARY SMITH", "2")
-    before = game.read("_TANGLO.XYZ")
-    game.write_door_sys()
+    before = game.hold_lock_on_node_two()
     # The two notices stand for 2 and 3 seconds; the clock runs ten times faster here.
     visit = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     notice = IN_USE.format(name="MARY SMITH", node="2")
@@ -90,19 +89,13 @@ def stop_node_in_its_turn(game, start_visit):
     return node
 
 
-def node_two(game, start_visit, line, **kwargs):
-    game.write_node(2)
-    game.write_door_sys(node="2", name="MARY SMITH")
-    return start_visit(game, "_TANGLO.C02", line=line, **kwargs)
-
-
 def test_node_stopped_in_its_turn_keeps_others_out_for_a_few_seconds_only(
         seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     stopped = stop_node_in_its_turn(game, start_visit)
     # The bound of the wait is 5 seconds, and the two notices stand 5 more; at ten times the
     # speed, a second in all.
-    caller = node_two(game, start_visit, line, speed=10)
+    caller = node_visit(start_visit, game, "MARY SMITH", line, node=2)
     caller.expect(centred(IN_USE.format(name="EARLIER CALLER", node="1")), 10)
     caller.expect(TRY_LATER, 5)
     assert caller.wait(5) == 0
@@ -115,7 +108,7 @@ def test_node_stopped_in_its_turn_keeps_others_out_for_a_few_seconds_only(
     reset.expect_console("All Node Lock Files have been cleared!")
     assert reset.wait(10) == 0
     assert game.lock() is None
-    caller = node_two(game, start_visit, line, speed=10)
+    caller = node_visit(start_visit, game, "MARY SMITH", line, node=2)
     caller.expect(centred(IN_USE.format(name="ANOTHER CALLER", node="?")), 10)
     assert caller.wait(5) == 0
     assert game.lock() is None
@@ -127,7 +120,7 @@ def test_hangup_while_waiting_for_the_turn_ends_the_node_at_once(seeded_game_dir
                                                                  line, hang_up):
     game = seeded_game_dir
     stop_node_in_its_turn(game, start_visit)
-    caller = node_two(game, start_visit, line)
+    caller = node_visit(start_visit, game, "MARY SMITH", line, node=2, speed=None)
     # In real time: the caller hangs up well inside the 5 seconds of the wait.
     caller.expect("\r\x1b[K", 10)  # the charset question is over: the turn is waited for
     time.sleep(0.5)
@@ -191,7 +184,8 @@ def test_lock_that_is_no_plain_file_is_stale(seeded_game_dir, start_visit, line,
     game = seeded_game_dir
     lock = game.host("_TANGLO.XYZ")
     outside = tmp_path / "outside.txt"
-    outside.write_bytes(b"MARY SMITH\r\n2\r\n")
+    held = game.hold_lock_on_node_two()
+    lock.rename(outside)
     if kind == "dangling link":
         lock.symlink_to(tmp_path / "nowhere")
     elif kind == "link to a file outside":
@@ -200,12 +194,11 @@ def test_lock_that_is_no_plain_file_is_stale(seeded_game_dir, start_visit, line,
         lock.mkdir()
     else:
         os.mkfifo(lock)
-    game.write_door_sys()
     visit = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     wait_main_menu(visit)
     assert not lock.is_symlink() and lock.is_file()
     assert game.lock() == ["JOHN DOE", "1"]
-    assert outside.read_bytes() == b"MARY SMITH\r\n2\r\n"
+    assert outside.read_bytes() == held
     visit.send("Q")
     assert visit.wait(10) == 0
     assert game.lock() is None
