@@ -18,14 +18,12 @@ import os
 import select
 import statistics
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
-from tanglo_harness import (BUILD_DIR, LINE_KINDS, GameDir, Visit, install,  # noqa: E402
-                            linked_statically, wait_main_menu)
+from tanglo_harness import LINE_KINDS, GameDir, Visit, scratch_game_install  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 PASTE_ROUNDS = 21
@@ -61,18 +59,6 @@ def make_game(root: Path, installed: Path, seed: Path | None) -> GameDir:
     game.write("CAT.SH", CAT_SCRIPT)
     (root / "CAT.SH").chmod(0o755)
     return game
-
-
-def seed_game(root: Path, installed: Path) -> Path:
-    """Makes a new game once, by a local visit that quits at the main menu (sped up by
-    libfaketime unless the programs are static)."""
-    game = make_game(root, installed, None)
-    speed = None if linked_statically(installed / "TANGLO-M.OVL") else 20
-    with Visit(game, "/L", speed=speed) as visit:
-        wait_main_menu(visit, 60)
-        visit.press_local("Q")
-        visit.wait(30)
-    return root
 
 
 def start_door(game: GameDir, line: str, console: bool) -> Visit:
@@ -152,10 +138,7 @@ def main():
     options = parser.parse_args()
     lines = [kind for kind in options.lines.split(",") if kind]
 
-    with tempfile.TemporaryDirectory(prefix="tanglo-bench-") as scratch:
-        root = Path(scratch)
-        installed = install(root / "install", BUILD_DIR)
-        seed = seed_game(root / "seed", installed)
+    with scratch_game_install("tanglo-bench-") as (root, installed, seed):
         runs = {}
         for kind in lines:
             door = start_door(make_game(root / f"door-{kind}", installed, seed), kind,

@@ -24,7 +24,6 @@ programs run in real time, so that the lock check's pauses are real.
 import argparse
 import statistics
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -32,7 +31,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e")
 
 from share_mounts import (DEFAULT_OPTIONS, GUIDE_OPTIONS, NetworkShare,  # noqa: E402
                           make_board, missing_tools, outcome, start_node)
-from tanglo_harness import BUILD_DIR, GameDir, Visit, install, wait_main_menu  # noqa: E402
+from tanglo_harness import GameDir, Visit, scratch_game_install  # noqa: E402
 
 MODES = {"defaults": DEFAULT_OPTIONS, "guide": GUIDE_OPTIONS, "dir-cache-no": ("dir_cache=no",)}
 NODES = range(1, 11)
@@ -41,18 +40,6 @@ SHORT_READ_TRIES = 100
 
 def machine_of(n: int) -> str:
     return "A" if n <= 5 else "B"
-
-
-def seed_game(root: Path, installed: Path) -> Path:
-    """Makes a new game once, by a local visit that quits at the main menu."""
-    game = GameDir(root, installed)
-    game.write_pat()
-    game.write_node(1)
-    with Visit(game, "/L", speed=20) as visit:
-        wait_main_menu(visit, 60)
-        visit.press_local("Q")
-        visit.wait(30)
-    return root
 
 
 def quit_visit(visit: Visit) -> float:
@@ -191,10 +178,7 @@ def main():
         sys.exit(f"cannot mount a share here: {reason}")
     modes = [m for m in options.modes.split(",") if m]
     gaps = [float(g) for g in options.gaps.split(",") if g]
-    with tempfile.TemporaryDirectory(prefix="tanglo-share-") as scratch:
-        root = Path(scratch)
-        installed = install(root / "install", BUILD_DIR)
-        seed = seed_game(root / "seed", installed)
+    with scratch_game_install("tanglo-share-") as (root, installed, seed):
         tallies = {}
         for mode in modes:
             print(f"{mode}: {options.rounds} rounds of ten nodes over two mounts...", flush=True)

@@ -49,8 +49,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from game_steps import BOARD_PROMPT, MENU_PROMPT, shown  # noqa: E402
-from idle_and_echo import seed_game  # noqa: E402
-from tanglo_harness import BUILD_DIR, GameDir, install  # noqa: E402
+from tanglo_harness import BUILD_DIR, GameDir, install, make_seed_game  # noqa: E402
 
 FLOOR_FILE = "TANGLO.TGR"
 MAINTENANCE_PROMPT = shown("Enter Command: ")
@@ -442,7 +441,7 @@ def main():
             installs.append((label, next(unpacked.iterdir())))
             archives[label] = machine == platform.machine()
         for label, installed in installs:
-            seed = seed_game(root / f"seed-{label}", installed)
+            seed = make_seed_game(root / f"seed-{label}", installed)
             subjects[label] = Subject(root / f"game-{label}", installed, seed)
         floor = Floor(subjects["Tanglo"].game)
         figures = {label: {} for label in subjects}

@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from tanglo_harness import VERSION, faketime_library
+from tanglo_harness import VERSION, GameDir, faketime_library
 
 needs_faketime = pytest.mark.skipif(faketime_library() is None, reason="libfaketime missing")
 
@@ -42,12 +42,17 @@ SEED_WORDS = {
 
 # -- the visit and the main menu --------------------------------------------------------------
 
-def node_visit(start_visit, game, name, line, graphics="GR", screen_length="24", **kwargs):
-    """A caller's visit on node 1 over the kind of line given (the `line` fixture); the clock
-    runs ten times faster, so that the pauses of the game take a tenth of their time."""
-    game.write_door_sys(name=name, graphics=graphics, screen_length=screen_length)
+def node_visit(start_visit, game, name, line, graphics="GR", screen_length="24", node=1,
+               **kwargs):
+    """A caller's visit on a node (node 1 unless given; another node's configuration is
+    written when it has none) over the kind of line given (the `line` fixture); the clock runs
+    ten times faster, so that the pauses of the game take a tenth of their time."""
+    if not game.exists(GameDir.node_file(node)):
+        game.write_node(node)
+    game.write_door_sys(node=str(node), name=name, graphics=graphics,
+                        screen_length=screen_length)
     kwargs.setdefault("speed", 10)
-    return start_visit(game, "_TANGLO.C01", line=line, **kwargs)
+    return start_visit(game, GameDir.node_file(node), line=line, **kwargs)
 
 
 def wait_menu(visit, timeout=30):

@@ -91,7 +91,12 @@ DATA_FILES = ("TANGLO.HLP", "TANGLO-S.HLP", "TANGLO.TGR", "TANGLO.TNG", "TANGLO.
 GAME_DATA_FILES = ("_TANGLO.LV1", "_TANGLO.LV2", "_TANGLO.LV3", "_TANGLO.PLA", "_TANGLO.DAT")
 VERSION = "v8.20"
 DRIVE = "G"
+# The caller who holds the lock on node 2 (GameDir.hold_lock_on_node_two): name, node text.
+NODE_TWO_HOLDER = ("MARY SMITH", "2")
 LINE_KINDS = ("pty", "stdio", "fd", "telnet")
+# The one kind of line of a test whose caller's line plays no part in what it checks (the
+# sysop's keys and screen, the data files): such a test runs once, not on every kind.
+ONE_LINE = LINE_KINDS[0]
 TERMINALS = ("cp437", "utf8", "silent")
 
 # Keys of the sysop's keyboard as the console terminal sends them.
@@ -291,6 +296,13 @@ class GameDir:
 
     def write_lock(self, name: str, node: str) -> None:
         self.write("_TANGLO.XYZ", [name, node])
+
+    def hold_lock_on_node_two(self) -> bytes:
+        """MARY SMITH plays on node 2, and JOHN DOE calls on node 1 (his drop file is written):
+        writes node 2's lock and gives its bytes, which node 1's visit must leave as they are."""
+        self.write_lock(*NODE_TWO_HOLDER)
+        self.write_door_sys()
+        return self.read("_TANGLO.XYZ")
 
 
 class WallClock:
@@ -1118,6 +1130,15 @@ class Visit:
         self.close()
 
 
+def run_program(game: GameDir, args: list[str], env: dict[str, str],
+                timeout: float = 60) -> subprocess.CompletedProcess:
+    """Runs a program of the game directory with its command line (args[0] is the program's
+    file), as a sysop's script or pipe does: standard input from /dev/null, no terminal, the
+    environment exactly as given; gives its status and its standard output and error."""
+    return subprocess.run(["./" + args[0]] + args[1:], cwd=game.path, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+
+
 _CWD_LOCK = threading.Lock()
 
 # The main menu's prompt row on the console: ten blanks, the sysop entry for a sysop, "> ".
@@ -1134,11 +1155,13 @@ def wait_main_menu(visit: Visit, timeout: float = 30) -> int:
 
 def make_seed_game(root: Path, installed: Path) -> Path:
     """The data files of a new game in root, made by a local visit that quits at the main menu
-    (its clock twenty times faster when libfaketime is there); returns root."""
+    (its clock twenty times faster when libfaketime is there and reaches the programs); returns
+    root. The tests and the benchmarks all make their seed game here."""
     game = GameDir(root, installed)
     game.write_pat()
     game.write_node(1)
-    speed = 20 if faketime_library() else None
+    sped_up = faketime_library() and not linked_statically(installed / "TANGLO-M.OVL")
+    speed = 20 if sped_up else None
     with Visit(game, "/L", speed=speed) as visit:
         try:
             wait_main_menu(visit, 60)

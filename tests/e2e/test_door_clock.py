@@ -8,7 +8,7 @@ import re
 import pytest
 
 from game_steps import needs_faketime, node_visit, players, quit_door, wait_menu, write_players
-from tanglo_harness import WallClock
+from tanglo_harness import ONE_LINE, WallClock
 
 QUESTION = b"\x1b[6n"
 NO_INPUT = "No input in 3 minutes!"
@@ -56,7 +56,7 @@ def test_wall_clock_stepped_back_during_the_terminal_question(seeded_game_dir, s
 
 @needs_faketime
 def test_wall_clock_stepped_back_across_the_month_end_frees_no_record(seeded_game_dir,
-                                                                      start_visit, line,
+                                                                      start_visit,
                                                                       tmp_path):
     # The first callers of February have played; the clock is stepped back into January while
     # a caller is at the menu, and is right again for the next visit: neither visit frees the
@@ -66,7 +66,7 @@ def test_wall_clock_stepped_back_across_the_month_end_frees_no_record(seeded_gam
     write_players(game, records)
     game.write("_TANGLO.DAT", ["02-01-2027", "JANE ROE"])
     clock = WallClock(tmp_path / "clock", "2027-02-01 00:05:00")
-    visit = node_visit(start_visit, game, "MARY", line, speed=None, wall_clock=clock)
+    visit = node_visit(start_visit, game, "MARY", ONE_LINE, speed=None, wall_clock=clock)
     wait_menu(visit)
     clock.step(-600)
     quit_door(visit)
@@ -74,7 +74,7 @@ def test_wall_clock_stepped_back_across_the_month_end_frees_no_record(seeded_gam
     assert game.read_lines("_TANGLO.DAT") == ["02-01-2027", "JANE ROE"]
 
     clock.step(900)
-    visit = node_visit(start_visit, game, "JOHN DOE", line, speed=None, wall_clock=clock)
+    visit = node_visit(start_visit, game, "JOHN DOE", ONE_LINE, speed=None, wall_clock=clock)
     wait_menu(visit)
     quit_door(visit)
     assert players(game)[:5] == records + [("MARY", 0), ("EMPTY", 0)]

@@ -7,7 +7,7 @@ import termios
 
 import pytest
 
-from tanglo_harness import F10, wait_main_menu
+from tanglo_harness import F10, ONE_LINE, wait_main_menu
 
 BBS = "TANGLO TEST BBS"
 CARRIER_LOST = "Carrier Dropped - Returning to " + BBS
@@ -67,9 +67,7 @@ def test_sysop_forces_off_a_local_visit(seeded_game_dir, start_visit):
 def test_hang_up_during_the_in_use_notice_leaves_the_other_lock(seeded_game_dir, start_visit,
                                                                 line):
     game = seeded_game_dir
-    game.write_lock("MARY SMITH", "2")
-    before = game.read("_TANGLO.XYZ")
-    game.write_door_sys()
+    before = game.hold_lock_on_node_two()
     visit = start_visit(game, "_TANGLO.C01", line=line)
     # The notice waits 2 seconds before its second line: the signal cuts the wait short.
     visit.expect("is currently in use by MARY SMITH on Node #2")
@@ -134,12 +132,12 @@ def test_every_way_out_gives_the_terminals_back(seeded_game_dir, start_visit, li
 
 @pytest.mark.parametrize("way_out, records_date", [("quit", True), ("F10", False),
                                                    ("hang-up", False)])
-def test_only_an_orderly_exit_records_the_date(seeded_game_dir, start_visit, line, way_out,
+def test_only_an_orderly_exit_records_the_date(seeded_game_dir, start_visit, way_out,
                                                records_date):
     game = seeded_game_dir
     game.write_door_sys()
     before = game.read("_TANGLO.DAT")
-    visit = start_visit(game, "_TANGLO.C01", line=line, faketime="2027-01-05 10:00:00")
+    visit = start_visit(game, "_TANGLO.C01", line=ONE_LINE, faketime="2027-01-05 10:00:00")
     wait_main_menu(visit)
     if way_out == "quit":
         visit.send("Q")

@@ -1,17 +1,17 @@
 """The one-caller game lock over nodes: a caller on another node is told who plays and sent
-back without touching the lock; of ten nodes starting at the same moment exactly one enters; a
+back without touching the lock (test_lock_race.py lets ten nodes start at the same moment); a
 node stopped inside its turn at the lock keeps the others out for a few seconds only; a program
 still running on a node keeps its lock from a later start on that node; and what has the lock's
 name without being a plain file is a stale lock."""
 
 import os
-import re
 import signal
 import time
 from pathlib import Path
 
 import pytest
 
+from game_steps import node_visit
 from tanglo_harness import wait_main_menu
 
 IN_USE = "TANGLO is currently in use by {name} on Node #{node}"
@@ -25,9 +25,7 @@ def centred(text: str) -> str:
 
 def test_caller_on_another_node_is_told_who_plays(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
-    game.write_lock("MARY SMITH", "2")
-    before = game.read("_TANGLO.XYZ")
-    game.write_door_sys()
+    before = game.hold_lock_on_node_two()
     # The two notices stand for 2 and 3 seconds; the clock runs ten times faster here.
     visit = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     notice = IN_USE.format(name="MARY SMITH", node="2")
@@ -58,42 +56,6 @@ def test_local_sysop_lock_keeps_node_callers_out(seeded_game_dir, start_visit, l
     caller.expect(centred(IN_USE.format(name="SYSOP", node="")))
     assert caller.wait(10) == 0
     assert game.lock() == ["SYSOP", ""]
-
-
-def test_ten_nodes_starting_together_let_exactly_one_in(seeded_game_dir, start_visit, line):
-    game = seeded_game_dir
-    nodes = range(1, 11)
-    for n in nodes:
-        game.write_node(n)
-        game.write_door_sys(node=str(n), name=f"CALLER {n}")
-    visits = {n: start_visit(game, f"_TANGLO.C{n:02d}", line=line, speed=10) for n in nodes}
-
-    # Each visit either reaches the main menu or is sent back with the in-use notice.
-    pattern = re.compile(r"(?P<menu>MAIN MENU)|" +
-                         re.escape(IN_USE.format(name="@", node="@"))
-                         .replace("@", r"(?P<name>CALLER \d+)", 1)
-                         .replace("@", r"(?P<node>\d+)", 1))
-    in_use = {}
-    entered = []
-    for n, visit in visits.items():
-        match = visit.expect(pattern, 30)
-        if match.group("menu"):
-            entered.append(n)
-        else:
-            in_use[n] = (match.group("name"), match.group("node"))
-    assert len(entered) == 1, (entered, in_use)
-    winner = entered[0]
-    assert set(in_use.values()) == {(f"CALLER {winner}", str(winner))}
-    for n, visit in visits.items():
-        if n != winner:
-            visit.expect(TRY_LATER, 10)
-            assert visit.wait(10) == 0
-    assert game.lock() == [f"CALLER {winner}", str(winner)]
-
-    visits[winner].expect("> ")
-    visits[winner].send("Q")
-    assert visits[winner].wait(10) == 0
-    assert game.lock() is None
 
 
 # -- a node stopped inside its turn at the lock -----------------------------------------------
@@ -127,19 +89,13 @@ def stop_node_in_its_turn(game, start_visit):
     return node
 
 
-def node_two(game, start_visit, line, **kwargs):
-    game.write_node(2)
-    game.write_door_sys(node="2", name="MARY SMITH")
-    return start_visit(game, "_TANGLO.C02", line=line, **kwargs)
-
-
 def test_node_stopped_in_its_turn_keeps_others_out_for_a_few_seconds_only(
         seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     stopped = stop_node_in_its_turn(game, start_visit)
     # The bound of the wait is 5 seconds, and the two notices stand 5 more; at ten times the
     # speed, a second in all.
-    caller = node_two(game, start_visit, line, speed=10)
+    caller = node_visit(start_visit, game, "MARY SMITH", line, node=2)
     caller.expect(centred(IN_USE.format(name="EARLIER CALLER", node="1")), 10)
     caller.expect(TRY_LATER, 5)
     assert caller.wait(5) == 0
@@ -152,7 +108,7 @@ def test_node_stopped_in_its_turn_keeps_others_out_for_a_few_seconds_only(
     reset.expect_console("All Node Lock Files have been cleared!")
     assert reset.wait(10) == 0
     assert game.lock() is None
-    caller = node_two(game, start_visit, line, speed=10)
+    caller = node_visit(start_visit, game, "MARY SMITH", line, node=2)
     caller.expect(centred(IN_USE.format(name="ANOTHER CALLER", node="?")), 10)
     assert caller.wait(5) == 0
     assert game.lock() is None
@@ -164,7 +120,7 @@ def test_hangup_while_waiting_for_the_turn_ends_the_node_at_once(seeded_game_dir
                                                                  line, hang_up):
     game = seeded_game_dir
     stop_node_in_its_turn(game, start_visit)
-    caller = node_two(game, start_visit, line)
+    caller = node_visit(start_visit, game, "MARY SMITH", line, node=2, speed=None)
     # In real time: the caller hangs up well inside the 5 seconds of the wait.
     caller.expect("\r\x1b[K", 10)  # the charset question is over: the turn is waited for
     time.sleep(0.5)
@@ -228,7 +184,8 @@ def test_lock_that_is_no_plain_file_is_stale(seeded_game_dir, start_visit, line,
     game = seeded_game_dir
     lock = game.host("_TANGLO.XYZ")
     outside = tmp_path / "outside.txt"
-    outside.write_bytes(b"MARY SMITH\r\n2\r\n")
+    held = game.hold_lock_on_node_two()
+    lock.rename(outside)
     if kind == "dangling link":
         lock.symlink_to(tmp_path / "nowhere")
     elif kind == "link to a file outside":
@@ -237,12 +194,11 @@ def test_lock_that_is_no_plain_file_is_stale(seeded_game_dir, start_visit, line,
         lock.mkdir()
     else:
         os.mkfifo(lock)
-    game.write_door_sys()
     visit = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     wait_main_menu(visit)
     assert not lock.is_symlink() and lock.is_file()
     assert game.lock() == ["JOHN DOE", "1"]
-    assert outside.read_bytes() == b"MARY SMITH\r\n2\r\n"
+    assert outside.read_bytes() == held
     visit.send("Q")
     assert visit.wait(10) == 0
     assert game.lock() is None

@@ -3,7 +3,7 @@ the hand-over files without which the game program cannot start."""
 
 import pytest
 
-from tanglo_harness import VERSION, Cell, GameDir, door_sys_lines, wait_main_menu
+from tanglo_harness import VERSION, ONE_LINE, Cell, GameDir, door_sys_lines, wait_main_menu
 
 
 def screen_file_cells(raw: bytes, version: str = VERSION) -> list[list[Cell]]:
@@ -125,11 +125,11 @@ def test_drop_file_without_port_plays_locally_with_the_node_values(seeded_game_d
 
 @pytest.mark.parametrize("line_end, count", [("\r\n", 52), ("\n", 52), ("\r\n", 21)],
                          ids=["CR LF", "LF alone", "21 lines"])
-def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line, line_end,
+def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line_end,
                                              count):
     lines = door_sys_lines(name="mary smith", seconds="2599", minutes="43")[:count]
     seeded_game_dir.write(GameDir.drop_path(1), "".join(text + line_end for text in lines))
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=ONE_LINE)
     wait_main_menu(visit)
     bar = visit.console_text(24)
     assert bar.startswith(" MARY SMITH ")
@@ -141,10 +141,10 @@ def test_drop_file_as_bbs_software_writes_it(seeded_game_dir, start_visit, line,
     ("SYSOP", "JOHN DOE", False),
     (None, "JANE", True),  # no last name: the sysop goes by the first name alone
 ])
-def test_node_sysop_sees_the_maintenance_entry(seeded_game_dir, start_visit, line, sysop_last,
+def test_node_sysop_sees_the_maintenance_entry(seeded_game_dir, start_visit, sysop_last,
                                                caller, is_sysop):
     seeded_game_dir.write_node(1, sysop_first="JANE", sysop_last=sysop_last)
     seeded_game_dir.write_door_sys(name=caller)
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=ONE_LINE)
     row = wait_main_menu(visit)
     assert ("[S] Sysop Maint" in visit.console_text(row)) == is_sysop

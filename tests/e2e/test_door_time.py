@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from tanglo_harness import F7, F8, F10, wait_main_menu
+from tanglo_harness import F7, F8, F10, ONE_LINE, wait_main_menu
 
 TIME_LIMIT = "TIME LIMIT EXCEEDED!"
 CLOSING = "« Closing Door and Returning you to TANGLO TEST BBS »"
@@ -33,17 +33,17 @@ def minutes_number(rows) -> str:
     ("3600", "1", " 159  Minutes"),     # fewer than 2 minutes: the same
     ("3600", "1000", " 159  Minutes"),  # more than 999 minutes: the same
 ])
-def test_minutes_left_from_the_drop_file(seeded_game_dir, start_visit, line, seconds, minutes,
+def test_minutes_left_from_the_drop_file(seeded_game_dir, start_visit, seconds, minutes,
                                          shown):
     seeded_game_dir.write_door_sys(seconds=seconds, minutes=minutes)
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=ONE_LINE)
     wait_main_menu(visit)
     assert minutes_shown(visit.console_screen()) == shown
 
 
-def test_sysop_adds_and_takes_minutes(seeded_game_dir, start_visit, line):
+def test_sysop_adds_and_takes_minutes(seeded_game_dir, start_visit):
     seeded_game_dir.write_door_sys(seconds="3600", minutes="60")
-    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line)
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=ONE_LINE)
     prompt_row = wait_main_menu(visit)
     assert minutes_shown(visit.console_screen()) == " 59  Minutes"
     visit.press_local(F7)

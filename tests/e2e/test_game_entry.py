@@ -8,6 +8,7 @@ import pytest
 from game_steps import (BBS, ESCAPES, SEED_WORDS, SYSOP_ENTRY, assert_menu_screen,
                         needs_faketime, node_visit, players, quit_door, shown, wait_menu,
                         write_players)
+from tanglo_harness import ONE_LINE
 
 FATAL_53 = "Fatal Error: 53 in TANGLO - Please notify SYSOP "
 
@@ -58,10 +59,10 @@ def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
     quit_door(visit)
     assert players(game)[:3] == [("NO TOP SCORE", 0), ("JOHN DOE", 0), ("EMPTY", 0)]
 
-    # The record found on the next visit is the one in use: its score is the caller's. A
-    # caller's score above the top score (as a save cut off by an earlier version left it)
-    # raises the top score at the start of the visit.
-    write_players(game, [("NO TOP SCORE", 0), ("JOHN DOE", 7)])
+    # The record found on the next visit is the one in use, not one whose name only begins
+    # the caller's: its score is the caller's. A caller's score above the top score (as a save
+    # cut off by an earlier version left it) raises the top score at the start of the visit.
+    write_players(game, [("NO TOP SCORE", 0), ("JO", 2), ("JOHN DOE", 7)])
     visit = node_visit(start_visit, game, "JOHN DOE", line)
     wait_menu(visit)
     visit.send("1")
@@ -70,13 +71,14 @@ def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
     visit.send("Q\r")
     wait_menu(visit, 10)
     quit_door(visit)
-    assert players(game) == [("JOHN DOE", 7), ("JOHN DOE", 7)] + [("EMPTY", 0)] * 298
+    assert players(game) == ([("JOHN DOE", 7), ("JO", 2), ("JOHN DOE", 7)] +
+                             [("EMPTY", 0)] * 297)
 
     visit = node_visit(start_visit, game, "JANE ROE", line)
     wait_menu(visit)
     quit_door(visit)
-    assert players(game) == ([("JOHN DOE", 7), ("JOHN DOE", 7), ("JANE ROE", 0)] +
-                             [("EMPTY", 0)] * 297)
+    assert players(game) == ([("JOHN DOE", 7), ("JO", 2), ("JOHN DOE", 7), ("JANE ROE", 0)] +
+                             [("EMPTY", 0)] * 296)
 
 
 # -- the turn of the month --------------------------------------------------------------------
@@ -87,13 +89,13 @@ def test_callers_find_their_own_records_and_new_callers_take_the_next_free_one(
     ("05-31-2026", "2026-06-01", ("OLD CHAMP", 20), ("JOHN DOE", 30)),
     ("06-01-2026", "2026-06-30", ("OLD CHAMP", 40), None),
 ], ids=["new-month-top-stays", "new-month-best-caller-on-top", "same-month"])
-def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir, start_visit, line,
+def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir, start_visit,
                                                                 saved, today, top, reset):
     game = seeded_game_dir
     records = [top, ("JOHN DOE", 30), ("JANE ROE", 12)]
     write_players(game, records)
     game.write("_TANGLO.DAT", [saved, "DOOR BOSS"])
-    visit = node_visit(start_visit, game, "JOHN DOE", line, faketime=f"{today} 10:00:00")
+    visit = node_visit(start_visit, game, "JOHN DOE", ONE_LINE, faketime=f"{today} 10:00:00")
     wait_menu(visit)
     # The caller plays the visit with the old record.
     assert players(game)[1] == ("JOHN DOE", 30)
@@ -110,7 +112,7 @@ def test_visit_ending_in_a_new_month_frees_every_callers_record(seeded_game_dir,
 @pytest.mark.parametrize("saved, reset", [("06-02-2026", False), ("05-31-2026", True)],
                          ids=["same-month", "new-month"])
 def test_time_up_before_the_date_file_is_read_keeps_its_month_and_door_sysop(
-        seeded_game_dir, start_visit, saved, reset, line):
+        seeded_game_dir, start_visit, saved, reset):
     game = seeded_game_dir
     records = [("OLD CHAMP", 40), ("JOHN DOE", 30), ("JANE ROE", 12)]
     write_players(game, records)
@@ -118,7 +120,7 @@ def test_time_up_before_the_date_file_is_read_keeps_its_month_and_door_sysop(
     # Three characters of seconds and none of them left: the visit ends at its first line,
     # before the date file has been read.
     game.write_door_sys(name="JOHN DOE", seconds="000", minutes="60")
-    visit = start_visit(game, "_TANGLO.C01", line=line, speed=10,
+    visit = start_visit(game, "_TANGLO.C01", line=ONE_LINE, speed=10,
                         faketime="2026-06-15 10:00:00")
     visit.expect(shown("TIME LIMIT EXCEEDED!"), 20)
     visit.expect(shown(f"« Closing Door and Returning you to {BBS} »"), 20)
@@ -133,9 +135,9 @@ def test_time_up_before_the_date_file_is_read_keeps_its_month_and_door_sysop(
 # -- the main menu ----------------------------------------------------------------------------
 
 @needs_faketime
-def test_score_screen_and_back_to_the_menu(seeded_game_dir, start_visit, line):
+def test_score_screen_and_back_to_the_menu(seeded_game_dir, start_visit):
     write_players(seeded_game_dir, [("JANE ROE", 12), ("JANE ROE", 12)])
-    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", line)
+    visit = node_visit(start_visit, seeded_game_dir, "JOHN DOE", ONE_LINE)
     wait_menu(visit)
     visit.send("V")
     visit.expect(shown("* Press [ENTER] to Proceed *"), 10)
@@ -224,9 +226,9 @@ def test_sysop_entry_is_offered_only_to_a_sysop(seeded_game_dir, start_visit, li
 
 
 @needs_faketime
-def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, start_visit, line):
+def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, start_visit):
     game = seeded_game_dir
-    visit = node_visit(start_visit, game, "JOHN DOE", line, graphics="7E")
+    visit = node_visit(start_visit, game, "JOHN DOE", ONE_LINE, graphics="7E")
     visit.expect(FATAL_53, 30)
     assert visit.wait(10) == 1
     # The visit ran in colour up to the error.
@@ -239,13 +241,13 @@ def test_unknown_graphics_code_looks_for_its_own_screen_files(seeded_game_dir, s
 @pytest.mark.parametrize("graphics", ["X\\..\\..\\SECRET.TXT", "X/../../SECRET.TXT",
                                       "\\..\\..\\SECRET.TXT"])
 def test_graphics_code_that_climbs_out_of_the_game_directory_finds_no_screen_file(
-        seeded_game_dir, start_visit, line, graphics):
+        seeded_game_dir, start_visit, graphics):
     game = seeded_game_dir
     # The title screen's name is TANGLO.T and the code: by the text of the path, these name
     # a file beside the game directory.
     secret = game.path.parent / "SECRET.TXT"
     secret.write_bytes(b"SECRET OF THE HOST\r\n")
-    visit = node_visit(start_visit, game, "JOHN DOE", line, graphics=graphics)
+    visit = node_visit(start_visit, game, "JOHN DOE", ONE_LINE, graphics=graphics)
     visit.expect(FATAL_53, 30)
     assert visit.wait(10) == 1
     assert "SECRET OF THE HOST" not in visit.caller_text()

@@ -11,7 +11,7 @@ import pytest
 
 from game_files import LOCK_FILE
 from game_steps import (BOARD_PROMPT, GUESS, MENU_PROMPT, SEED_WORDS, guess_word, needs_faketime,
-                        quit_door, set_new_word, shown, try_word, write_players)
+                        node_visit, quit_door, set_new_word, shown, try_word, write_players)
 
 IN_USE = "TANGLO is currently in use by {name} on Node #{node}"
 TRY_LATER = "Please try back in a little while!"
@@ -66,16 +66,9 @@ def shows_row(visit, row: str, exact: bool = True):
     return rows
 
 
-def start_node(start_visit, game, node: int, name: str, line: str, **kwargs):
-    """A caller's visit on a node, with the clock ten times faster."""
-    game.write_node(node)
-    game.write_door_sys(node=str(node), name=name)
-    return start_visit(game, f"_TANGLO.C{node:02d}", line=line, speed=10, **kwargs)
-
-
 def sees_in_use(start_visit, game, line: str, cleaned: str):
     """A caller on node 2 is told, on one line, who plays on node 1."""
-    other = start_node(start_visit, game, 2, "MARY SMITH", line, terminal="utf8")
+    other = node_visit(start_visit, game, "MARY SMITH", line, node=2, terminal="utf8")
     other.expect(shown(TRY_LATER), 30)
     shows_row(other, centred(in_use_notice(cleaned, "1")))
     assert other.wait(10) == 0
@@ -108,7 +101,7 @@ def looks_at_every_place(visit, cleaned: str, champion_word: int, guessed_word: 
 def test_a_callers_name_reaches_other_callers_as_characters(seeded_game_dir, start_visit, line,
                                                             typed, cleaned):
     game = seeded_game_dir
-    eve = start_node(start_visit, game, 1, typed, line)
+    eve = node_visit(start_visit, game, typed, line)
     eve.expect(MENU_PROMPT, 30)
     assert game.lock() == [cleaned, "1"]
     other = sees_in_use(start_visit, game, line, cleaned)
@@ -125,7 +118,7 @@ def test_a_callers_name_reaches_other_callers_as_characters(seeded_game_dir, sta
     eve.expect(MENU_PROMPT, 10)
     quit_door(eve)
 
-    john = start_node(start_visit, game, 1, "JOHN DOE", line, terminal="utf8")
+    john = node_visit(start_visit, game, "JOHN DOE", line, terminal="utf8")
     john.expect(MENU_PROMPT, 30)
     looks_at_every_place(john, cleaned, champion_word=2, guessed_word=1)
     quit_door(john)
@@ -154,7 +147,7 @@ def test_names_stored_with_control_bytes_are_shown_as_characters(seeded_game_dir
         level[6 * k - 4 + 3] = SEED_WORDS[1][k - 1]
         level[6 * (k + 1) - 4 + 4] = stored
         game.write("_TANGLO.LV1", level)
-        john = start_node(start_visit, game, 1, "JOHN DOE", line, terminal="utf8")
+        john = node_visit(start_visit, game, "JOHN DOE", line, terminal="utf8")
         john.expect(MENU_PROMPT, 30)
         looks_at_every_place(john, cleaned, champion_word=k, guessed_word=k + 1)
         quit_door(john)

@@ -4,11 +4,10 @@ screens and failures, and a sysop's trip from the game's main menu into maintena
 import os
 import re
 import signal
-import subprocess
 
 import pytest
 
-from tanglo_harness import VERSION, faketime_library, wait_main_menu
+from tanglo_harness import VERSION, faketime_library, run_program, wait_main_menu
 
 SPEED = 10 if faketime_library() else None
 ANSI = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
@@ -75,8 +74,7 @@ def test_version_goes_to_standard_output_when_no_screen_shows_it(game_dir, conso
     env = {k: v for k, v in os.environ.items() if k != "TANGLO_CONSOLE"} | game_dir.env
     if console is not None:
         env["TANGLO_CONSOLE"] = console
-    ran = subprocess.run(["./TANGLO", "/V"], cwd=game_dir.path, env=env,
-                         stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    ran = run_program(game_dir, ["TANGLO", "/V"], env, timeout=20)
     assert ran.returncode == 0
     assert ran.stdout == f"Tanglo {VERSION}\n".encode()
 

@@ -16,7 +16,7 @@ import pytest
 
 from game_steps import BOARD_PROMPT, MENU_PROMPT, back_to_menu, guess_word, shown
 from tanglo_harness import (BUILD_DIR, DATA_FILES, GAME_DATA_FILES, PROGRAMS, VERSION, GameDir,
-                            Visit, linked_statically, wait_main_menu)
+                            Visit, linked_statically, run_program, wait_main_menu)
 
 ROOT = Path(__file__).resolve().parents[2]
 # A build whose programs are static (scripts/test names its Clang build).
@@ -178,9 +178,8 @@ def test_each_machines_archive_installs_and_plays_a_first_visit(release_dir, tmp
     if why is not None:
         pytest.skip(f"{machine} programs cannot run here: {why}")
     game = unpacked(release_dir, machine, tmp_path / "srv")
-    version = subprocess.run(["./TANGLO", "/V"], cwd=game.path, stdin=subprocess.DEVNULL,
-                             capture_output=True, timeout=60,
-                             env={"PATH": "/usr/bin:/bin", "TANGLO_CONSOLE": "none"})
+    version = run_program(game, ["TANGLO", "/V"], {"PATH": "/usr/bin:/bin",
+                                                   "TANGLO_CONSOLE": "none"})
     assert version.stdout == f"Tanglo {VERSION}\n".encode()
     install_node(game)
 

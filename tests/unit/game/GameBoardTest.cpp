@@ -93,8 +93,7 @@ TEST_F(GameBoardTest, NamesOfALevelFileWithControlBytesAreShownAsCharacters)
 {
     for (const HostileName& name : HostileNames) {
         SCOPED_TRACE(name.Kind);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         // A level file written before, with the name as word 7's champion and last guesser.
         LevelBoard stored = SampleBoard();
         stored.Words[6].Champion = name.Stored;
@@ -150,8 +149,7 @@ TEST_F(GameBoardTest, CommandsSelectOnlyWholeWordNumbersOneToFifteen)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.typed);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         // Every word is the caller's own, so a solve ends at once.
         for (WordEntry& word : Run.Game.Board.Words) {
             word.Champion = "JOHN DOE";
@@ -187,16 +185,14 @@ TEST_F(GameBoardTest, LevelCommandsSaveTheChangedLevelAndNameTheNext)
 {
     for (const int level : {1, 2, 3}) {
         SCOPED_TRACE(level);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         Run.Game.LevelChanged = true;
         Type("L" + std::to_string(level) + "\r");
         EXPECT_EQ(ShowBoard(Run), level);
         EXPECT_EQ(Lines("_TANGLO.LV2"), LevelLines(Run.Game.Board));
         EXPECT_FALSE(Run.Game.LevelChanged);
     }
-    const fake::FreshPlatform platform;
-    SetUp();
+    const FreshVisit fresh(*this);
     Type("L3\r");
     EXPECT_EQ(ShowBoard(Run), 3);
     EXPECT_FALSE(File("_TANGLO.LV2").has_value());
@@ -235,8 +231,7 @@ TEST_F(GameBoardTest, GuessesChangeTheScoreAndTheLastGuess)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         Run.Game.CurrentLevel = c.level;
         Word(7).Champion = c.champion;
         Word(7).LastGuesser = c.lastGuesser;
@@ -282,8 +277,7 @@ TEST_F(GameBoardTest, ScoreBeyondItsRangeIsAnOverflowErrorThatKeepsTheScore)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         PutPlayers({{"NO TOP SCORE", 0}, {"JOHN DOE", c.score}});
         FindPlayer(Run);
         Type(c.typed);

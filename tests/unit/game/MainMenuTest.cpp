@@ -59,8 +59,7 @@ TEST_F(MainMenuTest, SysopEntryOnlyForTheDoorSysopOrTheBbsSysop)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         Run.Visit.CallerName = c.caller;
         Run.Visit.SysopName = c.sysopName;
         Run.Game.Dates.DoorSysop = c.doorSysop;
@@ -82,8 +81,7 @@ TEST_F(MainMenuTest, ScreenFilesFollowTheDropFilesGraphicsCode)
     EXPECT_NE(plain.find("PLAIN TITLE\r\n\r\nPLAIN MENU\r\n" + std::string(10, ' ') + "> Q"),
               std::string::npos);
 
-    const fake::FreshPlatform platform;
-    SetUp();
+    const FreshVisit fresh(*this);
     Run.Visit.Drop.GraphicsCode = "GR";
     Run.Visit.GraphicsMode = "GR";
     Type("Q");

@@ -45,8 +45,7 @@ TEST_F(NewWordTest, WordsOutsideTheLevelsLengthOrWithBlanksAreRefused)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::to_string(c.level) + " " + c.refused);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         Run.Game.CurrentLevel = c.level;
         Type(std::string(c.refused) + "\r" + c.accepted + "\rYN");
         ChooseNewWord(Run, 5);

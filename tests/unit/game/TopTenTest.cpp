@@ -65,8 +65,7 @@ TEST_F(TopTenTest, NamesStoredWithControlBytesAreShownAsCharacters)
 {
     for (const HostileName& name : HostileNames) {
         SCOPED_TRACE(name.Kind);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         // As a file written before holds them: the top score and the best caller.
         PutPlayers({{name.Stored, 7}, {"ALICE", 2}, {name.Stored, 5}});
         Type("\r");

@@ -47,6 +47,22 @@ inline std::string Sorted(std::string text)
 class GameFixture : public ::testing::Test
 {
   protected:
+    // One case of a table gets what a test of its own gets when it declares one of these at its
+    // top: a fresh platform and the test's fixture set up on it again.
+    class FreshVisit
+    {
+      public:
+        explicit FreshVisit(GameFixture& fixture)
+        {
+            fixture.SetUp();
+        }
+        FreshVisit(const FreshVisit&) = delete;
+        FreshVisit& operator=(const FreshVisit&) = delete;
+
+      private:
+        fake::FreshPlatform Platform;
+    };
+
     void SetUp() override
     {
         Run = DoorVisitSetUp{}.TakeRun();

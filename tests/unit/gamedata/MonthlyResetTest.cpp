@@ -43,8 +43,7 @@ TEST_F(MonthlyResetTest, ResetOnlyWhenTheMonthMovedOn)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.lastSave) + " to " + c.today);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         fake::SetClock(c.today, 43200);
         PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", -4}});
         Run.Game.Dates = {c.lastSave, "JANE ROE"};
@@ -104,8 +103,7 @@ TEST_F(MonthlyResetTest, TopScoreKeepsTheFirstOfEqualBestScores)
         {"record 1 equal to the best", {{"OLD", 30}, {"FIRST", 30}}, "OLD", 30}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         fake::SetClock("06-01-1995", 43200);
         PutPlayers(c.records);
         Run.Game.Dates.LastSaveDate = "05-31-1995";
@@ -146,8 +144,7 @@ TEST_F(MonthlyResetTest, ExitBeforeTheDateFileIsReadUsesTheStoredDates)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         Run.Game.Dates = GameDates{};
         PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", 4}});
         if (c.dateFile) {
@@ -169,8 +166,7 @@ TEST_F(MonthlyResetTest, PlayerFileWithoutAGameIsLeftAsItIs)
 {
     for (const std::string& bytes : {std::string(), std::string(10, 'X')}) {
         SCOPED_TRACE(bytes.size());
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         fake::PutFile(Path("_TANGLO.PLA"), bytes);
         Run.Game.Dates.LastSaveDate = "12-30-1994";
         MonthlyReset(Run);

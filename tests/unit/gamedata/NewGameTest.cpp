@@ -45,8 +45,7 @@ TEST_F(NewGameTest, StartsOnlyWhenThePlayerFileHoldsTenBytesOrFewer)
                  {"11 bytes", std::string(11, 'X'), false}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         if (c.playerFile) {
             fake::PutFile(Path("_TANGLO.PLA"), *c.playerFile);
         }
@@ -139,8 +138,7 @@ TEST_F(NewGameTest, NewGameCutOffAtAnyStepIsWholeAtTheNextVisit)
     for (const CutKind& kind : CutKinds) {
         for (int n = 1; n <= changes; ++n) {
             SCOPED_TRACE(std::string(kind.Name) + " before file change " + std::to_string(n));
-            const fake::FreshPlatform platform;
-            SetUp();
+            const FreshVisit fresh(*this);
             PutLines("_TANGLO.DAT", {"12-20-1994", "MARY SYSOP"});
             const GameRun setUp = Run;
             CutAtFileChange(Run, n, kind.Cut);

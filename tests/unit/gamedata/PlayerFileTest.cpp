@@ -76,8 +76,7 @@ TEST_F(PlayerFileTest, CallerFindsOnlyTheRecordOfTheWholeName)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         PutPlayers(c.records);
         Run.Visit.CallerName = c.caller;
         FindPlayer(Run);
@@ -114,8 +113,7 @@ TEST_F(PlayerFileTest, CallerFindsTheRecordWrittenBeforeWithControlBytesInTheNam
     // save writes the name as it is shown.
     for (const HostileName& name : HostileNames) {
         SCOPED_TRACE(name.Kind);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         PutPlayers({{"TOP", 50}, {"JANE ROE", 7}, {name.Stored, 12}});
         Run.Visit.CallerName = name.Shown;
         FindPlayer(Run);
@@ -143,8 +141,7 @@ TEST_F(PlayerFileTest, TopScoreIsTakenOverOnlyByAGreaterScore)
                  {"below", -3, "OLD CHAMP", 20}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         PutPlayers({{"OLD CHAMP", 20}, {"OLD CHAMP", 20}, {"JOHN DOE", 0}});
         FindPlayer(Run);
         ASSERT_EQ(Run.Player.RecordNumber, 3);
@@ -171,8 +168,7 @@ TEST_F(PlayerFileTest, FullGameTurnsANewCallerAwayAndWritesNothing)
     EXPECT_EQ(*File("_TANGLO.PLA"), before);
     EXPECT_FALSE(fake::PortOpenNow());
 
-    const fake::FreshPlatform platform;
-    SetUp();
+    const FreshVisit fresh(*this);
     PutPlayers(records);
     Run.Visit.CallerName = "CALLER 300";
     FindPlayer(Run);
@@ -207,8 +203,7 @@ TEST_F(PlayerFileTest, SaveCutOffAtAnyWriteLeavesNoCallerAboveTheTopScore)
     for (const CutKind& kind : CutKinds) {
         for (int n = 1; n <= changes; ++n) {
             SCOPED_TRACE(std::string(kind.Name) + " before file change " + std::to_string(n));
-            const fake::FreshPlatform platform;
-            SetUp();
+            const FreshVisit fresh(*this);
             const GameRun setUp = Run;
             setUpGame();
             CutAtFileChange(Run, n, kind.Cut);
@@ -249,8 +244,7 @@ TEST_F(PlayerFileTest, VisitStartMendsATopScoreBelowACaller)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         PutPlayers(c.records);
         const std::string before = *File("_TANGLO.PLA");
         Run.Visit.CallerName = "MARY";

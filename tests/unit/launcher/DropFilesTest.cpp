@@ -322,6 +322,22 @@ TEST(DropFilesTest, DorinfoAsHostsWriteItBecomesTheSixtyLineDropFile)
           {20, "GR"},
           {21, "24"},
           {35, "Sam Sysop"}}},
+        {"a local caller on a port written with its colon, no last name, no graphics",
+         "B\r\nS\r\nSYSOP\r\nCOM1:\r\n0 BAUD\r\n0\r\nMARY\r\n\r\nHERE\r\n0\r\n10\r\n30\r\n",
+         "03",
+         {{1, "COM0:"},
+          {2, "0"},
+          {3, "8"},
+          {4, "3"},
+          {10, "MARY"},
+          {11, "HERE"},
+          {14, "B"},
+          {15, "10"},
+          {18, "1800"},
+          {19, "30"},
+          {20, "NG"},
+          {21, "24"},
+          {35, "S"}}},
         {"rate words without the ,N,8,1 part; 7 bits with it",
          "B\nS\n\nCOM2\n2400 BAUD\n0\nANN\nLEE\nX\n1\n5\n10\n",
          "12",
@@ -350,6 +366,26 @@ TEST(DropFilesTest, DorinfoAsHostsWriteItBecomesTheSixtyLineDropFile)
         SplitTextLines("B\nS\n\nCOM1\n14400 baud,E,7,1\n0\nA\n\nX\n1\n5\n10\n"), "01", "x");
     EXPECT_EQ(sevenBits[1], "14400");
     EXPECT_EQ(sevenBits[2], "7");
+}
+
+TEST(DropFilesTest, DorinfoMinutesLeftBecomeWholeSeconds)
+{
+    const struct
+    {
+        const char* Minutes;
+        const char* Seconds;
+    } Cases[] = {{"45", "2700"},  {"0.35", "21"}, {"2.05", "123"}, {"1.05", "63"},
+                 {"0.999", "59"}, {"2.5", "150"}, {"", "0"}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Minutes);
+        const std::vector<std::string> got = DoorSysFromDorinfo(
+            SplitTextLines(std::string("B\nS\n\nCOM1\n2400\n0\nANN\nLEE\nX\n1\n5\n") + c.Minutes +
+                           "\n"),
+            "01", "x");
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(DoorSysLineCount));
+        EXPECT_EQ(got[17], c.Seconds);
+        EXPECT_EQ(got[18], c.Minutes);
+    }
 }
 
 TEST(DropFilesTest, HostileNamesBecomeCharactersInTheDropFileMade)

@@ -435,133 +435,31 @@ class DorinfoTest : public LauncherTest
     }
 };
 
+// The conversion itself, line by line and as each host writes the file, is DropFilesTest's:
+// here the launcher finds the DORINFO file beside the node's drop file, writes the 60 lines there
+// for this one visit and starts the game with the node.
 TEST_F(DorinfoTest, DorinfoFileBecomesTheSixtyLineDropFile)
 {
-    const struct
-    {
-        const char* Name;
-        const char* Argument;
-        const char* DropFile;
-        const char* DorinfoFile;
-        Dorinfo Input;
-        std::vector<std::pair<int, std::string>> Expected;
-    } Cases[] = {
-        {"node 3",
-         "^TANGLO.C03",
-         "C:\\BBS\\NODE3\\DOOR03.SYS",
-         "C:\\BBS\\NODE3\\DORINFO3.DEF",
-         Dorinfo{},
-         {{1, "COM2:"},
-          {2, "2400"},
-          {3, "8"},
-          {4, "3"},
-          {10, "JOHN DOE"},
-          {11, "SPRINGFIELD, IL"},
-          {14, "THE BOARD"},
-          {15, "50"},
-          {18, "2700"},
-          {19, "45"},
-          {20, "GR"},
-          {21, "24"},
-          {35, "SAM"}}},
-        {"empty last name, local caller, port with colon, no graphics",
-         "^TANGLO.C03",
-         "C:\\BBS\\NODE3\\DOOR03.SYS",
-         "C:\\BBS\\NODE3\\DORINFO3.DEF",
-         Dorinfo{"B", "S", "COM1:", "0 BAUD", "MARY", "", "HERE", "0", "10", "30"},
-         {{1, "COM0:"},
-          {2, "0"},
-          {3, "8"},
-          {4, "3"},
-          {10, "MARY"},
-          {11, "HERE"},
-          {14, "B"},
-          {15, "10"},
-          {18, "1800"},
-          {19, "30"},
-          {20, "NG"},
-          {21, "24"},
-          {35, "S"}}},
-        {"node 12 reads DORINFO2.DEF; lower-case baud, a fraction of a minute",
-         "^TANGLO.C12",
-         "C:\\BBS\\DOOR02.SYS",
-         "C:\\BBS\\DORINFO2.DEF",
-         Dorinfo{"B", "S", "COM4", "14400 baud,E,7,1", "ANN", "LEE", "X", "2", "5", "2.5"},
-         {{1, "COM4:"},
-          {2, "14400"},
-          {3, "7"},
-          {4, "12"},
-          {10, "ANN LEE"},
-          {11, "X"},
-          {14, "B"},
-          {15, "5"},
-          {18, "150"},
-          {19, "2.5"},
-          {20, "GR"},
-          {21, "24"},
-          {35, "S"}}},
-        {"a bare rate is 8 data bits at that rate",
-         "^TANGLO.C03",
-         "C:\\BBS\\NODE3\\DOOR03.SYS",
-         "C:\\BBS\\NODE3\\DORINFO3.DEF",
-         Dorinfo{"B", "S", "COM1", "9600", "AL", "", "X", "1", "5", "1"},
-         {{1, "COM1:"},
-          {2, "9600"},
-          {3, "8"},
-          {4, "3"},
-          {10, "AL"},
-          {11, "X"},
-          {14, "B"},
-          {15, "5"},
-          {18, "60"},
-          {19, "1"},
-          {20, "GR"},
-          {21, "24"},
-          {35, "S"}}},
-    };
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        InstallGame();
-        const std::string nodeFile = "_TANGLO.C" + std::string(c.Argument).substr(9);
-        InstallNode(nodeFile, c.DropFile, 16);
-        fake::PutFile(c.DorinfoFile, DorinfoBytes(c.Input));
-        const LaunchOutcome outcome = Launch(c.Argument);
-        ASSERT_TRUE(outcome.Started.has_value());
-        EXPECT_EQ(outcome.Started->Arguments, (std::vector<std::string>{"0", nodeFile}));
-        EXPECT_EQ(fake::GetFile(c.DropFile), DoorSysBytes(c.Expected));
-        EXPECT_EQ(fake::LifeOfLastWrite(c.DropFile), FileLife::OneVisit);
-    }
-}
-
-TEST_F(DorinfoTest, MinutesLeftBecomeWholeSeconds)
-{
-    const struct
-    {
-        const char* Minutes;
-        const char* Seconds;
-    } Cases[] = {{"45", "2700"}, {"0.35", "21"},  {"2.05", "123"},
-                 {"1.05", "63"}, {"0.999", "59"}, {"", "0"}};
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Minutes);
-        const fake::FreshPlatform platform;
-        InstallGame();
-        InstallNode("_TANGLO.C03", "C:\\BBS\\DOOR03.SYS", 16);
-        Dorinfo input;
-        input.Minutes = c.Minutes;
-        fake::PutFile("C:\\BBS\\DORINFO3.DEF", DorinfoBytes(input));
-        ASSERT_TRUE(Launch("^TANGLO.C03").Started.has_value());
-        const std::string drop = fake::GetFile("C:\\BBS\\DOOR03.SYS").value_or("");
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < drop.size();) {
-            const std::size_t end = drop.find("\r\n", at);
-            lines.push_back(drop.substr(at, end - at));
-            at = end + 2;
-        }
-        ASSERT_EQ(lines.size(), 60u);
-        EXPECT_EQ(lines[17], c.Seconds);
-        EXPECT_EQ(lines[18], c.Minutes);
-    }
+    InstallGame();
+    InstallNode("_TANGLO.C03", "C:\\BBS\\NODE3\\DOOR03.SYS", 16);
+    fake::PutFile("C:\\BBS\\NODE3\\DORINFO3.DEF", DorinfoBytes(Dorinfo{}));
+    const LaunchOutcome outcome = Launch("^TANGLO.C03");
+    ASSERT_TRUE(outcome.Started.has_value());
+    EXPECT_EQ(outcome.Started->Arguments, (std::vector<std::string>{"0", "_TANGLO.C03"}));
+    EXPECT_EQ(fake::GetFile("C:\\BBS\\NODE3\\DOOR03.SYS"), DoorSysBytes({{1, "COM2:"},
+                                                                         {2, "2400"},
+                                                                         {3, "8"},
+                                                                         {4, "3"},
+                                                                         {10, "JOHN DOE"},
+                                                                         {11, "SPRINGFIELD, IL"},
+                                                                         {14, "THE BOARD"},
+                                                                         {15, "50"},
+                                                                         {18, "2700"},
+                                                                         {19, "45"},
+                                                                         {20, "GR"},
+                                                                         {21, "24"},
+                                                                         {35, "SAM"}}));
+    EXPECT_EQ(fake::LifeOfLastWrite("C:\\BBS\\NODE3\\DOOR03.SYS"), FileLife::OneVisit);
 }
 
 TEST_F(DorinfoTest, MissingOrShortDorinfoFileStopsTheLauncher)

@@ -78,8 +78,7 @@ TEST_F(MaintenanceMenuTest, AnswersOtherThanYesChangeNoFile)
 {
     for (const char* script : {"1NQ", "1QQ", "1\x1bQ", "2NQ", "2XQ", "7Q", "XQ"}) {
         SCOPED_TRACE(script);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         const auto before = DataFiles();
         ASSERT_TRUE(Maintain(script).has_value());
         EXPECT_EQ(DataFiles(), before);
@@ -143,8 +142,7 @@ TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
                                                 "_TANGLO.LV3", "_TANGLO.DAT", "_TANGLO.XYZ",
                                                 "TANGLO-S.HLP"};
     for (const auto& reset : Resets) {
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         const int changes = CountFileChanges([&] {
             Type(reset.keys);
             RunMaintenance(Run);
@@ -154,8 +152,7 @@ TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
             for (int n = 1; n <= changes; ++n) {
                 SCOPED_TRACE(std::string(reset.name) + ", " + kind.Name + " before file change " +
                              std::to_string(n));
-                const fake::FreshPlatform platform;
-                SetUp();
+                const FreshVisit fresh(*this);
                 const auto before = DataFiles();
                 const GameRun setUp = Run;
                 CutAtFileChange(Run, n, kind.Cut);
@@ -194,8 +191,7 @@ TEST_F(MaintenanceMenuTest, DoorSysopIsStoredInUpperCaseAndKeptOnAnEmptyAnswer)
         {"john smith", "JOHN SMITH"}, {"", "OLD SYSOP"}, {"Ann", "ANN"}, {"ann\x7f", "AN"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Typed);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         ASSERT_TRUE(Maintain("3" + std::string(c.Typed) + "\rQ").has_value());
         EXPECT_EQ(Lines("_TANGLO.DAT"), (std::vector<std::string>{"01-15-1995", c.Stored}));
         EXPECT_EQ(CountOf(Sent(), "Current Door SysOp is: OLD SYSOP"), 1);
@@ -220,8 +216,7 @@ TEST_F(MaintenanceMenuTest, HelpIsShownInTheViewerOrAsAListing)
     } Cases[] = {{"GR", "HXQ"}, {"NG", "H\rQ"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.GraphicsMode);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         Run.Visit.GraphicsMode = c.GraphicsMode;
         ASSERT_TRUE(Maintain(c.Script).has_value());
         const std::string sent = Sent();

@@ -105,8 +105,7 @@ TEST_F(WordEditorTest, StoredWordIsOnDiskWithTheSysopAsChampion)
         {2, 9, "ABCDEFGHIJK", "ABCDEFGHIJK"}, {3, 2, "ABCDEFGHIJKL", "ABCDEFGHIJKL"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Stored);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         const std::string levelFile = "_TANGLO.LV" + std::to_string(c.Level);
         const std::vector<std::string> before = Lines(levelFile);
         const std::string script =
@@ -151,8 +150,7 @@ TEST_F(WordEditorTest, WordsOfTheWrongShapeAreRefusedForTwoSeconds)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::to_string(c.Level) + " " + c.Typed);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         const auto before = DataFiles();
         const double slept = fake::SecondsSlept();
         const std::string script =
@@ -178,8 +176,7 @@ TEST_F(WordEditorTest, OnlyTheWholeNumbersOneToFifteenOpenAWord)
                  {"", 0},  {"1.5", 0}, {"-3", 0}, {"X", 0},  {"100", 0}, {"Q", 0}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Typed);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const FreshVisit fresh(*this);
         const std::string script =
             "41" + std::string(c.Typed) + "\r" + (c.Opens != 0 ? "Q\r" : "") + "QQ";
         ASSERT_TRUE(Maintain(script).has_value());
