@@ -59,7 +59,7 @@ double StartInput(DoorRun& run, std::string_view prompt)
 // them, as it would the bytes of their sequences.
 std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
 {
-    const bool remote = run.Visit.LocalMode == 0;
+    const bool remote = !run.Visit.LocalMode;
     std::string key; // one for every pass, so that the key found is returned without a copy
     for (;;) {
         if (remote && SpareLooksForBurst(ReceivedBytesBuffered())) {
@@ -110,7 +110,7 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
 // a key by itself.)
 double WaitTimeout(const DoorRun& run, double deadline, double now)
 {
-    if (run.Visit.LocalMode != 0) {
+    if (run.Visit.LocalMode) {
         return -1;
     }
     const double left = deadline - now;
@@ -136,7 +136,7 @@ double WaitTimeout(const DoorRun& run, double deadline, double now)
 void EchoKey(const DoorRun& run, std::string_view text)
 {
     WriteLocal(text);
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         SendText(text);
     }
 }
@@ -144,7 +144,7 @@ void EchoKey(const DoorRun& run, std::string_view text)
 void RubOut(const DoorRun& run)
 {
     WriteLocal(LocalRubOut);
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         SendText(RemoteRubOut);
     }
 }
@@ -266,7 +266,7 @@ std::string ReadPauseAnswer(DoorRun& run)
 
 void LimitHeldOutput(const DoorRun& run, double now)
 {
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         const double end = std::min(now + InactivitySeconds, run.Visit.VisitEndTime);
         SetSendDeadline(end - now + JustPast);
     }

@@ -60,7 +60,7 @@ void SetLocalColourOf(const ColourEntry& entry)
 
 void SendToCaller(const DoorRun& run, std::string_view text)
 {
-    if (run.Visit.LocalMode == 0 && !text.empty()) {
+    if (!run.Visit.LocalMode && !text.empty()) {
         SendText(text);
     }
 }
@@ -68,7 +68,7 @@ void SendToCaller(const DoorRun& run, std::string_view text)
 // The caller's screen length less two; the sysop's 23-row window less two in local mode.
 double PageThreshold(const DoorRun& run)
 {
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         return Val(run.Visit.DropLine[21]) - 2;
     }
     return 21;

@@ -190,7 +190,7 @@ double CallerKeyTimeout(const DoorRun& run, double now)
 void KeepKeysTypedMeanwhile(DoorRun& run)
 {
     KeepLocalKeys(run);
-    if (run.Visit.LocalMode != 0) {
+    if (run.Visit.LocalMode) {
         return;
     }
     KeysAhead& ahead = run.Ahead;
@@ -218,7 +218,7 @@ std::string TakeLocalKey(DoorRun& run)
 
 void ChooseCallerCharset(DoorRun& run)
 {
-    if (run.Visit.LocalMode != 0) {
+    if (run.Visit.LocalMode) {
         return;
     }
     const std::string name = "TANGLO_CHARSET" + std::to_string(run.Visit.ComPort);

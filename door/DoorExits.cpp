@@ -25,7 +25,7 @@ void ClosePortIfRemote(const VisitState& visit);
 
 void ClosePortIfRemote(const VisitState& visit)
 {
-    if (visit.LocalMode == 0 && PortIsOpen()) {
+    if (!visit.LocalMode && PortIsOpen()) {
         ClosePort();
     }
 }

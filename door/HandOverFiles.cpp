@@ -252,7 +252,7 @@ void WaitForTurn(DoorRun& run, double seconds)
 {
     HandlePendingEvents(run);
     KeepKeysTypedMeanwhile(run);
-    WaitForInput(seconds, run.Visit.LocalMode == 0);
+    WaitForInput(seconds, !run.Visit.LocalMode);
     HandlePendingEvents(run);
     KeepKeysTypedMeanwhile(run);
 }
@@ -278,7 +278,7 @@ std::string ScoreFileText(std::int32_t score)
                    NumberFileText(player.RecordNumber), player.Name, NumberFileText(0),
                    visit.GraphicsMode, NumberFileText(0)},
                   FileLife::OneVisit);
-    if (visit.LocalMode == 0) {
+    if (!visit.LocalMode) {
         ClosePort();
     }
     LogVisitEvent(run, "hand-over to " + std::string(programName));
@@ -353,7 +353,7 @@ void RemoveGameLock(DoorRun& run)
     WaitSeconds(run, 2);
     WriteColoured(run, CenterText("Please try back in a little while!"), Colour::BrightGreen);
     WaitSeconds(run, 3);
-    if (visit.LocalMode == 0) {
+    if (!visit.LocalMode) {
         ClosePort();
     }
     LogVisitEnd(run, "game in use by " + std::string(name) + " on node " + std::string(node));

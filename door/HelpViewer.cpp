@@ -100,7 +100,7 @@ void DrawHelpPage(DoorRun& run, int topLine)
         const std::size_t index = static_cast<std::size_t>(topLine - 1 + i);
         WriteHelpLine(run,
                       index < help.HelpLines.size() ? help.HelpLines[index] : std::string(79, ' '));
-        if (run.Visit.LocalMode == 0) {
+        if (!run.Visit.LocalMode) {
             SendText("\r\n");
         }
     }

@@ -31,7 +31,7 @@ void MorePrompt(DoorRun& run)
     // Back onto the blank line above the rubbed-out prompt, on both screens.
     const int row = LocalCursorRow() > 1 ? LocalCursorRow() - 1 : 1;
     MoveLocalCursor(row, 1);
-    if (run.Output.AnsiOn && run.Visit.LocalMode == 0) {
+    if (run.Output.AnsiOn && !run.Visit.LocalMode) {
         SendText("\x1b[A");
     }
 

@@ -3,6 +3,7 @@
 #include "door/VisitStart.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -31,6 +32,7 @@ constexpr double SecondsPerDay = 86400;
 
 std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);
 std::int32_t WholeNumber(double value, std::string_view what);
+int NodeNumberOf(std::string_view text);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
 double NoFurtherBackThanADay(double visitEndTime, double now);
@@ -66,6 +68,17 @@ std::int32_t WholeNumber(double value, std::string_view what)
     return static_cast<std::int32_t>(rounded);
 }
 
+// The node number of the drop file as a whole number, its fraction cut off; a number beyond
+// the range of one (a hostile drop file) is held at its end.
+int NodeNumberOf(std::string_view text)
+{
+    const double value = std::trunc(Val(text));
+    if (!(value > INT_MIN)) {
+        return value < 0 ? INT_MIN : 0;
+    }
+    return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
+}
+
 // The arguments from first on, joined by single blanks.
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first)
 {
@@ -98,7 +111,7 @@ void ReadStartFile(DoorRun& run)
     VisitState& visit = run.Visit;
     const std::string path = visit.GameDir + "_TANGLO.POS";
     const std::vector<std::string> lines = ReadLinesAtLeast(path, 2);
-    visit.IsReturning = Val(FieldRead(lines[0]));
+    visit.IsReturning = Val(FieldRead(lines[0])) > 0;
     visit.StartParam = FieldRead(lines[1]);
 }
 
@@ -145,14 +158,14 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
         visit.DropLine[10] = PrintableText(visit.StartParam.substr(1));
         visit.CallerName = visit.DropLine[10];
     }
-    visit.LocalMode = 1;
+    visit.LocalMode = true;
     SetCarrierWatch(0);
     visit.DropLine[3] = "8";
     visit.ConnectText = "Local";
     visit.DropLine[18] = "9999";
     visit.BbsName = "DOS";
     visit.DropLine[20] = "GR";
-    if (visit.IsReturning == 0) {
+    if (!visit.IsReturning) {
         visit.GraphicsMode = "GR";
     }
 }
@@ -208,7 +221,7 @@ void ReadDropFile(DoorRun& run)
         visit.DropLine[10] = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
     }
     visit.CallerName = visit.DropLine[10];
-    visit.NodeNumber = Val(visit.DropLine[4]);
+    visit.NodeNumber = NodeNumberOf(visit.DropLine[4]);
 }
 
 // Seconds left (line 18) as the door counts them: 999 minutes where the BBS gives no usable
@@ -230,7 +243,7 @@ void OpenCallerPort(DoorRun& run)
     const std::string& portLine = visit.DropLine[1];
     if (portLine == "COM0:" || portLine == "COM0") {
         visit.ComPort = 0;
-        visit.LocalMode = 1;
+        visit.LocalMode = true;
         visit.ConnectText = "Local";
         return;
     }
@@ -258,7 +271,7 @@ void OpenCallerPort(DoorRun& run)
 // before the game lock is taken (a lock handed over with a continued visit is released).
 [[noreturn]] void StopForUnopenedLine(DoorRun& run)
 {
-    if (run.Visit.IsReturning != 0) {
+    if (run.Visit.IsReturning) {
         FindOwnGameLock(run);
         RemoveGameLock(run);
     }
@@ -268,7 +281,7 @@ void OpenCallerPort(DoorRun& run)
 
 void ComputeVisitEndTime(VisitState& visit)
 {
-    if (visit.IsReturning != 0) {
+    if (visit.IsReturning) {
         return;
     }
     const double now = VisitNow(visit);
@@ -282,7 +295,7 @@ void ComputeVisitEndTime(VisitState& visit)
 void ChooseGraphicsMode(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    if (visit.IsReturning == 0) {
+    if (!visit.IsReturning) {
         visit.GraphicsMode = visit.DropLine[20];
     }
     if (visit.DropLine[20] != "NG") {
@@ -314,7 +327,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     // The starter passes IsReturning and StartParam as arguments, so that nodes starting at the
     // same moment do not read each other's _TANGLO.POS; the file serves a start without them.
     if (arguments.size() >= 2) {
-        visit.IsReturning = Val(arguments[0]);
+        visit.IsReturning = Val(arguments[0]) > 0;
         visit.StartParam = JoinArguments(arguments, 1);
     } else {
         ReadStartFile(run);
@@ -325,20 +338,20 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     SetCarrierWatch(2);
     run.ErrorHandlerReady = true;
     visit.ProductTitle = "TANGLO";
-    if (visit.IsReturning > 0) {
+    if (visit.IsReturning) {
         ReadVisitFile(run);
     }
     SetUpVisit(run);
-    if (visit.LocalMode == 1) {
+    if (visit.LocalMode) {
         TakeStdioForConsole();
     }
     visit.RuleLine = std::string(79, visit.GraphicsMode == "GR" ? '\xCD' : '-');
-    if (visit.LocalMode == 0) {
+    if (!visit.LocalMode) {
         PurgeInput();
     }
     LogVisitStart(run);
     ChooseCallerCharset(run);
-    if (visit.IsReturning > 0) {
+    if (visit.IsReturning) {
         FindOwnGameLock(run);
     }
 }
@@ -360,7 +373,7 @@ void SetUpVisit(DoorRun& run)
     visit.LfText = "\n";
     visit.CrLfText = "\r\n";
     visit.BellText = "\a";
-    if (visit.LocalMode == 0) {
+    if (!visit.LocalMode) {
         SetCarrierWatch(2);
     }
     visit.LocalBackspaceText = "\x1d \x1d";

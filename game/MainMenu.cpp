@@ -76,10 +76,10 @@ void RunGame(GameRun& run)
 {
     LoadHelpText(run, HelpFileName);
     PrepareHelpText(run.Help);
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         PurgeInput();
     }
-    if (run.Visit.IsReturning > 0) {
+    if (run.Visit.IsReturning) {
         ReadDateFile(run);
         FindPlayer(run);
         MainMenu(run);

@@ -124,7 +124,7 @@ void ShowMaintHelp(GameRun& run)
 void RunMaintenance(GameRun& run)
 {
     LoadMaintHelp(run);
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         PurgeInput();
     }
     ReadDateFile(run);

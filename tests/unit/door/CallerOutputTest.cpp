@@ -271,10 +271,10 @@ TEST_F(CallerOutputTest, PagePauseComesAtTheScreenLength)
     const struct
     {
         const char* screenLength;
-        int localMode;
+        bool localMode;
         int pauseAfter; // 0: never
-    } Cases[] = {{"24", 0, 22}, {"25", 0, 23}, {"0", 0, 0},
-                 {"2", 0, 0},   {"X", 0, 0},   {"24", 1, 21}};
+    } Cases[] = {{"24", false, 22}, {"25", false, 23}, {"0", false, 0},
+                 {"2", false, 0},   {"X", false, 0},   {"24", true, 21}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.screenLength) + (c.localMode ? " local" : " remote"));
         const fake::FreshPlatform platform;

@@ -93,7 +93,7 @@ TEST_F(DoorLogTest, EventsAndStartCarryTheNodeAndTheCallersNameCleaned)
     Run.Visit.NodeNumber = 7;
     LogVisitStart(Run);
     LogVisitEvent(Run, "hand-over to TANGLO-S.OVL");
-    Run.Visit.IsReturning = 1;
+    Run.Visit.IsReturning = true;
     LogVisitStart(Run);
     const std::vector<std::string> lines = fake::TakeLoggedLines();
     ASSERT_EQ(lines.size(), 3u);
