@@ -350,7 +350,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
         PurgeInput();
     }
     LogVisitStart(run);
-    ChooseCallerCharset(run);
+    ChooseCallerCharset(run.Ahead, run.Output, run.Visit);
     if (visit.IsReturning) {
         FindOwnGameLock(run);
     }
@@ -379,6 +379,6 @@ void SetUpVisit(DoorRun& run)
     visit.LocalBackspaceText = "\x1d \x1d";
     visit.RemoteBackspaceText = "\b \b";
     ComputeVisitEndTime(visit);
-    LimitHeldOutput(run, VisitNow(visit));
+    LimitHeldOutput(run.Visit, VisitNow(visit));
     ChooseGraphicsMode(run);
 }
