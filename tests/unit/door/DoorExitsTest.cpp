@@ -287,6 +287,29 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
              ShowGameFull(run);
          },
          "status 0, 0, 0, 0, 0, 1, pauses after 0, lock gone, no date"},
+        // The sysop's F10 while a way out shows its notice starts no second way out: before,
+        // the wait inside the notice acted on it.
+        {"F10 in the time limit's pause", "24",
+         [](GameRun& run) {
+             fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
+             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             WriteLine(run, "A LINE");
+         },
+         "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
+        {"F10 in the in-use notice", "24",
+         [](GameRun& run) {
+             fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
+             run.HoldsLock = false;
+             fake::PutFile(LockPath, "ANN\r\n1\r\n");
+             ShowGameInUse(run, "ANN", "1");
+         },
+         "status 0, 0, 0, 0, 1, 0, pauses after 0, lock kept, no date"},
+        {"F10 in the game-full notice", "24",
+         [](GameRun& run) {
+             fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
+             ShowGameFull(run);
+         },
+         "status 0, 0, 0, 0, 0, 1, pauses after 0, lock gone, no date"},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
