@@ -1,21 +1,29 @@
-// Keyboard input from the caller's line and the local keyboard together: lines, single keys,
-// the page-pause answer and the wait for Enter, with echo and the inactivity watch.
+// The keys of the caller's line and the local keyboard as the visit's input takes them: their
+// kinds, their echo on both screens, the rub-out, and how long the caller's line may hold back
+// what is sent. It reads and writes and returns: the waits for a key are the dialogue's.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-struct DoorRun;
+struct VisitState;
 
-// The typed line in upper case, 0 to 255 characters, without the Enter.
-std::string ReadLine(DoorRun& run, std::string_view prompt);
-// One key (never Enter or a blank); with navigationKeys the local cursor keys become
-// "P", "N", "U", "D", "F", "L".
-std::string ReadKey(DoorRun& run, std::string_view prompt, bool navigationKeys = false);
-// Enter (character 13), "N" or "S", rubbing out the page-pause prompt.
-std::string ReadPauseAnswer(DoorRun& run);
-// Returns when Enter is pressed.
-void WaitForEnter(DoorRun& run);
+// A visit that sees no key for this long ends (the inactivity exit).
+constexpr double InactivitySeconds = 180;
+// A wait for a deadline lasts this much longer, so that the deadline has passed when it ends.
+constexpr double JustPast = 0.01;
+
+// The key's echo on both screens (the caller's only when remote).
+void EchoKey(const VisitState& visit, std::string_view text);
+// Rubs out the character before the cursor on both screens.
+void RubOut(const VisitState& visit);
+// Control characters and the two-character keys (which begin with character 0) sort below a
+// blank.
+bool IsControlKey(std::string_view key);
+// A key of two characters: character 0 and a scan code.
+bool IsScanKey(std::string_view key);
+// The viewer's letter for a cursor key of the local keyboard; empty for any other key.
+std::string NavigationKey(std::string_view key);
 // Lets what the caller's line holds back (XOFF) wait until the visit would end of itself: the
 // inactivity exit counted from now (VisitNow), or the time limit when that comes first.
-void LimitHeldOutput(const DoorRun& run, double now);
+void LimitHeldOutput(const VisitState& visit, double now);

@@ -1,20 +1,18 @@
-// Everything shown to the caller and mirrored on the sysop's screen: colours, lines,
-// centring, cursor moves and colour-coded screen files.
+// Everything shown to the caller and mirrored on the sysop's screen: colours, lines, centring
+// and cursor moves.
 #include "door/CallerOutput.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 
-#include "door/DoorEvents.h"
-#include "door/DoorRun.h"
-#include "door/Pauses.h"
-#include "door/StatusLine.h"
+#include "door/VisitState.h"
+#include "platform/Clock.h"
 #include "platform/Console.h"
-#include "platform/DosFiles.h"
-#include "platform/PlainNames.h"
+#include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -49,13 +47,11 @@ const Colour CycleColours[6] = {Colour::BrightWhite, Colour::BrightCyan,  Colour
 const std::string_view LineEnd = "\r\n";
 
 bool HasColouredBackground(Colour colour);
-const ColourEntry& EntryOf(const DoorRun& run, Colour colour);
+const ColourEntry& EntryOf(const CallerOutput& output, Colour colour);
 void SetLocalColourOf(const ColourEntry& entry);
-void SendToCaller(const DoorRun& run, std::string_view text);
-double PageThreshold(const DoorRun& run);
+void SendToCaller(const VisitState& visit, std::string_view text);
+void SetColour(CallerOutput& output, const VisitState& visit, Colour colour);
 int ColourCodeValue(char character);
-void ReplaceVersionMark(std::string& line, std::string_view versionText);
-void ShowColourCodedLine(DoorRun& run, const std::string& line);
 
 bool HasColouredBackground(Colour colour)
 {
@@ -63,9 +59,9 @@ bool HasColouredBackground(Colour colour)
            std::end(ColouredBackgrounds);
 }
 
-const ColourEntry& EntryOf(const DoorRun& run, Colour colour)
+const ColourEntry& EntryOf(const CallerOutput& output, Colour colour)
 {
-    return run.Output.ColourTable[static_cast<std::size_t>(colour)];
+    return output.ColourTable[static_cast<std::size_t>(colour)];
 }
 
 void SetLocalColourOf(const ColourEntry& entry)
@@ -73,56 +69,26 @@ void SetLocalColourOf(const ColourEntry& entry)
     SetLocalColour(entry.LocalFore, entry.LocalBack);
 }
 
-void SendToCaller(const DoorRun& run, std::string_view text)
+void SendToCaller(const VisitState& visit, std::string_view text)
 {
-    if (run.Visit.LocalMode == 0 && !text.empty()) {
+    if (!visit.LocalMode && !text.empty()) {
         SendText(text);
     }
 }
 
-// The caller's screen length less two; the sysop's 23-row window less two in local mode.
-double PageThreshold(const DoorRun& run)
+// Both screens in the colour from now on, sent to the caller before its next text.
+void SetColour(CallerOutput& output, const VisitState& visit, Colour colour)
 {
-    if (run.Visit.LocalMode == 0) {
-        return Val(run.Visit.Drop.ScreenLength) - 2;
-    }
-    return 21;
+    const ColourEntry& entry = EntryOf(output, colour);
+    SetLocalColourOf(entry);
+    output.PendingColour = entry.AnsiSequence;
+    WriteText(output, visit, "");
 }
 
 // Positions 2 to 5 of a colour code carry their number as the character code less 169.
 int ColourCodeValue(char character)
 {
     return static_cast<unsigned char>(character) - 169;
-}
-
-void ReplaceVersionMark(std::string& line, std::string_view versionText)
-{
-    const auto at = line.find("V####");
-    if (at == std::string::npos) {
-        return;
-    }
-    const auto count = versionText.size() < 5 ? versionText.size() : 5;
-    line.replace(at, count, versionText.substr(0, count));
-}
-
-void ShowColourCodedLine(DoorRun& run, const std::string& line)
-{
-    run.ListingMode = Listing::Nonstop;
-    std::string piece;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == '@' && i + 6 < line.size() && line[i + 6] == '@') {
-            WriteText(run, piece);
-            ApplyColourCode(run, std::string_view(line).substr(i + 1, 5));
-            // The character right after a code is always text, even another "@".
-            piece = i + 7 < line.size() ? line.substr(i + 7, 1) : std::string();
-            i += 8;
-        } else {
-            piece += line[i];
-            i += 1;
-        }
-    }
-    WriteLine(run, piece);
 }
 
 } // namespace
@@ -147,85 +113,46 @@ void UsePlainColours(CallerOutput& output)
     output.AnsiOn = false;
 }
 
-void WriteText(DoorRun& run, std::string_view text)
+void WriteText(CallerOutput& output, const VisitState& visit, std::string_view text)
 {
     WriteLocal(text);
-    SendToCaller(run, run.Output.PendingColour);
-    SendToCaller(run, text);
-    run.Output.PendingColour.clear();
+    SendToCaller(visit, output.PendingColour);
+    SendToCaller(visit, text);
+    output.PendingColour.clear();
 }
 
-void WriteColoured(DoorRun& run, std::string_view text, Colour colour)
+void WriteColoured(CallerOutput& output, const VisitState& visit, std::string_view text,
+                   Colour colour)
 {
-    const ColourEntry& entry = EntryOf(run, colour);
+    const ColourEntry& entry = EntryOf(output, colour);
     SetLocalColourOf(entry);
-    run.Output.PendingColour = entry.AnsiSequence;
-    WriteText(run, text);
+    output.PendingColour = entry.AnsiSequence;
+    WriteText(output, visit, text);
     if (HasColouredBackground(colour)) {
-        const ColourEntry& reset = EntryOf(run, Colour::BrightWhite);
-        SetLocalColourOf(reset);
-        run.Output.PendingColour = reset.AnsiSequence;
-        WriteText(run, "");
+        SetColour(output, visit, Colour::BrightWhite);
     }
 }
 
-void SwitchColour(DoorRun& run, Colour colour)
+void SwitchColour(CallerOutput& output, const VisitState& visit, Colour colour)
 {
-    const ColourEntry& entry = EntryOf(run, colour);
-    SetLocalColourOf(entry);
-    run.Output.PendingColour = entry.AnsiSequence;
-    WriteText(run, "");
+    SetColour(output, visit, colour);
 }
 
-void WriteLine(DoorRun& run, std::string_view text)
+void WriteLine(CallerOutput& output, const VisitState& visit, std::string_view text)
 {
-    CallerOutput& output = run.Output;
-    // A prompt's mark is taken before the safe point, so that a way out started there (F10)
-    // writes its own lines with their line ends.
-    const bool noLineEnd = output.NoLineEnd;
-    output.NoLineEnd = false;
-    // A safe point: the sysop's keys and a hang-up are acted on before the line goes out.
-    HandlePendingEvents(run);
-    if (noLineEnd) {
-        WriteLocal(text);
-        SendToCaller(run, output.PendingColour);
-        SendToCaller(run, text);
-        output.PendingColour.clear();
-    } else {
-        output.LinesOnPage += 1;
-        std::string line(text);
-        line += LineEnd;
-        WriteLocal(line);
-        SendToCaller(run, output.PendingColour);
-        SendToCaller(run, line);
-        output.PendingColour.clear();
-    }
-    if (output.LinesOnPage == PageThreshold(run)) {
-        MorePrompt(run);
-    }
-    CheckTimeLimit(run);
-    output.NoLineEnd = false;
-}
-
-void WritePrompt(DoorRun& run, std::string_view text)
-{
-    run.Output.NoLineEnd = true;
-    WriteLine(run, text);
-}
-
-void WriteLineAndBlank(DoorRun& run, std::string_view text)
-{
-    WriteLine(run, text);
-    WriteLine(run, "");
+    output.LinesOnPage += 1;
+    std::string line(text);
+    line += LineEnd;
+    WriteText(output, visit, line);
 }
 
 // The form feed clears a BBS terminal's screen. xterm and the terminals like it take it for a
 // line feed; the ANSI erase and home after it clear those too, and change nothing on a screen
 // that the form feed has cleared already.
-void ClearScreen(DoorRun& run)
+void ClearScreen(const CallerOutput& output, const VisitState& visit)
 {
     ClearTextWindow();
-    SendToCaller(run, run.Output.AnsiOn ? "\x0c\x1b[2J\x1b[H" : "\x0c");
+    SendToCaller(visit, output.AnsiOn ? "\x0c\x1b[2J\x1b[H" : "\x0c");
 }
 
 std::string CenterText(std::string_view text)
@@ -248,33 +175,33 @@ std::string OutsideText(std::string_view text, std::size_t width)
     return PrintableText(text.substr(0, width));
 }
 
-void MoveCursor(DoorRun& run, int row, int column)
+void MoveCursor(const CallerOutput& output, const VisitState& visit, int row, int column)
 {
     MoveLocalCursor(row, column);
-    if (run.Output.AnsiOn) {
-        SendToCaller(run, "\x1b[" + DigitsText(row) + ";" + DigitsText(column) + "H");
+    if (output.AnsiOn) {
+        SendToCaller(visit, "\x1b[" + DigitsText(row) + ";" + DigitsText(column) + "H");
     }
 }
 
-void WriteCycleColour(DoorRun& run, std::string_view text)
+void WriteCycleColour(CallerOutput& output, const VisitState& visit, std::string_view text)
 {
     // A step below 1 has no colour of its own; it starts the cycle.
-    if (run.Output.CycleStep > 6 || run.Output.CycleStep < 1) {
-        run.Output.CycleStep = 1;
+    if (output.CycleStep > 6 || output.CycleStep < 1) {
+        output.CycleStep = 1;
     }
-    WriteColoured(run, text, CycleColours[run.Output.CycleStep - 1]);
+    WriteColoured(output, visit, text, CycleColours[output.CycleStep - 1]);
 }
 
-void WriteRainbow(DoorRun& run, std::string_view text)
+void WriteRainbow(CallerOutput& output, const VisitState& visit, std::string_view text)
 {
-    run.Output.CycleStep = 0;
+    output.CycleStep = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        run.Output.CycleStep += 1;
-        WriteCycleColour(run, text.substr(i, 1));
+        output.CycleStep += 1;
+        WriteCycleColour(output, visit, text.substr(i, 1));
     }
 }
 
-void ApplyColourCode(DoorRun& run, std::string_view code)
+void ApplyColourCode(CallerOutput& output, std::string_view code)
 {
     if (code == "^^^^^" || code.size() < 5) {
         return;
@@ -289,21 +216,16 @@ void ApplyColourCode(DoorRun& run, std::string_view code)
     const int ansiFore = ColourCodeValue(code[3]);
     const int ansiBack = ColourCodeValue(code[4]);
     SetLocalColour(localFore, localBack);
-    run.Output.PendingColour = "\x1b[" + DigitsText(attribute) + ";" + DigitsText(ansiFore) + ";" +
-                               DigitsText(ansiBack) + "m";
+    output.PendingColour = "\x1b[" + DigitsText(attribute) + ";" + DigitsText(ansiFore) + ";" +
+                           DigitsText(ansiBack) + "m";
 }
 
-void ShowScreenFile(DoorRun& run, std::string_view name)
+void ShowAndWait(double seconds)
 {
-    // The name may hold outside text (the graphics code of the drop file): it names a file of
-    // the game directory or none.
-    const std::vector<std::string> lines = ReadTextLines(FileInDirectory(run.Visit.GameDir, name));
-    for (std::string line : lines) {
-        ReplaceVersionMark(line, run.Visit.VersionText);
-        if (run.Output.AnsiOn) {
-            ShowColourCodedLine(run, line);
-        } else {
-            WriteLine(run, line);
-        }
+    FlushPort();
+    PresentScreen();
+    SleepSeconds(seconds);
+    if (HangupSignalled()) {
+        throw CarrierDropped{};
     }
 }

@@ -1,5 +1,6 @@
-// Everything shown to the caller and mirrored on the sysop's screen: colours, lines,
-// centring, cursor moves and colour-coded screen files.
+// Everything shown to the caller and mirrored on the sysop's screen: colours, lines, centring
+// and cursor moves. It writes and returns: nothing here pauses, acts on the sysop's keys, checks
+// the time limit or ends the visit (the dialogue does that, around these writes).
 #pragma once
 
 #include <array>
@@ -8,7 +9,7 @@
 
 #include "platform/ScreenModel.h"
 
-struct DoorRun;
+struct VisitState;
 
 enum class Colour
 {
@@ -45,7 +46,6 @@ struct CallerOutput
     std::array<ColourEntry, 18> ColourTable{};
     std::string PendingColour;
     int LinesOnPage = 0;
-    bool NoLineEnd = false;
     int CycleStep = 0;
 };
 
@@ -55,21 +55,18 @@ void UseAnsiColours(CallerOutput& output);
 void UsePlainColours(CallerOutput& output);
 
 // Write text without a line end in the current colour.
-void WriteText(DoorRun& run, std::string_view text);
+void WriteText(CallerOutput& output, const VisitState& visit, std::string_view text);
 // Write text without a line end in a colour; entries with a coloured background reset to
 // BrightWhite afterwards.
-void WriteColoured(DoorRun& run, std::string_view text, Colour colour);
+void WriteColoured(CallerOutput& output, const VisitState& visit, std::string_view text,
+                   Colour colour);
 // Switch both screens to a colour now, for the echo of what the caller types next.
-void SwitchColour(DoorRun& run, Colour colour);
-// Write text and a line end; counts the line, may pause, tests the time limit.
-void WriteLine(DoorRun& run, std::string_view text = "");
-// Write text without a line end and without counting it.
-void WritePrompt(DoorRun& run, std::string_view text);
-// WriteLine(text), then an empty line.
-void WriteLineAndBlank(DoorRun& run, std::string_view text = "");
+void SwitchColour(CallerOutput& output, const VisitState& visit, Colour colour);
+// Write text and a line end, and count the line on the page.
+void WriteLine(CallerOutput& output, const VisitState& visit, std::string_view text = "");
 // Clear both screens: the caller's with a form feed, for an ANSI caller followed by ANSI erase
 // and home.
-void ClearScreen(DoorRun& run);
+void ClearScreen(const CallerOutput& output, const VisitState& visit);
 // The columns that one line of text fills at most: a longer one would wrap on the caller's
 // 80-column screen (and CenterText gives it no blanks).
 constexpr std::size_t LineWidth = 79;
@@ -80,13 +77,13 @@ std::string CenterText(std::string_view text);
 // a screen shows it: characters only (each control byte a "?"), cut to the width.
 std::string OutsideText(std::string_view text, std::size_t width = LineWidth);
 // Move the cursor on both screens (the caller's only with ANSI).
-void MoveCursor(DoorRun& run, int row, int column);
+void MoveCursor(const CallerOutput& output, const VisitState& visit, int row, int column);
 // Write text in the cycle colour of CycleStep.
-void WriteCycleColour(DoorRun& run, std::string_view text);
+void WriteCycleColour(CallerOutput& output, const VisitState& visit, std::string_view text);
 // Write each character in the next cycle colour.
-void WriteRainbow(DoorRun& run, std::string_view text);
+void WriteRainbow(CallerOutput& output, const VisitState& visit, std::string_view text);
 // Set the local colour and the pending colour from a five-character colour code.
-void ApplyColourCode(DoorRun& run, std::string_view code);
-// Show a screen file of the game directory line by line. A name that is not a plain file name
-// (a drive, a separator, "." or "..") is a missing file: run-time error 53.
-void ShowScreenFile(DoorRun& run, std::string_view name);
+void ApplyColourCode(CallerOutput& output, std::string_view code);
+// Shows both screens as they stand and waits, acting on no sysop key (those wait for the
+// dialogue); a hang-up signal cuts the wait short and ends the visit as a lost carrier.
+void ShowAndWait(double seconds);

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "door/DoorEvents.h"
-#include "door/DoorRun.h"
+#include "door/CallerOutput.h"
 #include "door/StatusLine.h"
+#include "door/VisitState.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
+#include "platform/Failures.h"
 #include "platform/KeyDecoder.h"
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
@@ -44,9 +45,9 @@ struct CursorReport
 
 bool CallerByteWaits(bool lineLook);
 bool BeginsSequence(char byte, bool utf8);
-LineCharset AskTerminal(DoorRun& run);
-void KeepLocalKeys(DoorRun& run);
-void ReadAnswerBytes(DoorRun& run, std::vector<CursorReport>& reports);
+LineCharset AskTerminal(KeysAhead& ahead, const VisitState& visit);
+void KeepLocalKeys(KeysAhead& ahead);
+void ReadAnswerBytes(KeysAhead& ahead, const VisitState& visit, std::vector<CursorReport>& reports);
 void TakeCursorReports(std::string& bytes, std::vector<CursorReport>& reports);
 std::string LowerCase(std::string text);
 
@@ -62,20 +63,21 @@ bool BeginsSequence(char byte, bool utf8)
 }
 
 // Sends the question and waits for the two cursor position reports, at most AnswerSeconds.
-// Meanwhile the sysop's keys act as at every wait, and the keys typed on either keyboard are
-// kept for the first input.
-LineCharset AskTerminal(DoorRun& run)
+// Meanwhile the keys typed on either keyboard are kept for the first input; the sysop's keys
+// wait for the dialogue's first safe point, and a hang-up ends the visit.
+LineCharset AskTerminal(KeysAhead& ahead, const VisitState& visit)
 {
     SendText(CharsetQuestion);
-    const double deadline = VisitNow(run.Visit) + AnswerSeconds;
+    const double deadline = VisitNow(visit) + AnswerSeconds;
     std::vector<CursorReport> reports;
     for (;;) {
-        HandlePendingEvents(run);
-        KeepLocalKeys(run);
-        ReadAnswerBytes(run, reports);
-        const double now = VisitNow(run.Visit);
-        if (reports.size() >= 2 || now >= deadline ||
-            run.Ahead.CallerBytes.size() >= MostBytesKept) {
+        if (HangupSignalled()) {
+            throw CarrierDropped{};
+        }
+        KeepLocalKeys(ahead);
+        ReadAnswerBytes(ahead, visit, reports);
+        const double now = VisitNow(visit);
+        if (reports.size() >= 2 || now >= deadline || ahead.CallerBytes.size() >= MostBytesKept) {
             break;
         }
         WaitForInput(deadline - now, true);
@@ -86,22 +88,21 @@ LineCharset AskTerminal(DoorRun& run)
     return oneColumn ? LineCharset::Utf8 : LineCharset::Cp437;
 }
 
-void KeepLocalKeys(DoorRun& run)
+void KeepLocalKeys(KeysAhead& ahead)
 {
     for (std::string key = ReadLocalKey(); !key.empty(); key = ReadLocalKey()) {
-        run.Ahead.LocalKeys.push_back(key);
+        ahead.LocalKeys.push_back(key);
     }
 }
 
 // Reads what the caller's line holds: the reports are taken out, the rest is kept as typed.
-void ReadAnswerBytes(DoorRun& run, std::vector<CursorReport>& reports)
+void ReadAnswerBytes(KeysAhead& ahead, const VisitState& visit, std::vector<CursorReport>& reports)
 {
-    KeysAhead& ahead = run.Ahead;
     if (BytesWaiting() == 0) {
         return;
     }
     if (ahead.CallerBytes.empty()) {
-        ahead.CallerBytesSince = VisitNow(run.Visit);
+        ahead.CallerBytesSince = VisitNow(visit);
     }
     while (ahead.CallerBytes.size() < MostBytesKept && BytesWaiting() != 0) {
         ahead.CallerBytes += static_cast<char>(ReadByte());
@@ -140,9 +141,8 @@ std::string LowerCase(std::string text)
 
 } // namespace
 
-std::string TakeCallerKey(DoorRun& run, bool lineLook)
+std::string TakeCallerKey(KeysAhead& ahead, const VisitState& visit, bool lineLook)
 {
-    KeysAhead& ahead = run.Ahead;
     const bool utf8 = CurrentLineCharset() == LineCharset::Utf8;
     for (;;) {
         if (ahead.CallerBytes.empty()) {
@@ -155,7 +155,7 @@ std::string TakeCallerKey(DoorRun& run, bool lineLook)
                 return DecodeCallerKey(std::string_view(&byte, 1), false, utf8).Key;
             }
             ahead.CallerBytes.assign(1, byte);
-            ahead.CallerBytesSince = VisitNow(run.Visit);
+            ahead.CallerBytesSince = VisitNow(visit);
         }
         DecodedKey key = DecodeCallerKey(ahead.CallerBytes, false, utf8);
         if (key.Used == 0) {
@@ -164,14 +164,14 @@ std::string TakeCallerKey(DoorRun& run, bool lineLook)
                 ahead.CallerBytes += static_cast<char>(ReadByte());
                 continue;
             }
-            if (VisitNow(run.Visit) - ahead.CallerBytesSince < CallerSequenceSeconds) {
+            if (VisitNow(visit) - ahead.CallerBytesSince < CallerSequenceSeconds) {
                 return "";
             }
             key = DecodeCallerKey(ahead.CallerBytes, true, utf8);
         }
         ahead.CallerBytes.erase(0, key.Used);
         if (!ahead.CallerBytes.empty()) {
-            ahead.CallerBytesSince = VisitNow(run.Visit);
+            ahead.CallerBytesSince = VisitNow(visit);
         }
         if (!key.Key.empty()) {
             return key.Key;
@@ -179,23 +179,22 @@ std::string TakeCallerKey(DoorRun& run, bool lineLook)
     }
 }
 
-double CallerKeyTimeout(const DoorRun& run, double now)
+double CallerKeyTimeout(const KeysAhead& ahead, double now)
 {
-    if (run.Ahead.CallerBytes.empty()) {
+    if (ahead.CallerBytes.empty()) {
         return -1;
     }
-    return std::max(0.0, run.Ahead.CallerBytesSince + CallerSequenceSeconds - now);
+    return std::max(0.0, ahead.CallerBytesSince + CallerSequenceSeconds - now);
 }
 
-void KeepKeysTypedMeanwhile(DoorRun& run)
+void KeepKeysTypedMeanwhile(KeysAhead& ahead, const VisitState& visit)
 {
-    KeepLocalKeys(run);
-    if (run.Visit.LocalMode != 0) {
+    KeepLocalKeys(ahead);
+    if (visit.LocalMode) {
         return;
     }
-    KeysAhead& ahead = run.Ahead;
     if (ahead.CallerBytes.empty() && BytesWaiting() != 0) {
-        ahead.CallerBytesSince = VisitNow(run.Visit);
+        ahead.CallerBytesSince = VisitNow(visit);
     }
     while (BytesWaiting() != 0) {
         const char byte = static_cast<char>(ReadByte());
@@ -205,9 +204,9 @@ void KeepKeysTypedMeanwhile(DoorRun& run)
     }
 }
 
-std::string TakeLocalKey(DoorRun& run)
+std::string TakeLocalKey(KeysAhead& ahead)
 {
-    std::deque<std::string>& kept = run.Ahead.LocalKeys;
+    std::deque<std::string>& kept = ahead.LocalKeys;
     if (kept.empty()) {
         return ReadLocalKey();
     }
@@ -216,18 +215,18 @@ std::string TakeLocalKey(DoorRun& run)
     return key;
 }
 
-void ChooseCallerCharset(DoorRun& run)
+void ChooseCallerCharset(KeysAhead& ahead, const CallerOutput& output, const VisitState& visit)
 {
-    if (run.Visit.LocalMode != 0) {
+    if (visit.LocalMode) {
         return;
     }
-    const std::string name = "TANGLO_CHARSET" + std::to_string(run.Visit.ComPort);
+    const std::string name = "TANGLO_CHARSET" + std::to_string(visit.ComPort);
     const std::string value = LowerCase(EnvironmentValue(name).value_or("auto"));
     LineCharset charset = LineCharset::Cp437;
     if (value == "utf8" || value == "utf-8") {
         charset = LineCharset::Utf8;
-    } else if (value != "cp437" && run.Output.AnsiOn) {
-        charset = AskTerminal(run);
+    } else if (value != "cp437" && output.AnsiOn) {
+        charset = AskTerminal(ahead, visit);
     }
     SetLineCharset(charset);
     SetEnvironmentValue(name, charset == LineCharset::Utf8 ? "utf8" : "cp437");

@@ -5,7 +5,8 @@
 #include <deque>
 #include <string>
 
-struct DoorRun;
+struct CallerOutput;
+struct VisitState;
 
 // Keys read ahead of the key wait.
 struct KeysAhead
@@ -22,22 +23,22 @@ struct KeysAhead
 // paging key; "" while no key is whole. An escape sequence or a UTF-8 character that stays
 // unfinished for half a second counts as it stands (a lone ESC is the key ESC). With
 // lineLook false, only the bytes already received are read, without a look at the line.
-std::string TakeCallerKey(DoorRun& run, bool lineLook);
+std::string TakeCallerKey(KeysAhead& ahead, const VisitState& visit, bool lineLook);
 
 // Seconds from now (VisitNow) until the caller's unfinished key counts as it stands; negative
 // when there is none.
-double CallerKeyTimeout(const DoorRun& run, double now);
+double CallerKeyTimeout(const KeysAhead& ahead, double now);
 
 // Reads both keyboards without waiting and keeps what was typed for the first input, while the
 // start of the visit waits for something else. Caller's bytes past what is kept are dropped, as
 // a full receive buffer drops them. With the carrier gone, throws CarrierDropped.
-void KeepKeysTypedMeanwhile(DoorRun& run);
+void KeepKeysTypedMeanwhile(KeysAhead& ahead, const VisitState& visit);
 
 // The local keyboard's next key: those pressed during the start of the visit first.
-std::string TakeLocalKey(DoorRun& run);
+std::string TakeLocalKey(KeysAhead& ahead);
 
 // Sets the code page of the caller's line from TANGLO_CHARSET<n> (n the caller's port): utf8,
 // cp437, or auto (unset, or anything else), which asks an ANSI caller's terminal and takes code
 // page 437 for a plain-text caller. The answer is left in TANGLO_CHARSET<n> for the programs
 // that the visit starts next, which then do not ask again.
-void ChooseCallerCharset(DoorRun& run);
+void ChooseCallerCharset(KeysAhead& ahead, const CallerOutput& output, const VisitState& visit);

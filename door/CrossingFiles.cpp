@@ -59,7 +59,7 @@ StartValues ReadStartFile(const std::string& gameDir)
 {
     const std::vector<std::string> lines =
         ReadLinesAtLeast(gameDir + std::string(StartFileName), 2);
-    return {Val(FieldRead(lines[0])), FieldRead(lines[1])};
+    return {Val(FieldRead(lines[0])) > 0, FieldRead(lines[1])};
 }
 
 void WriteVisitFile(const std::string& gameDir, const HandedOverVisit& visit)

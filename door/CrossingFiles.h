@@ -25,7 +25,7 @@ std::string ReadVersionFile(const std::string& gameDir);
 // How a program was started: a new visit or one continued after a hand-over, and StartParam.
 struct StartValues
 {
-    double IsReturning = 0; // the first line's number: 0 a new visit, 1 a continued one
+    bool IsReturning = false; // the first line's number above 0: a continued visit
     std::string StartParam;
 };
 

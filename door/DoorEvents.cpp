@@ -1,5 +1,5 @@
-// The door's events (F7, F8, F10 and the hang-up signal), acted on between two steps of the
-// main flow, and the waits of the screens.
+// The door's events (F7, F8, F10 and the hang-up signal) and the time limit, acted on at the
+// dialogue's safe points, and the waits of the screens.
 #include "door/DoorEvents.h"
 
 #include "door/DoorExits.h"
@@ -16,16 +16,13 @@ void HandlePendingEvents(DoorRun& run)
     for (SysopKey key = TakeSysopKey(); key != SysopKey::None; key = TakeSysopKey()) {
         switch (key) {
         case SysopKey::AddMinute:
-            AddMinute(run);
+            AddMinute(run.Visit);
             break;
         case SysopKey::SubtractMinute:
-            SubtractMinute(run);
+            SubtractMinute(run.Visit);
             break;
         case SysopKey::ForceOff:
-            // A way out already under way is not started again.
-            if (!run.EndingVisit) {
-                ForceOff(run);
-            }
+            ForceOff(run);
             break;
         case SysopKey::None:
             break;
@@ -42,4 +39,11 @@ void WaitSeconds(DoorRun& run, double seconds)
     PresentScreen();
     SleepSeconds(seconds);
     HandlePendingEvents(run);
+}
+
+void CheckTimeLimit(DoorRun& run)
+{
+    if (VisitNow(run.Visit) > run.Visit.VisitEndTime) {
+        LeaveForTimeLimit(run);
+    }
 }

@@ -1,6 +1,6 @@
-// The ways out of a visit: the orderly exit, the carrier loss, the sysop's force-off and the
-// fatal run-time error. Each releases this visit's game lock, gives the caller's port back and
-// ends the program.
+// The ways out of a visit: the orderly exit, the time limit, the inactivity exit, the carrier
+// loss, the sysop's force-off and the fatal run-time error. Each releases this visit's game lock,
+// gives the caller's port back and ends the program, writing through the caller's output alone.
 #include "door/DoorExits.h"
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
+#include "door/StatusLine.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+const std::string_view InactivityMinutes = "3";
 const std::string LeftQuote = "\xAE";
 const std::string RightQuote = "\xAF";
 
@@ -25,7 +27,7 @@ void ClosePortIfRemote(const VisitState& visit);
 
 void ClosePortIfRemote(const VisitState& visit)
 {
-    if (visit.LocalMode == 0 && PortIsOpen()) {
+    if (!visit.LocalMode && PortIsOpen()) {
         ClosePort();
     }
 }
@@ -39,19 +41,42 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
 
 [[noreturn]] void LeaveDoor(DoorRun& run)
 {
-    run.WayOutBegun = true;
     RunHook(run.Hooks.BeforeLeaving, run);
+    CallerOutput& output = run.Output;
+    const VisitState& visit = run.Visit;
     SetTextWindow(1, 25);
-    ClearScreen(run);
-    run.Output.LinesOnPage = 1;
-    WriteLine(run);
-    WriteColoured(run, LeftQuote + " ", Colour::BrightWhite);
-    WriteColoured(run, "Closing Door and Returning you to ", Colour::BrightBlue);
-    WriteColoured(run, run.Visit.BbsName, Colour::BrightRed);
-    WriteColoured(run, " " + RightQuote, Colour::BrightWhite);
-    WriteLine(run);
+    ClearScreen(output, visit);
+    output.LinesOnPage = 1;
+    WriteLine(output, visit);
+    WriteColoured(output, visit, LeftQuote + " ", Colour::BrightWhite);
+    WriteColoured(output, visit, "Closing Door and Returning you to ", Colour::BrightBlue);
+    WriteColoured(output, visit, visit.BbsName, Colour::BrightRed);
+    WriteColoured(output, visit, " " + RightQuote, Colour::BrightWhite);
+    WriteLine(output, visit);
     RemoveGameLock(run);
     CloseDoor(run);
+}
+
+[[noreturn]] void LeaveForTimeLimit(DoorRun& run)
+{
+    run.EndReason = "time limit";
+    // Four minutes more for the message and the closing lines.
+    run.Visit.VisitEndTime = VisitNow(run.Visit) + 240;
+    WriteColoured(run.Output, run.Visit, "TIME LIMIT EXCEEDED!", Colour::BrightRed);
+    WriteLine(run.Output, run.Visit, "");
+    ShowAndWait(4);
+    LeaveDoor(run);
+}
+
+[[noreturn]] void LeaveForInactivity(DoorRun& run)
+{
+    run.EndReason = "inactivity";
+    WriteLine(run.Output, run.Visit, "");
+    WriteLine(run.Output, run.Visit, "");
+    WriteLine(run.Output, run.Visit,
+              "No input in " + std::string(InactivityMinutes) + " minutes!  Returning to BBS.");
+    ShowAndWait(3);
+    LeaveDoor(run);
 }
 
 [[noreturn]] void CloseDoor(DoorRun& run)
@@ -66,8 +91,6 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
 
 [[noreturn]] void CarrierLost(DoorRun& run)
 {
-    run.WayOutBegun = true;
-    run.EndingVisit = true;
     if (PortIsOpen()) {
         ClosePort();
     }
@@ -84,21 +107,21 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
 
 [[noreturn]] void ForceOff(DoorRun& run)
 {
-    run.WayOutBegun = true;
-    run.EndingVisit = true;
+    CallerOutput& output = run.Output;
     const VisitState& visit = run.Visit;
     SetTextWindow(1, 25);
-    ClearScreen(run);
-    WriteColoured(run, "Sysop has requested that you return to ", Colour::BrightRed);
-    WriteColoured(run, visit.BbsName, Colour::Yellow);
-    WriteLineAndBlank(run);
-    run.Output.LinesOnPage = 1;
-    WriteLine(run);
-    WriteColoured(run,
+    ClearScreen(output, visit);
+    WriteColoured(output, visit, "Sysop has requested that you return to ", Colour::BrightRed);
+    WriteColoured(output, visit, visit.BbsName, Colour::Yellow);
+    WriteLine(output, visit);
+    WriteLine(output, visit);
+    output.LinesOnPage = 1;
+    WriteLine(output, visit);
+    WriteColoured(output, visit,
                   LeftQuote + " Closing " + visit.ProductTitle +
                       " Door and Returning to BBS -- Please Wait " + RightQuote,
                   Colour::BrightWhite);
-    WriteLine(run);
+    WriteLine(output, visit);
     RemoveGameLock(run);
     ClosePortIfRemote(visit);
     LogVisitEnd(run, "F10 (the sysop's force-off)");
@@ -107,8 +130,6 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
 
 [[noreturn]] void FatalError(DoorRun& run, int errorNumber)
 {
-    run.WayOutBegun = true;
-    run.EndingVisit = true;
     const VisitState& visit = run.Visit;
     // An error before the colour set was chosen finds the table unfilled; the plain set shows
     // the message white on black and sends no colour codes.
@@ -117,7 +138,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     }
     const std::string message = "Fatal Error:" + NumberText(errorNumber) + " in " +
                                 visit.ProductTitle + " - Please notify SYSOP ";
-    WriteColoured(run, message, Colour::BrightRed);
+    WriteColoured(run.Output, visit, message, Colour::BrightRed);
     RemoveGameLock(run);
     ClosePortIfRemote(visit);
     throw ProgramEnd{1};

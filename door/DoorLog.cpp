@@ -17,13 +17,13 @@ std::string LineText(const VisitState& visit);
 
 int Node(const DoorRun& run)
 {
-    return static_cast<int>(run.Visit.NodeNumber);
+    return run.Visit.NodeNumber;
 }
 
 // The port and the endpoint that TANGLO_COM<n> names for it, or "local".
 std::string LineText(const VisitState& visit)
 {
-    if (visit.LocalMode != 0) {
+    if (visit.LocalMode) {
         return "local";
     }
     const std::string port = "COM" + std::to_string(visit.ComPort);
@@ -36,7 +36,7 @@ std::string LineText(const VisitState& visit)
 void LogVisitStart(const DoorRun& run)
 {
     const VisitState& visit = run.Visit;
-    if (visit.IsReturning > 0) {
+    if (visit.IsReturning) {
         LogEvent(Node(run), "continue " + visit.CallerName + ", " +
                                 std::to_string(MinutesLeft(visit)) + " minutes left");
         return;

@@ -3,13 +3,28 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "door/CallerOutput.h"
 #include "door/CallerTerminal.h"
 #include "door/DoorHooks.h"
-#include "door/HelpViewer.h"
-#include "door/Pauses.h"
 #include "door/VisitState.h"
+
+// How the lines of a listing meet a full page: with the page pause, going on without it, or
+// (the caller's "S" at the pause) stopped.
+enum class Listing
+{
+    Paged,
+    Nonstop,
+    Stopped
+};
+
+// The door's help text, as loaded from a help file and prepared for display.
+struct HelpText
+{
+    std::vector<std::string> HelpLines; // HelpLines[0] is help line 1
+    int HelpLineCount = 0;
+};
 
 // The caller's player values, which a visit carries from one door program to the next in
 // _TANGLO.TMP; the game fills them from its player file.
@@ -33,15 +48,8 @@ struct DoorRun
     // Set once CheckGameLock has taken the lock (or found this visit's own lock); only such a
     // visit removes it.
     bool HoldsLock = false;
-    // Set once a way out of the visit has begun (the time limit, the inactivity exit, LeaveDoor,
-    // the game-full and game-in-use notices, and the three below): its lines never stop at a
-    // page pause, which nobody would answer, and neither the time limit nor the inactivity exit
-    // starts a second way out inside them.
-    bool WayOutBegun = false;
-    // Set while ForceOff, CarrierLost or FatalError runs, so that a sysop key pressed during
-    // their closing lines does not start another way out.
-    bool EndingVisit = false;
-    // Set once the visit's end is in the visit log.
+    // Set once the visit's end is in the visit log, which names one reason: a carrier lost while
+    // the fatal-error line goes out leaves the fatal error's.
     bool EndLogged = false;
     // Why an orderly exit ends the visit, for the visit log ("quit" when not set).
     std::string EndReason;

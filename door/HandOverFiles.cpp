@@ -32,10 +32,10 @@ LockVisit LockVisitOf(const VisitState& visit);
 void WaitForTurn(DoorRun& run, double seconds)
 {
     HandlePendingEvents(run);
-    KeepKeysTypedMeanwhile(run);
-    WaitForInput(seconds, run.Visit.LocalMode == 0);
+    KeepKeysTypedMeanwhile(run.Ahead, run.Visit);
+    WaitForInput(seconds, !run.Visit.LocalMode);
     HandlePendingEvents(run);
-    KeepKeysTypedMeanwhile(run);
+    KeepKeysTypedMeanwhile(run.Ahead, run.Visit);
 }
 
 // The visit as the game lock names it.
@@ -55,7 +55,7 @@ LockVisit LockVisitOf(const VisitState& visit)
     WriteVisitFile(visit.GameDir,
                    {visit.StartParam, VisitEndTimeOfDay(visit), player.FoundRecord, player.Score,
                     player.RecordNumber, player.Name, visit.GraphicsMode});
-    if (visit.LocalMode == 0) {
+    if (!visit.LocalMode) {
         ClosePort();
     }
     LogVisitEvent(run, "hand-over to " + std::string(programName));
@@ -91,9 +91,10 @@ void RemoveGameLock(DoorRun& run)
 
 [[noreturn]] void ShowGameInUse(DoorRun& run, std::string_view name, std::string_view node)
 {
-    // Another node's caller is inside the game: a time limit inside this notice must not
-    // leave by LeaveDoor, which writes the game's date file.
-    run.WayOutBegun = true;
+    // Another node's caller is inside the game: the notice writes through the caller's output
+    // alone, so that no time limit inside it leaves by LeaveDoor, which writes the game's date
+    // file.
+    CallerOutput& output = run.Output;
     const VisitState& visit = run.Visit;
     // The holder's name and node come from the lock file, which another program wrote from its
     // drop file: characters only, and the name cut so that the notice stays on its line.
@@ -102,14 +103,17 @@ void RemoveGameLock(DoorRun& run)
     const std::size_t taken = inUse.size() + onNode.size();
     const std::string notice =
         inUse + OutsideText(name, taken < LineWidth ? LineWidth - taken : 0) + onNode;
-    ClearScreen(run);
-    WriteLineAndBlank(run);
-    WriteColoured(run, CenterText(notice.substr(0, LineWidth)), Colour::BrightRed);
-    WriteLineAndBlank(run);
-    WaitSeconds(run, 2);
-    WriteColoured(run, CenterText("Please try back in a little while!"), Colour::BrightGreen);
-    WaitSeconds(run, 3);
-    if (visit.LocalMode == 0) {
+    ClearScreen(output, visit);
+    WriteLine(output, visit);
+    WriteLine(output, visit);
+    WriteColoured(output, visit, CenterText(notice.substr(0, LineWidth)), Colour::BrightRed);
+    WriteLine(output, visit);
+    WriteLine(output, visit);
+    ShowAndWait(2);
+    WriteColoured(output, visit, CenterText("Please try back in a little while!"),
+                  Colour::BrightGreen);
+    ShowAndWait(3);
+    if (!visit.LocalMode) {
         ClosePort();
     }
     LogVisitEnd(run, "game in use by " + std::string(name) + " on node " + std::string(node));

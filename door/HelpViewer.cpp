@@ -7,6 +7,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorRun.h"
 #include "door/Pauses.h"
 #include "door/StatusLine.h"
@@ -77,30 +78,32 @@ std::string CentredInField(std::string_view text, std::size_t width)
 
 void DrawViewerFrame(DoorRun& run, std::string_view topic)
 {
-    WriteColoured(run, " Page" + std::string(21, ' '), Colour::WhiteOnBlue);
-    WriteColoured(run, CentredInField(ViewerTitle(topic), 26), Colour::YellowOnBlue);
-    WriteColoured(run, std::string(17, ' ') + "Line" + std::string(6, ' '), Colour::WhiteOnBlue);
+    WriteColoured(run.Output, run.Visit, " Page" + std::string(21, ' '), Colour::WhiteOnBlue);
+    WriteColoured(run.Output, run.Visit, CentredInField(ViewerTitle(topic), 26),
+                  Colour::YellowOnBlue);
+    WriteColoured(run.Output, run.Visit, std::string(17, ' ') + "Line" + std::string(6, ' '),
+                  Colour::WhiteOnBlue);
     WriteLine(run, "");
-    WriteColoured(run, run.Visit.RuleLine, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, run.Visit.RuleLine, Colour::BrightWhite);
     WriteLine(run, "");
 
-    MoveCursor(run, 19, 1);
-    WriteColoured(run, run.Visit.RuleLine, Colour::BrightWhite);
+    MoveCursor(run.Output, run.Visit, 19, 1);
+    WriteColoured(run.Output, run.Visit, run.Visit.RuleLine, Colour::BrightWhite);
     WriteLine(run, "");
-    WriteColoured(run, KeyLegend, Colour::WhiteOnBlue);
+    WriteColoured(run.Output, run.Visit, KeyLegend, Colour::WhiteOnBlue);
 }
 
 void DrawHelpPage(DoorRun& run, int topLine)
 {
     const HelpText& help = run.Help;
-    MoveCursor(run, FirstHelpRow, 1);
+    MoveCursor(run.Output, run.Visit, FirstHelpRow, 1);
     for (int i = 0; i < LinesPerPage; ++i) {
         // Each help line takes its own row of the local screen.
         MoveLocalCursor(FirstHelpRow + i, 1);
         const std::size_t index = static_cast<std::size_t>(topLine - 1 + i);
         WriteHelpLine(run,
                       index < help.HelpLines.size() ? help.HelpLines[index] : std::string(79, ' '));
-        if (run.Visit.LocalMode == 0) {
+        if (!run.Visit.LocalMode) {
             SendText("\r\n");
         }
     }
@@ -109,42 +112,45 @@ void DrawHelpPage(DoorRun& run, int topLine)
 void WriteHelpLine(DoorRun& run, const std::string& line)
 {
     if (IsHeading(line)) {
-        WriteColoured(run, line.substr(1, 78) + " ", Colour::BrightRed);
+        WriteColoured(run.Output, run.Visit, line.substr(1, 78) + " ", Colour::BrightRed);
         return;
     }
     const auto first = line.find('|');
     const auto second = first == std::string::npos ? first : line.find('|', first + 1);
     if (first == std::string::npos) {
-        WriteColoured(run, line, Colour::BrightCyan);
+        WriteColoured(run.Output, run.Visit, line, Colour::BrightCyan);
         return;
     }
     if (second == std::string::npos) {
         // A bar without its partner highlights nothing: the line is shown as written.
-        WriteColoured(run, line.substr(0, 79), Colour::BrightCyan);
+        WriteColoured(run.Output, run.Visit, line.substr(0, 79), Colour::BrightCyan);
         return;
     }
     if (first > 0) {
-        WriteColoured(run, line.substr(0, first), Colour::BrightCyan);
+        WriteColoured(run.Output, run.Visit, line.substr(0, first), Colour::BrightCyan);
     }
-    WriteColoured(run, line.substr(first + 1, second - first - 1), Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, line.substr(first + 1, second - first - 1),
+                  Colour::Yellow);
     const std::size_t fill = line.size() < 81 ? 81 - line.size() : 0;
-    WriteColoured(run, line.substr(second + 1) + std::string(fill, ' '), Colour::BrightCyan);
+    WriteColoured(run.Output, run.Visit, line.substr(second + 1) + std::string(fill, ' '),
+                  Colour::BrightCyan);
 }
 
 void ShowViewerPosition(DoorRun& run, ViewerPosition& position)
 {
     position.Page = std::min((position.TopLine + 15) / LinesPerPage, position.PageCount);
-    MoveCursor(run, 1, 7);
-    WriteColoured(run,
+    MoveCursor(run.Output, run.Visit, 1, 7);
+    WriteColoured(run.Output, run.Visit,
                   (position.Page < 10 ? " " : "") + DigitsText(position.Page) + "/" +
                       DigitsText(position.PageCount),
                   Colour::WhiteOnBlue);
-    MoveCursor(run, 1, 75);
+    MoveCursor(run.Output, run.Visit, 1, 75);
     const std::string lineField = "00000" + DigitsText(position.TopLine);
-    WriteColoured(run, lineField.substr(lineField.size() - 4), Colour::WhiteOnBlue);
-    MoveCursor(run, 20, 79);
-    WriteColoured(run, " ", Colour::WhiteOnBlue);
-    MoveCursor(run, 20, 79);
+    WriteColoured(run.Output, run.Visit, lineField.substr(lineField.size() - 4),
+                  Colour::WhiteOnBlue);
+    MoveCursor(run.Output, run.Visit, 20, 79);
+    WriteColoured(run.Output, run.Visit, " ", Colour::WhiteOnBlue);
+    MoveCursor(run.Output, run.Visit, 20, 79);
 }
 
 // Acts on a viewer key; true when the page is to be drawn again.
@@ -229,7 +235,7 @@ void ShowHelpViewer(DoorRun& run, std::string_view topic)
 {
     run.ListingMode = Listing::Nonstop;
     DrawStatusLine(run);
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
 
     ViewerPosition position;
     position.PageCount = std::max(run.Help.HelpLineCount / LinesPerPage, 1);
@@ -251,8 +257,8 @@ void ShowHelpViewer(DoorRun& run, std::string_view topic)
 void ListHelpFile(DoorRun& run, std::string_view topic, std::string_view fileName)
 {
     DrawStatusLine(run);
-    ClearScreen(run);
-    WriteColoured(run, ListingTitle(topic), Colour::BrightWhite);
+    ClearScreen(run.Output, run.Visit);
+    WriteColoured(run.Output, run.Visit, ListingTitle(topic), Colour::BrightWhite);
     WriteLine(run, "");
     run.ListingMode = Listing::Paged;
     run.Output.LinesOnPage = 2;
@@ -263,9 +269,10 @@ void ListHelpFile(DoorRun& run, std::string_view topic, std::string_view fileNam
             continue;
         }
         if (IsHeading(line)) {
-            WriteColoured(run, std::string_view(line).substr(1), Colour::BrightWhite);
+            WriteColoured(run.Output, run.Visit, std::string_view(line).substr(1),
+                          Colour::BrightWhite);
         } else {
-            WriteColoured(run, line, Colour::Yellow);
+            WriteColoured(run.Output, run.Visit, line, Colour::Yellow);
         }
         WriteLine(run, "");
     }

@@ -2,17 +2,10 @@
 // full-screen viewer (ANSI callers) or as a plain paged listing.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 struct DoorRun;
-
-struct HelpText
-{
-    std::vector<std::string> HelpLines; // HelpLines[0] is help line 1
-    int HelpLineCount = 0;
-};
+struct HelpText;
 
 // Read the help file of the game directory into the help text.
 void LoadHelpText(DoorRun& run, std::string_view fileName);

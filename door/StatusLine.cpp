@@ -1,14 +1,11 @@
-// The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time,
-// the sysop's minute keys and the time limit.
+// The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time and
+// the sysop's minute keys.
 #include "door/StatusLine.h"
 
 #include <cmath>
 #include <string>
 
-#include "door/CallerOutput.h"
-#include "door/DoorEvents.h"
-#include "door/DoorExits.h"
-#include "door/DoorRun.h"
+#include "door/VisitState.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/RunTimeText.h"
@@ -67,9 +64,8 @@ long MinutesLeft(const VisitState& visit)
     return static_cast<long>(std::floor((visit.VisitEndTime - VisitNow(visit)) / 60.0));
 }
 
-void DrawStatusLine(DoorRun& run)
+void DrawStatusRows(const VisitState& visit)
 {
-    const VisitState& visit = run.Visit;
     const std::string blanks(79, ' ');
 
     SetTextWindow(1, 25);
@@ -110,14 +106,9 @@ void DrawStatusLine(DoorRun& run)
     WriteLocal(" ");
 
     SetTextWindow(1, 23);
-    WriteColoured(run, blanks, Colour::BrightWhite);
-    WriteLine(run, "");
-
-    MoveLocalCursor(1, 1);
-    SetLocalCursorVisible(true);
 }
 
-void ShowMinutesLeft(DoorRun& run)
+void ShowMinutesLeft(const VisitState& visit)
 {
     const int row = LocalCursorRow();
     const int column = LocalCursorColumn();
@@ -129,7 +120,7 @@ void ShowMinutesLeft(DoorRun& run)
     SetLocalCursorVisible(false);
     SetLocalColour(BarFore, BarBack);
     WriteLocal(std::string(16, ' '));
-    PrintOnBar(24, 66, MinutesText(run.Visit));
+    PrintOnBar(24, 66, MinutesText(visit));
 
     SetTextWindow(1, 23);
     MoveLocalCursor(row, column);
@@ -137,31 +128,14 @@ void ShowMinutesLeft(DoorRun& run)
     SetLocalColour(BrightWhite, Black);
 }
 
-void AddMinute(DoorRun& run)
+void AddMinute(VisitState& visit)
 {
-    run.Visit.VisitEndTime += 60;
-    ShowMinutesLeft(run);
+    visit.VisitEndTime += 60;
+    ShowMinutesLeft(visit);
 }
 
-void SubtractMinute(DoorRun& run)
+void SubtractMinute(VisitState& visit)
 {
-    run.Visit.VisitEndTime -= 60;
-    ShowMinutesLeft(run);
-}
-
-void CheckTimeLimit(DoorRun& run)
-{
-    // A way out already under way is not turned into a time-limit exit by its own lines.
-    const double now = VisitNow(run.Visit);
-    if (now <= run.Visit.VisitEndTime || run.WayOutBegun) {
-        return;
-    }
-    run.WayOutBegun = true;
-    run.EndReason = "time limit";
-    // Four minutes more for the message and the closing lines.
-    run.Visit.VisitEndTime = now + 240;
-    WriteColoured(run, "TIME LIMIT EXCEEDED!", Colour::BrightRed);
-    WriteLine(run, "");
-    WaitSeconds(run, 4);
-    LeaveDoor(run);
+    visit.VisitEndTime -= 60;
+    ShowMinutesLeft(visit);
 }

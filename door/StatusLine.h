@@ -1,8 +1,7 @@
-// The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time,
-// the sysop's minute keys and the time limit.
+// The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time and
+// the sysop's minute keys.
 #pragma once
 
-struct DoorRun;
 struct VisitState;
 
 // Starts the visit's clock at the start of the program: the time of day and the steady clock.
@@ -17,13 +16,11 @@ double VisitEndTimeOfDay(const VisitState& visit);
 // INT((VisitEndTime - now) / 60).
 long MinutesLeft(const VisitState& visit);
 
-// Draw both status rows (local screen only) and send the one line of blanks to the caller.
-void DrawStatusLine(DoorRun& run);
+// Draw both status rows on the local screen and leave the window above them.
+void DrawStatusRows(const VisitState& visit);
 // Rewrite only the minutes on row 24.
-void ShowMinutesLeft(DoorRun& run);
+void ShowMinutesLeft(const VisitState& visit);
 // F7: one minute more.
-void AddMinute(DoorRun& run);
+void AddMinute(VisitState& visit);
 // F8: one minute less.
-void SubtractMinute(DoorRun& run);
-// Returns when time is left, otherwise ends the visit with "TIME LIMIT EXCEEDED!".
-void CheckTimeLimit(DoorRun& run);
+void SubtractMinute(VisitState& visit);

@@ -3,6 +3,7 @@
 #include "door/VisitStart.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -44,6 +45,7 @@ const DropFileLine DropFileLines[] = {
 constexpr double LongestVisit = 9600;
 constexpr double SecondsPerDay = 86400;
 
+int NodeNumberOf(std::string_view text);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
 double NoFurtherBackThanADay(double visitEndTime, double now);
@@ -57,6 +59,17 @@ void OpenCallerPort(DoorRun& run);
 [[noreturn]] void StopForUnopenedLine(DoorRun& run);
 void ComputeVisitEndTime(VisitState& visit);
 void ChooseGraphicsMode(DoorRun& run);
+
+// The node number of the drop file as a whole number, its fraction cut off; a number beyond
+// the range of one (a hostile drop file) is held at its end.
+int NodeNumberOf(std::string_view text)
+{
+    const double value = std::trunc(Val(text));
+    if (!(value > INT_MIN)) {
+        return value < 0 ? INT_MIN : 0;
+    }
+    return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
+}
 
 // The arguments from first on, joined by single blanks.
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first)
@@ -134,14 +147,14 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
         visit.Drop.CallerName = PrintableText(visit.StartParam.substr(1));
         visit.CallerName = visit.Drop.CallerName;
     }
-    visit.LocalMode = 1;
+    visit.LocalMode = true;
     SetCarrierWatch(0);
     visit.Drop.DataBits = "8";
     visit.ConnectText = "Local";
     visit.Drop.SecondsLeft = "9999";
     visit.BbsName = "DOS";
     visit.Drop.GraphicsCode = "GR";
-    if (visit.IsReturning == 0) {
+    if (!visit.IsReturning) {
         visit.GraphicsMode = "GR";
     }
 }
@@ -199,7 +212,7 @@ void ReadDropFile(DoorRun& run)
         visit.Drop.CallerName = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
     }
     visit.CallerName = visit.Drop.CallerName;
-    visit.NodeNumber = Val(visit.Drop.NodeText);
+    visit.NodeNumber = NodeNumberOf(visit.Drop.NodeText);
 }
 
 // Seconds left (line 18) as the door counts them: 999 minutes where the BBS gives no usable
@@ -221,7 +234,7 @@ void OpenCallerPort(DoorRun& run)
     const std::string& portLine = visit.Drop.Port;
     if (portLine == "COM0:" || portLine == "COM0") {
         visit.ComPort = 0;
-        visit.LocalMode = 1;
+        visit.LocalMode = true;
         visit.ConnectText = "Local";
         return;
     }
@@ -249,7 +262,7 @@ void OpenCallerPort(DoorRun& run)
 // before the game lock is taken (a lock handed over with a continued visit is released).
 [[noreturn]] void StopForUnopenedLine(DoorRun& run)
 {
-    if (run.Visit.IsReturning != 0) {
+    if (run.Visit.IsReturning) {
         FindOwnGameLock(run);
         RemoveGameLock(run);
     }
@@ -259,7 +272,7 @@ void OpenCallerPort(DoorRun& run)
 
 void ComputeVisitEndTime(VisitState& visit)
 {
-    if (visit.IsReturning != 0) {
+    if (visit.IsReturning) {
         return;
     }
     const double now = VisitNow(visit);
@@ -273,7 +286,7 @@ void ComputeVisitEndTime(VisitState& visit)
 void ChooseGraphicsMode(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    if (visit.IsReturning == 0) {
+    if (!visit.IsReturning) {
         visit.GraphicsMode = visit.Drop.GraphicsCode;
     }
     if (visit.Drop.GraphicsCode != "NG") {
@@ -305,7 +318,7 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     // The starter passes IsReturning and StartParam as arguments, so that nodes starting at the
     // same moment do not read each other's start file; the file serves a start without them.
     if (arguments.size() >= 2) {
-        visit.IsReturning = Val(arguments[0]);
+        visit.IsReturning = Val(arguments[0]) > 0;
         visit.StartParam = JoinArguments(arguments, 1);
     } else {
         UseStartFile(run);
@@ -316,20 +329,20 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
     SetCarrierWatch(2);
     run.ErrorHandlerReady = true;
     visit.ProductTitle = "TANGLO";
-    if (visit.IsReturning > 0) {
+    if (visit.IsReturning) {
         UseVisitFile(run);
     }
     SetUpVisit(run);
-    if (visit.LocalMode == 1) {
+    if (visit.LocalMode) {
         TakeStdioForConsole();
     }
     visit.RuleLine = std::string(79, visit.GraphicsMode == "GR" ? '\xCD' : '-');
-    if (visit.LocalMode == 0) {
+    if (!visit.LocalMode) {
         PurgeInput();
     }
     LogVisitStart(run);
-    ChooseCallerCharset(run);
-    if (visit.IsReturning > 0) {
+    ChooseCallerCharset(run.Ahead, run.Output, run.Visit);
+    if (visit.IsReturning) {
         FindOwnGameLock(run);
     }
 }
@@ -351,12 +364,12 @@ void SetUpVisit(DoorRun& run)
     visit.LfText = "\n";
     visit.CrLfText = "\r\n";
     visit.BellText = "\a";
-    if (visit.LocalMode == 0) {
+    if (!visit.LocalMode) {
         SetCarrierWatch(2);
     }
     visit.LocalBackspaceText = "\x1d \x1d";
     visit.RemoteBackspaceText = "\b \b";
     ComputeVisitEndTime(visit);
-    LimitHeldOutput(run, VisitNow(visit));
+    LimitHeldOutput(run.Visit, VisitNow(visit));
     ChooseGraphicsMode(run);
 }

@@ -25,14 +25,16 @@ struct VisitState
 {
     std::string GameDir;     // ends in "\"
     std::string VersionText; // "v8.20"
-    double IsReturning = 0;
+    // A continued visit: another program of the door handed it over (its text form is "1"; "0"
+    // for a new visit).
+    bool IsReturning = false;
     std::string StartParam;
     DropFileFields Drop;
     std::string CallerName;
     std::string BbsName;
     std::string SysopName;
-    double NodeNumber = 0;
-    int LocalMode = 0;
+    int NodeNumber = 0;
+    bool LocalMode = false;
     std::string ConnectText;
     std::string GraphicsMode; // "GR" or "NG"
     // Time of day (seconds since the midnight before ClockStartTime) at which the caller's time

@@ -9,6 +9,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/Pauses.h"
 #include "door/StatusLine.h"
@@ -52,8 +53,8 @@ std::string Fitted(std::string_view text, std::size_t width)
 // Three blanks, then a bar on the blue background.
 void WriteBar(GameRun& run, std::string_view bar, Colour colour)
 {
-    WriteColoured(run, "   ", Colour::BrightWhite);
-    WriteColoured(run, bar, colour);
+    WriteColoured(run.Output, run.Visit, "   ", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, bar, colour);
     WriteLine(run);
 }
 
@@ -62,13 +63,14 @@ void WriteWordRow(GameRun& run, int k)
 {
     const WordEntry& word = Word(run, k);
     const std::string number = NumberText(k);
-    WriteColoured(run, std::string(number.size() < 5 ? 5 - number.size() : 0, ' '),
-                  Colour::BrightWhite);
-    WriteColoured(run, number + ". ", Colour::Yellow);
-    WriteColoured(run, Fitted(word.Scrambled, 16), Colour::BrightWhite);
-    WriteColoured(run, Fitted(word.Champion, 21), Colour::BrightCyan);
-    WriteColoured(run, Fitted(word.PreviousWord, 16), Colour::Yellow);
-    WriteColoured(run, std::string_view(word.LastGuessDate).substr(0, 11), Colour::BrightRed);
+    WriteColoured(run.Output, run.Visit,
+                  std::string(number.size() < 5 ? 5 - number.size() : 0, ' '), Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, number + ". ", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, Fitted(word.Scrambled, 16), Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, Fitted(word.Champion, 21), Colour::BrightCyan);
+    WriteColoured(run.Output, run.Visit, Fitted(word.PreviousWord, 16), Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, std::string_view(word.LastGuessDate).substr(0, 11),
+                  Colour::BrightRed);
     WriteLine(run);
 }
 
@@ -100,15 +102,15 @@ void DrawBoard(GameRun& run)
 
 void WriteBoardPrompt(GameRun& run)
 {
-    WriteColoured(run, "   Enter", Colour::Yellow);
-    WriteColoured(run, " #", Colour::BrightWhite);
-    WriteColoured(run, " to Solve or Examine,", Colour::Yellow);
-    WriteColoured(run, " L# ", Colour::BrightWhite);
-    WriteColoured(run, "for Level,", Colour::Yellow);
-    WriteColoured(run, " Q", Colour::BrightWhite);
-    WriteColoured(run, "=Quit", Colour::Yellow);
-    WriteColoured(run, ">> ", Colour::BrightBlue);
-    SwitchColour(run, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "   Enter", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, " #", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, " to Solve or Examine,", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, " L# ", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "for Level,", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, " Q", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "=Quit", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, ">> ", Colour::BrightBlue);
+    SwitchColour(run.Output, run.Visit, Colour::BrightWhite);
 }
 
 // Only the whole numbers 1 to 15 select a word; a value with a fraction selects none.
@@ -141,7 +143,7 @@ void AddToScore(GameRun& run, std::int64_t change)
 
 void WriteCentred(GameRun& run, std::string_view text, Colour colour)
 {
-    WriteColoured(run, CenterText(text), colour);
+    WriteColoured(run.Output, run.Visit, CenterText(text), colour);
 }
 
 } // namespace
@@ -151,7 +153,7 @@ int ShowBoard(GameRun& run)
     for (;;) {
         run.Game.WordSolved = false;
         DrawStatusLine(run);
-        ClearScreen(run);
+        ClearScreen(run.Output, run.Visit);
         DrawBoard(run);
         const std::string command = ReadLine(run, "");
 
@@ -170,9 +172,9 @@ int ShowBoard(GameRun& run)
             return 0;
         } else if (SelectedWordNumber(command) != 0) {
             n = SelectedWordNumber(command);
-            WriteColoured(run, "   Solve or Examine Word", Colour::BrightWhite);
-            WriteColoured(run, " #" + command, Colour::BrightCyan);
-            WriteColoured(run, " (S/E) -> ", Colour::BrightWhite);
+            WriteColoured(run.Output, run.Visit, "   Solve or Examine Word", Colour::BrightWhite);
+            WriteColoured(run.Output, run.Visit, " #" + command, Colour::BrightCyan);
+            WriteColoured(run.Output, run.Visit, " (S/E) -> ", Colour::BrightWhite);
             choice = ReadKey(run, "");
         }
 
@@ -194,7 +196,7 @@ void SolveWord(GameRun& run, int n)
     WordEntry& word = Word(run, n);
     const std::string& caller = run.Visit.CallerName;
     game.LevelChanged = true;
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     WriteLine(run);
     WriteLine(run);
     WriteCentred(run, "Solving Word #" + DigitsText(n), Colour::BrightCyan);
@@ -219,9 +221,9 @@ void SolveWord(GameRun& run, int n)
     WriteCentred(run, OutsideText(word.LastGuesser), Colour::Yellow);
     WriteLine(run);
     WriteLine(run);
-    WriteColoured(run, std::string(23, ' ') + "Enter Your Guess", Colour::Yellow);
-    WriteColoured(run, " -> ", Colour::BrightBlue);
-    SwitchColour(run, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, std::string(23, ' ') + "Enter Your Guess", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, " -> ", Colour::BrightBlue);
+    SwitchColour(run.Output, run.Visit, Colour::BrightWhite);
     const std::string guess = ReadLine(run, "");
 
     if (guess.empty()) {
@@ -240,9 +242,9 @@ void SolveWord(GameRun& run, int n)
     }
     WriteLine(run);
     WriteLine(run);
-    WriteColoured(run, std::string(34, ' '), Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, std::string(34, ' '), Colour::BrightWhite);
     for (const char letter : CorrectText) {
-        WriteColoured(run, std::string(1, letter), Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, std::string(1, letter), Colour::BrightWhite);
         WaitSeconds(run, CorrectLetterPause);
     }
     AddToScore(run, 5 * game.CurrentLevel);
@@ -256,7 +258,7 @@ void SolveWord(GameRun& run, int n)
 void ExamineWord(GameRun& run, int n)
 {
     const WordEntry& word = Word(run, n);
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     for (int i = 0; i < 7; ++i) {
         WriteLine(run);
     }

@@ -5,6 +5,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/HandOverFiles.h"
@@ -30,31 +31,31 @@ void ShowCorruptLevel(GameRun& run, int level);
 void ShowMenuScreens(GameRun& run)
 {
     const std::string& graphicsCode = run.Visit.Drop.GraphicsCode;
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     ShowScreenFile(run, "TANGLO.T" + graphicsCode);
     WriteLine(run);
     ShowScreenFile(run, "TANGLO.M" + graphicsCode);
-    WriteColoured(run, std::string(10, ' '), Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, std::string(10, ' '), Colour::BrightWhite);
     if (CallerIsSysop(run)) {
-        WriteColoured(run, "  [", Colour::BrightGreen);
-        WriteColoured(run, "S", Colour::BrightWhite);
-        WriteColoured(run, "] ", Colour::BrightGreen);
-        WriteColoured(run, "Sysop Maint", Colour::Yellow);
+        WriteColoured(run.Output, run.Visit, "  [", Colour::BrightGreen);
+        WriteColoured(run.Output, run.Visit, "S", Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, "] ", Colour::BrightGreen);
+        WriteColoured(run.Output, run.Visit, "Sysop Maint", Colour::Yellow);
     }
-    WriteColoured(run, "> ", Colour::BrightRed);
-    SwitchColour(run, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "> ", Colour::BrightRed);
+    SwitchColour(run.Output, run.Visit, Colour::BrightWhite);
 }
 
 void ShowCorruptLevel(GameRun& run, int level)
 {
     WriteLine(run);
-    WriteColoured(run, "\n>> ", Colour::BrightWhite);
-    WriteColoured(run,
+    WriteColoured(run.Output, run.Visit, "\n>> ", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit,
                   run.Visit.ProductTitle + " Level " + DigitsText(level) +
                       " Data File Corrupted or Not Installed....",
                   Colour::BrightRed);
-    WriteColoured(run, "NOTIFY SYSOP!", Colour::Yellow);
-    WriteColoured(run, " <<", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "NOTIFY SYSOP!", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, " <<", Colour::BrightWhite);
     WaitSeconds(run, 5);
     WriteLine(run);
 }
@@ -76,20 +77,20 @@ void RunGame(GameRun& run)
 {
     LoadHelpText(run, HelpFileName);
     PrepareHelpText(run.Help);
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         PurgeInput();
     }
-    if (run.Visit.IsReturning > 0) {
+    if (run.Visit.IsReturning) {
         ReadDateFile(run);
         FindPlayer(run);
         MainMenu(run);
     }
     DrawStatusLine(run);
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     StartNewGameIfNeeded(run);
     WriteLine(run);
     WriteLine(run);
-    WriteColoured(run, "Loading Game Stats...", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "Loading Game Stats...", Colour::BrightWhite);
     FindPlayer(run);
     ReadDateFile(run);
     MainMenu(run);
@@ -125,7 +126,7 @@ void PlayLevel(GameRun& run, int level)
     // The board hands back the level asked for next, so that switching levels does not nest.
     while (level != 0) {
         run.Game.CurrentLevel = level;
-        ClearScreen(run);
+        ClearScreen(run.Output, run.Visit);
         if (!CheckLevelFile(run, level)) {
             ShowCorruptLevel(run, level);
             return;

@@ -6,6 +6,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorLog.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/WordChoice.h"
@@ -20,16 +21,17 @@ void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths);
 
 void WriteIndented(GameRun& run, std::string_view text, Colour colour)
 {
-    WriteColoured(run, Indent + std::string(text), colour);
+    WriteColoured(run.Output, run.Visit, Indent + std::string(text), colour);
 }
 
 void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths)
 {
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     WriteLine(run);
-    WriteColoured(run, CenterText("CONGRATULATIONS!"), Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, CenterText("CONGRATULATIONS!"), Colour::BrightWhite);
     WriteLine(run);
-    WriteColoured(run, CenterText(OutsideText(run.Visit.CallerName)), Colour::BrightCyan);
+    WriteColoured(run.Output, run.Visit, CenterText(OutsideText(run.Visit.CallerName)),
+                  Colour::BrightCyan);
     WriteLine(run);
     WriteLine(run);
     WriteIndented(run, "As The NEW Champion For Word #" + DigitsText(n), Colour::BrightGreen);
@@ -37,7 +39,7 @@ void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths)
     WriteIndented(run, "You Can Now Select The NEW Word", Colour::BrightGreen);
     WriteLine(run);
     WriteLine(run);
-    WriteColoured(run, CenterText("WARNING!"), Colour::BrightRed);
+    WriteColoured(run.Output, run.Visit, CenterText("WARNING!"), Colour::BrightRed);
     WriteLine(run);
     WriteLine(run);
     for (const std::string_view line :
@@ -51,7 +53,7 @@ void ShowNewWordRules(GameRun& run, int n, const WordLengths& lengths)
                   Colour::BrightCyan);
     WriteLine(run);
     WriteIndented(run, "--> ", Colour::BrightBlue);
-    SwitchColour(run, Colour::BrightWhite);
+    SwitchColour(run.Output, run.Visit, Colour::BrightWhite);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/Pauses.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/PlayerFile.h"
@@ -24,7 +25,7 @@ std::string PlayerFilePath(const GameRun& run)
 
 void WriteIndent(GameRun& run)
 {
-    WriteColoured(run, Indent, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, Indent, Colour::BrightWhite);
 }
 
 } // namespace
@@ -57,19 +58,22 @@ Ranking LoadRanking(GameRun& run)
 
 void ShowTopTen(GameRun& run)
 {
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     const PlayerRecord top =
         DecodePlayerRecord(ReadRecord(PlayerFilePath(run), PlayerRecordLength, 1));
     WriteIndent(run);
-    WriteColoured(run, " >>>>>>>> TOP MONTHLY SCORE <<<<<<< ", Colour::WhiteOnBlue);
+    WriteColoured(run.Output, run.Visit, " >>>>>>>> TOP MONTHLY SCORE <<<<<<< ",
+                  Colour::WhiteOnBlue);
     WriteLine(run);
     WriteLine(run);
     WriteIndent(run);
-    WriteColoured(run, "***   " + top.Name + " " + ScoreText(top.Score), Colour::BrightGreen);
+    WriteColoured(run.Output, run.Visit, "***   " + top.Name + " " + ScoreText(top.Score),
+                  Colour::BrightGreen);
     WriteLine(run);
     WriteLine(run);
     WriteIndent(run);
-    WriteColoured(run, " >>>> MONTHLY `TOP 10' Players <<<< ", Colour::WhiteOnBlue);
+    WriteColoured(run.Output, run.Visit, " >>>> MONTHLY `TOP 10' Players <<<< ",
+                  Colour::WhiteOnBlue);
     WriteLine(run);
     WriteLine(run);
     const Ranking ranking = LoadRanking(run);
@@ -77,10 +81,12 @@ void ShowTopTen(GameRun& run)
     for (int k = 1; k <= 10; ++k) {
         const std::size_t position = static_cast<std::size_t>(301 - k);
         WriteIndent(run);
-        WriteColoured(run, "#" + std::string(k < 10 ? " " : "") + std::to_string(k),
+        WriteColoured(run.Output, run.Visit,
+                      "#" + std::string(k < 10 ? " " : "") + std::to_string(k),
                       Colour::BrightWhite);
-        WriteCycleColour(run, "   " + ranking.Names[position] + " " +
-                                  ScoreText(ranking.Scores[position]));
+        WriteCycleColour(run.Output, run.Visit,
+                         "   " + ranking.Names[position] + " " +
+                             ScoreText(ranking.Scores[position]));
         run.Output.CycleStep += 1;
         WriteLine(run);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "gamedata/GameRun.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
@@ -100,11 +101,11 @@ void SaveLevelIfChanged(GameRun& run)
     if (!run.Game.LevelChanged) {
         return;
     }
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     for (int i = 0; i < 11; ++i) {
         WriteLine(run);
     }
-    WriteColoured(run,
+    WriteColoured(run.Output, run.Visit,
                   std::string(28, ' ') + "Updating Level " + DigitsText(run.Game.CurrentLevel) +
                       " Data...",
                   Colour::BrightWhite);

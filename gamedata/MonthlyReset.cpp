@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "door/CallerOutput.h"
-#include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "gamedata/GameRun.h"
@@ -84,15 +83,16 @@ void MonthlyReset(GameRun& run)
 
 void ShowGameFull(GameRun& run)
 {
-    // The notice ends the visit without writing a file, also when the time runs out inside it.
-    run.WayOutBegun = true;
+    // The notice ends the visit without writing a file: it writes through the caller's output
+    // alone, so that no time limit inside it leaves by a way out that would.
     run.EndReason = "game full";
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     for (int i = 0; i < 12; ++i) {
-        WriteLine(run);
+        WriteLine(run.Output, run.Visit);
     }
-    WriteColoured(run, CenterText("Sorry, Game Full!..Please Check Back Next Month!"),
+    WriteColoured(run.Output, run.Visit,
+                  CenterText("Sorry, Game Full!..Please Check Back Next Month!"),
                   Colour::BrightRed);
-    WaitSeconds(run, 3);
+    ShowAndWait(3);
     CloseDoor(run);
 }

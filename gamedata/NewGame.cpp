@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
@@ -60,8 +61,8 @@ std::string FreshPlayerFile()
 
 void ShowCreatingPlayerStats(GameRun& run)
 {
-    ClearScreen(run);
-    WriteRainbow(run, "\nCreating Player Stats...");
+    ClearScreen(run.Output, run.Visit);
+    WriteRainbow(run.Output, run.Visit, "\nCreating Player Stats...");
 }
 
 // The three levels from the seed words, each under its new game name.
@@ -71,15 +72,16 @@ void SeedLevels(GameRun& run)
     WaitSeconds(run, 1);
     SeedRandom(game.Random, TimeOfDay());
     for (int level = 1; level <= 3; ++level) {
-        ClearScreen(run);
+        ClearScreen(run.Output, run.Visit);
         game.CurrentLevel = level;
         const std::string today = TodayDate();
         for (int n = 1; n <= 15; ++n) {
             WordEntry& word = game.Board.Words[static_cast<std::size_t>(n - 1)];
             word.Answer = SeedWordList[static_cast<std::size_t>(15 * (level - 1) + n - 1)];
-            WriteColoured(
-                run, "Scrambling Word " + DigitsText(n) + " for Level " + DigitsText(level) + "...",
-                Colour::BrightGreen);
+            WriteColoured(run.Output, run.Visit,
+                          "Scrambling Word " + DigitsText(n) + " for Level " + DigitsText(level) +
+                              "...",
+                          Colour::BrightGreen);
             WriteLine(run);
             word.PreviousWord = "NONE";
             word.LastGuesser = "NO ONE";
@@ -90,7 +92,8 @@ void SeedLevels(GameRun& run)
         }
         WriteLine(run);
         WriteLine(run);
-        WriteColoured(run, "Updating Level " + DigitsText(level) + " Data...", Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, "Updating Level " + DigitsText(level) + " Data...",
+                      Colour::BrightWhite);
         WriteBoardFile(run, NewGameFiles[level - 1].Written);
         WaitSeconds(run, 1);
     }
@@ -136,7 +139,7 @@ void StartNewGameIfNeeded(GameRun& run)
     if (OpenForByteAccess(GamePath(run, "_TANGLO.PLA")) > LongestEmptyPlayerFile) {
         return;
     }
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     StartNewGame(run);
 }
 

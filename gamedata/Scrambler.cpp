@@ -7,6 +7,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "gamedata/GameRun.h"
 #include "platform/Clock.h"
 #include "platform/RunTimeText.h"
@@ -88,12 +89,13 @@ void ScrambleWord(GameRun& run, int n)
 void RescrambleWord(GameRun& run, int n)
 {
     run.ListingMode = Listing::Nonstop;
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     SeedRandom(run.Game.Random, TimeOfDay());
     for (int i = 0; i < 7; ++i) {
         WriteLine(run);
     }
-    WriteColoured(run, CenterText("Scrambling Word #" + DigitsText(n)), Colour::BrightGreen);
+    WriteColoured(run.Output, run.Visit, CenterText("Scrambling Word #" + DigitsText(n)),
+                  Colour::BrightGreen);
     WriteLine(run);
     ScrambleWord(run, n);
 }
@@ -103,13 +105,16 @@ void OfferRescramble(GameRun& run, int n)
     for (;;) {
         const WordEntry& word = Word(run, n);
         WriteLine(run);
-        WriteColoured(run, CenterText("Your Word - " + word.Answer), Colour::Yellow);
+        WriteColoured(run.Output, run.Visit, CenterText("Your Word - " + word.Answer),
+                      Colour::Yellow);
         WriteLine(run);
-        WriteColoured(run, CenterText("Scrambled - " + word.Scrambled), Colour::BrightCyan);
+        WriteColoured(run.Output, run.Visit, CenterText("Scrambled - " + word.Scrambled),
+                      Colour::BrightCyan);
         WriteLine(run);
         WriteLine(run);
-        WriteColoured(run, CenterText("Scramble Word Again? [Y/N] -> "), Colour::BrightGreen);
-        SwitchColour(run, Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, CenterText("Scramble Word Again? [Y/N] -> "),
+                      Colour::BrightGreen);
+        SwitchColour(run.Output, run.Visit, Colour::BrightWhite);
         if (ReadKey(run, "") != "Y") {
             return;
         }

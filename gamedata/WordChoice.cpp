@@ -4,6 +4,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/Scrambler.h"
@@ -18,7 +19,8 @@ void WritePlaced(GameRun& run, std::string_view text, Colour colour, TextPlaceme
 
 void WritePlaced(GameRun& run, std::string_view text, Colour colour, TextPlacement placement)
 {
-    WriteColoured(run, placement == TextPlacement::Centred ? CenterText(text) : std::string(text),
+    WriteColoured(run.Output, run.Visit,
+                  placement == TextPlacement::Centred ? CenterText(text) : std::string(text),
                   colour);
 }
 

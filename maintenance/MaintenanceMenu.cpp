@@ -7,6 +7,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorLog.h"
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
@@ -42,12 +43,12 @@ void LoadMaintHelp(GameRun& run)
 
 void DrawMaintMenu(GameRun& run)
 {
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     LoadMaintHelp(run);
     DrawStatusLine(run);
-    WriteColoured(run, " SYSTEM MAINTENANCE ", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, " SYSTEM MAINTENANCE ", Colour::BrightWhite);
     WriteLine(run);
-    WriteColoured(run, run.Visit.RuleLine.substr(0, 20), Colour::BrightBlue);
+    WriteColoured(run.Output, run.Visit, run.Visit.RuleLine.substr(0, 20), Colour::BrightBlue);
     WriteLine(run);
     WriteMenuItem(run, "1 - ", "Reset Game");
     WriteMenuItem(run, "2 - ", "Reset Top 10 File");
@@ -56,13 +57,13 @@ void DrawMaintMenu(GameRun& run)
     WriteMenuItem(run, "H - ", "Help on Maintenance");
     WriteMenuItem(run, "Q - ", "Quit Maintenance");
     WriteLine(run);
-    WriteColoured(run, "Enter Command: ", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "Enter Command: ", Colour::BrightWhite);
 }
 
 void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item)
 {
-    WriteColoured(run, key, Colour::BrightWhite);
-    WriteColoured(run, item, Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, key, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, item, Colour::Yellow);
     WriteLine(run);
 }
 
@@ -70,8 +71,8 @@ void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item)
 bool Confirm(GameRun& run, std::string_view question)
 {
     WriteLine(run);
-    WriteColoured(run, question, Colour::BrightRed);
-    SwitchColour(run, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, question, Colour::BrightRed);
+    SwitchColour(run.Output, run.Visit, Colour::BrightWhite);
     return ReadKey(run, "") == "Y";
 }
 
@@ -93,12 +94,12 @@ void ResetTopTen(GameRun& run)
 
 void EditDoorSysop(GameRun& run)
 {
-    ClearScreen(run);
+    ClearScreen(run.Output, run.Visit);
     WriteLine(run);
-    WriteColoured(run, "Current Door SysOp is: ", Colour::BrightCyan);
-    WriteColoured(run, run.Game.Dates.DoorSysop, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "Current Door SysOp is: ", Colour::BrightCyan);
+    WriteColoured(run.Output, run.Visit, run.Game.Dates.DoorSysop, Colour::BrightWhite);
     WriteLineAndBlank(run);
-    WriteColoured(run, "Enter NEW SysOp (ENTER = NONE): ", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, "Enter NEW SysOp (ENTER = NONE): ", Colour::Yellow);
     // The name is shown on every board: characters only.
     const std::string answer = PrintableText(ReadLine(run, ""));
     if (!answer.empty()) {
@@ -124,7 +125,7 @@ void ShowMaintHelp(GameRun& run)
 void RunMaintenance(GameRun& run)
 {
     LoadMaintHelp(run);
-    if (run.Visit.LocalMode == 0) {
+    if (!run.Visit.LocalMode) {
         PurgeInput();
     }
     ReadDateFile(run);

@@ -8,6 +8,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorLog.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
@@ -34,8 +35,8 @@ std::string RuleStart(const GameRun& run, std::size_t length)
 
 void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item)
 {
-    WriteColoured(run, key, Colour::BrightWhite);
-    WriteColoured(run, item, Colour::BrightCyan);
+    WriteColoured(run.Output, run.Visit, key, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, item, Colour::BrightCyan);
     WriteLine(run);
 }
 
@@ -45,16 +46,16 @@ void WriteWordRow(GameRun& run, int n)
 {
     const WordEntry& word = run.Game.Board.Words[static_cast<std::size_t>(n - 1)];
     const std::string number = NumberText(n);
-    WriteColoured(run, std::string(number.size() < 3 ? 3 - number.size() : 0, ' '),
-                  Colour::BrightWhite);
-    WriteColoured(run, number + ". ", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit,
+                  std::string(number.size() < 3 ? 3 - number.size() : 0, ' '), Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, number + ". ", Colour::Yellow);
     std::string answer = "  " + word.Answer;
     if (word.Answer.size() < AnswerWidth) {
         answer.append(AnswerWidth - word.Answer.size(), ' ');
     }
-    WriteColoured(run, answer, Colour::BrightWhite);
-    WriteColoured(run, OutsideText(word.Champion, LineWidth - (ChampionColumn - 1)),
-                  Colour::BrightCyan);
+    WriteColoured(run.Output, run.Visit, answer, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit,
+                  OutsideText(word.Champion, LineWidth - (ChampionColumn - 1)), Colour::BrightCyan);
     WriteLine(run);
 }
 
@@ -75,18 +76,19 @@ bool ReadNewWord(GameRun& run, int n, std::string& newWord)
     const WordLengths& lengths = LevelWordLengths(run.Game.CurrentLevel);
     const std::string& answer = run.Game.Board.Words[static_cast<std::size_t>(n - 1)].Answer;
     for (;;) {
-        ClearScreen(run);
-        WriteColoured(run, " EDIT: ", Colour::BrightWhite);
-        WriteColoured(run, answer, Colour::BrightRed);
+        ClearScreen(run.Output, run.Visit);
+        WriteColoured(run.Output, run.Visit, " EDIT: ", Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, answer, Colour::BrightRed);
         WriteLine(run);
-        WriteColoured(run, RuleStart(run, answer.size() + 8), Colour::BrightBlue);
+        WriteColoured(run.Output, run.Visit, RuleStart(run, answer.size() + 8), Colour::BrightBlue);
         WriteLineAndBlank(run);
-        WriteColoured(run, "Enter Your Word. " + std::string(lengths.RangeText) + " Letters!",
+        WriteColoured(run.Output, run.Visit,
+                      "Enter Your Word. " + std::string(lengths.RangeText) + " Letters!",
                       Colour::BrightCyan);
-        WriteColoured(run, " (Q=Quit)", Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, " (Q=Quit)", Colour::BrightWhite);
         WriteLine(run);
-        WriteColoured(run, "> ", Colour::BrightBlue);
-        SwitchColour(run, Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, "> ", Colour::BrightBlue);
+        SwitchColour(run.Output, run.Visit, Colour::BrightWhite);
         newWord = ReadWordTyped(run);
         if (newWord == "Q") {
             return false;
@@ -115,17 +117,17 @@ void StoreNewWord(GameRun& run, int n, const std::string& newWord)
 void RunWordEditor(GameRun& run)
 {
     for (;;) {
-        ClearScreen(run);
-        WriteColoured(run, " VIEW/EDIT WORDS ", Colour::BrightWhite);
+        ClearScreen(run.Output, run.Visit);
+        WriteColoured(run.Output, run.Visit, " VIEW/EDIT WORDS ", Colour::BrightWhite);
         WriteLine(run);
-        WriteColoured(run, RuleStart(run, 17), Colour::BrightBlue);
+        WriteColoured(run.Output, run.Visit, RuleStart(run, 17), Colour::BrightBlue);
         WriteLine(run);
         WriteMenuItem(run, "1 - ", "Level 1 Words");
         WriteMenuItem(run, "2 - ", "Level 2 Words");
         WriteMenuItem(run, "3 - ", "Level 3 Words");
         WriteLine(run);
-        WriteColoured(run, "Enter Level to Edit ", Colour::Yellow);
-        WriteColoured(run, "(Q=Quit): ", Colour::BrightWhite);
+        WriteColoured(run.Output, run.Visit, "Enter Level to Edit ", Colour::Yellow);
+        WriteColoured(run.Output, run.Visit, "(Q=Quit): ", Colour::BrightWhite);
         const std::string key = ReadKey(run, "");
         if (key == "Q") {
             return;
@@ -139,12 +141,13 @@ void RunWordEditor(GameRun& run)
 
 void ListWords(GameRun& run, int level)
 {
-    ClearScreen(run);
-    WriteColoured(run, RuleStart(run, 46), Colour::BrightBlue);
+    ClearScreen(run.Output, run.Visit);
+    WriteColoured(run.Output, run.Visit, RuleStart(run, 46), Colour::BrightBlue);
     WriteLine(run);
-    WriteColoured(run, "  #    Current Word       Current Champ", Colour::BrightRed);
+    WriteColoured(run.Output, run.Visit, "  #    Current Word       Current Champ",
+                  Colour::BrightRed);
     WriteLine(run);
-    WriteColoured(run, RuleStart(run, 46), Colour::BrightBlue);
+    WriteColoured(run.Output, run.Visit, RuleStart(run, 46), Colour::BrightBlue);
     WriteLine(run);
     SaveLevelIfChanged(run);
     run.Game.CurrentLevel = level;
@@ -152,14 +155,14 @@ void ListWords(GameRun& run, int level)
     for (int n = 1; n <= WordsPerLevel; ++n) {
         WriteWordRow(run, n);
     }
-    WriteColoured(run, RuleStart(run, 46), Colour::BrightBlue);
+    WriteColoured(run.Output, run.Visit, RuleStart(run, 46), Colour::BrightBlue);
     WriteLine(run);
 }
 
 void EditOneWord(GameRun& run)
 {
-    WriteColoured(run, "Enter Word# to Edit ", Colour::Yellow);
-    WriteColoured(run, "(Q=Quit): ", Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, "Enter Word# to Edit ", Colour::Yellow);
+    WriteColoured(run.Output, run.Visit, "(Q=Quit): ", Colour::BrightWhite);
     const std::string answer = ReadLine(run, "");
     if (answer == "Q") {
         return;

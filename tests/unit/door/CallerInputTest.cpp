@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/Pauses.h"

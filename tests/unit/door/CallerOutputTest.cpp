@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "door/Dialogue.h"
 #include "door/DoorFixture.h"
 #include "door/Pauses.h"
 #include "platform/Failures.h"
@@ -34,44 +35,49 @@ TEST_F(CallerOutputTest, SendsExactlyTheBytesOfEachWrite)
         std::string bytes;
     } Cases[] = {
         {"plain set sends no escape", true,
-         [](GameRun& run) { WriteColoured(run, "WARNING!", Colour::YellowOnBlue); }, "WARNING!"},
+         [](GameRun& run) {
+             WriteColoured(run.Output, run.Visit, "WARNING!", Colour::YellowOnBlue);
+         },
+         "WARNING!"},
         {"coloured background resets to bright white", false,
-         [](GameRun& run) { WriteColoured(run, "WARNING!", Colour::WhiteOnRed); },
+         [](GameRun& run) { WriteColoured(run.Output, run.Visit, "WARNING!", Colour::WhiteOnRed); },
          Esc("[1;37;41m") + "WARNING!" + reset},
         {"colour holds into the next line", false,
          [](GameRun& run) {
-             WriteColoured(run, "HEY!, That's Your Word!", Colour::Yellow);
+             WriteColoured(run.Output, run.Visit, "HEY!, That's Your Word!", Colour::Yellow);
              WriteLine(run, "CORRECT!!");
          },
          Esc("[1;33;40m") + "HEY!, That's Your Word!CORRECT!!\r\n"},
-        {"cursor move with ANSI", false, [](GameRun& run) { MoveCursor(run, 19, 1); },
-         Esc("[19;1H")},
-        {"cursor move without ANSI", true, [](GameRun& run) { MoveCursor(run, 19, 1); }, ""},
+        {"cursor move with ANSI", false,
+         [](GameRun& run) { MoveCursor(run.Output, run.Visit, 19, 1); }, Esc("[19;1H")},
+        {"cursor move without ANSI", true,
+         [](GameRun& run) { MoveCursor(run.Output, run.Visit, 19, 1); }, ""},
         {"prompt has no line end", false, [](GameRun& run) { WritePrompt(run, "Name? "); },
          "Name? "},
         {"line and blank", false, [](GameRun& run) { WriteLineAndBlank(run, "HI"); }, "HI\r\n\r\n"},
         {"clear screen with ANSI is a form feed, then erase and home", false,
-         [](GameRun& run) { ClearScreen(run); }, "\x0c" + Esc("[2J") + Esc("[H")},
+         [](GameRun& run) { ClearScreen(run.Output, run.Visit); }, "\x0c" + Esc("[2J") + Esc("[H")},
         {"clear screen without ANSI is a form feed alone", true,
-         [](GameRun& run) { ClearScreen(run); }, "\x0c"},
+         [](GameRun& run) { ClearScreen(run.Output, run.Visit); }, "\x0c"},
         {"switch colour sends at once", false,
-         [](GameRun& run) { SwitchColour(run, Colour::BrightWhite); }, reset},
+         [](GameRun& run) { SwitchColour(run.Output, run.Visit, Colour::BrightWhite); }, reset},
         {"switch to a background colour has no reset", false,
-         [](GameRun& run) { SwitchColour(run, Colour::WhiteOnBlue); }, Esc("[1;37;44m")},
+         [](GameRun& run) { SwitchColour(run.Output, run.Visit, Colour::WhiteOnBlue); },
+         Esc("[1;37;44m")},
         {"cycle colour of step 3", false,
          [](GameRun& run) {
              run.Output.CycleStep = 3;
-             WriteCycleColour(run, "X");
+             WriteCycleColour(run.Output, run.Visit, "X");
          },
          Esc("[1;35;40m") + "X"},
         {"cycle colour past step 6 starts again", false,
          [](GameRun& run) {
              run.Output.CycleStep = 7;
-             WriteCycleColour(run, "X");
+             WriteCycleColour(run.Output, run.Visit, "X");
          },
          reset + "X"},
         {"rainbow gives each character its colour", false,
-         [](GameRun& run) { WriteRainbow(run, "CORRECT!!"); },
+         [](GameRun& run) { WriteRainbow(run.Output, run.Visit, "CORRECT!!"); },
          Esc("[1;37;40m") + "C" + Esc("[1;36;40m") + "O" + Esc("[1;35;40m") + "R" +
              Esc("[1;33;40m") + "R" + Esc("[1;32;40m") + "E" + Esc("[1;34;40m") + "C" +
              Esc("[1;37;40m") + "T" + Esc("[1;36;40m") + "!" + Esc("[1;35;40m") + "!"},
@@ -92,7 +98,7 @@ TEST_F(CallerOutputTest, SendsExactlyTheBytesOfEachWrite)
 TEST_F(CallerOutputTest, PlainSetShowsWhiteOnBlackLocally)
 {
     UsePlainColours(Run.Output);
-    WriteColoured(Run, "WARNING!", Colour::YellowOnBlue);
+    WriteColoured(Run.Output, Run.Visit, "WARNING!", Colour::YellowOnBlue);
     EXPECT_EQ(RowFrom(1, 1, 8), "WARNING!");
     EXPECT_EQ(CellAt(1, 1).Fore, 7);
     EXPECT_EQ(CellAt(1, 1).Back, 0);
@@ -100,15 +106,15 @@ TEST_F(CallerOutputTest, PlainSetShowsWhiteOnBlackLocally)
 
 TEST_F(CallerOutputTest, AnsiSetShowsItsLocalColours)
 {
-    WriteColoured(Run, "A", Colour::GreyOnRed);
-    WriteColoured(Run, "B", Colour::Cyan);
+    WriteColoured(Run.Output, Run.Visit, "A", Colour::GreyOnRed);
+    WriteColoured(Run.Output, Run.Visit, "B", Colour::Cyan);
     EXPECT_EQ(CellAt(1, 1).Fore, 0);
     EXPECT_EQ(CellAt(1, 1).Back, 4);
     EXPECT_EQ(CellAt(1, 2).Fore, 3);
     EXPECT_EQ(CellAt(1, 2).Back, 0);
     // After a background colour the local screen is back at bright white on black.
     EXPECT_EQ(LocalScreen().Fore, 3);
-    WriteColoured(Run, "C", Colour::YellowOnGreen);
+    WriteColoured(Run.Output, Run.Visit, "C", Colour::YellowOnGreen);
     EXPECT_EQ(LocalScreen().Fore, 15);
     EXPECT_EQ(LocalScreen().Back, 0);
 }
@@ -116,10 +122,10 @@ TEST_F(CallerOutputTest, AnsiSetShowsItsLocalColours)
 TEST_F(CallerOutputTest, LocalModeSendsNothing)
 {
     UseLocalMode();
-    WriteColoured(Run, "WARNING!", Colour::WhiteOnRed);
+    WriteColoured(Run.Output, Run.Visit, "WARNING!", Colour::WhiteOnRed);
     WriteLine(Run, "HELLO");
-    MoveCursor(Run, 5, 5);
-    ClearScreen(Run);
+    MoveCursor(Run.Output, Run.Visit, 5, 5);
+    ClearScreen(Run.Output, Run.Visit);
     EXPECT_EQ(Sent(), "");
 }
 
@@ -129,7 +135,6 @@ TEST_F(CallerOutputTest, LinesAreCountedButPromptsAreNot)
     WriteLine(Run, "TWO");
     WritePrompt(Run, "Choice? ");
     EXPECT_EQ(Run.Output.LinesOnPage, 2);
-    EXPECT_FALSE(Run.Output.NoLineEnd);
 }
 
 TEST_F(CallerOutputTest, CentresInSeventyNineColumns)
@@ -150,7 +155,7 @@ TEST_F(CallerOutputTest, CentresInSeventyNineColumns)
 
 TEST_F(CallerOutputTest, ColourCodeSetsBothColours)
 {
-    ApplyColourCode(Run, ColourCode('2', 14, 1, 33, 44));
+    ApplyColourCode(Run.Output, ColourCode('2', 14, 1, 33, 44));
     EXPECT_EQ(Run.Output.PendingColour, Esc("[1;33;44m"));
     EXPECT_EQ(LocalScreen().Fore, 14);
     EXPECT_EQ(LocalScreen().Back, 1);
@@ -163,15 +168,15 @@ TEST_F(CallerOutputTest, ColourCodeSetsBothColours)
     } Attributes[] = {{'1', "0"}, {'2', "1"}, {'0', "0"}, {'X', "0"}, {'6', "5"}};
     for (const auto& a : Attributes) {
         SCOPED_TRACE(a.attribute);
-        ApplyColourCode(Run, ColourCode(a.attribute, 7, 0, 37, 40));
+        ApplyColourCode(Run.Output, ColourCode(a.attribute, 7, 0, 37, 40));
         EXPECT_EQ(Run.Output.PendingColour, Esc("[") + a.number + ";37;40m");
     }
 }
 
 TEST_F(CallerOutputTest, NoChangeCodeLeavesEverything)
 {
-    ApplyColourCode(Run, ColourCode('2', 12, 0, 31, 40));
-    ApplyColourCode(Run, "^^^^^");
+    ApplyColourCode(Run.Output, ColourCode('2', 12, 0, 31, 40));
+    ApplyColourCode(Run.Output, "^^^^^");
     EXPECT_EQ(Run.Output.PendingColour, Esc("[1;31;40m"));
     EXPECT_EQ(LocalScreen().Fore, 12);
 }
@@ -271,10 +276,10 @@ TEST_F(CallerOutputTest, PagePauseComesAtTheScreenLength)
     const struct
     {
         const char* screenLength;
-        int localMode;
+        bool localMode;
         int pauseAfter; // 0: never
-    } Cases[] = {{"24", 0, 22}, {"25", 0, 23}, {"0", 0, 0},
-                 {"2", 0, 0},   {"X", 0, 0},   {"24", 1, 21}};
+    } Cases[] = {{"24", false, 22}, {"25", false, 23}, {"0", false, 0},
+                 {"2", false, 0},   {"X", false, 0},   {"24", true, 21}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.screenLength) + (c.localMode ? " local" : " remote"));
         const fake::FreshPlatform platform;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/CallerInput.h"
+#include "door/Dialogue.h"
 #include "door/DoorFixture.h"
 #include "door/StatusLine.h"
 #include "platform/Environment.h"
@@ -59,7 +60,7 @@ TEST_F(CallerTerminalTest, AnsiCallersTerminalIsAskedOnce)
         for (const std::string& part : c.answer) {
             fake::TypeCallerBytes(part);
         }
-        ChooseCallerCharset(Run);
+        ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
         EXPECT_EQ(CurrentLineCharset(), c.charset);
         EXPECT_EQ(Sent(), Question + Cleared);
         EXPECT_EQ(CharsetLeft(), c.left);
@@ -72,7 +73,7 @@ TEST_F(CallerTerminalTest, AnsiCallersTerminalIsAskedOnce)
 TEST_F(CallerTerminalTest, NoAnswerWaitsTwoSeconds)
 {
     const double start = VisitNow(Run.Visit);
-    ChooseCallerCharset(Run);
+    ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
     EXPECT_GE(VisitNow(Run.Visit) - start, 2);
     EXPECT_LT(VisitNow(Run.Visit) - start, 2.1);
     // An answer that comes later still types nothing.
@@ -89,7 +90,7 @@ TEST_F(CallerTerminalTest, NoAnswerWaitsTwoSecondsWhateverTheWallClockDoes)
         SetUp();
         const double start = SteadySeconds();
         StepWallClockAtNextWait(step);
-        ChooseCallerCharset(Run);
+        ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
         EXPECT_NEAR(SteadySeconds() - start, 2, 0.1);
         EXPECT_EQ(CurrentLineCharset(), LineCharset::Cp437);
     }
@@ -102,7 +103,7 @@ TEST_F(CallerTerminalTest, KeysTypedDuringTheQuestionAreKept)
     // A UTF-8 character typed before the answer told that the terminal speaks UTF-8.
     fake::TypeCallerBytes("\xc3\xa9\x1b[5;2R\x1b[B");
     fake::PressLocalKey("v");
-    ChooseCallerCharset(Run);
+    ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
     EXPECT_EQ(CurrentLineCharset(), LineCharset::Utf8);
     EXPECT_EQ(ReadKey(Run, ""), "V");
     EXPECT_EQ(ReadKey(Run, ""), "S");
@@ -116,7 +117,7 @@ TEST_F(CallerTerminalTest, PasteDuringTheQuestionEndsTheAsking)
     const double start = VisitNow(Run.Visit);
     fake::TypeCallerBytes(std::string(5000, 'a'));
     fake::TypeCallerBytes(Answer(1));
-    ChooseCallerCharset(Run);
+    ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
     EXPECT_EQ(CurrentLineCharset(), LineCharset::Cp437);
     EXPECT_LT(VisitNow(Run.Visit) - start, 0.1);
     fake::TypeCallerBytes("\r");
@@ -149,7 +150,7 @@ TEST_F(CallerTerminalTest, SettingChoosesWithoutAsking)
             UsePlainColours(Run.Output);
         }
         fake::TypeCallerBytes(Answer(1));
-        ChooseCallerCharset(Run);
+        ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
         EXPECT_EQ(CurrentLineCharset(), c.charset);
         EXPECT_EQ(Sent(), "");
         EXPECT_EQ(CharsetLeft(), c.left);
@@ -161,7 +162,7 @@ TEST_F(CallerTerminalTest, SettingOfTheCallersPort)
     Run.Visit.ComPort = 2;
     fake::SetEnvironment("TANGLO_CHARSET1", std::string("utf8"));
     fake::SetEnvironment("TANGLO_CHARSET2", std::string("cp437"));
-    ChooseCallerCharset(Run);
+    ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
     EXPECT_EQ(CurrentLineCharset(), LineCharset::Cp437);
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(EnvironmentValue("TANGLO_CHARSET1"), "utf8");
@@ -170,7 +171,7 @@ TEST_F(CallerTerminalTest, SettingOfTheCallersPort)
 TEST_F(CallerTerminalTest, LocalVisitHasNoCallersTerminal)
 {
     UseLocalMode();
-    ChooseCallerCharset(Run);
+    ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(CharsetLeft(), "(unset)");
 }
@@ -178,15 +179,16 @@ TEST_F(CallerTerminalTest, LocalVisitHasNoCallersTerminal)
 TEST_F(CallerTerminalTest, HangupDuringTheQuestionEndsTheVisit)
 {
     fake::RaiseHangupSignal();
-    EXPECT_THROW(ChooseCallerCharset(Run), CarrierDropped);
+    EXPECT_THROW(ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit), CarrierDropped);
 }
 
 TEST_F(CallerTerminalTest, Utf8CallerReceivesEveryCharacterInUtf8)
 {
     fake::TypeCallerBytes(Answer(1));
-    ChooseCallerCharset(Run);
+    ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
     Sent();
-    WriteColoured(Run, std::string(3, '\xcd') + "\xdb\xdf \x82" + "\x1a", Colour::Yellow);
+    WriteColoured(Run.Output, Run.Visit, std::string(3, '\xcd') + "\xdb\xdf \x82" + "\x1a",
+                  Colour::Yellow);
     EXPECT_EQ(Sent(), Esc("[1;33;40m") + "═══█▀ é\x1a");
     EXPECT_EQ(RowFrom(1, 1, 8), "\xcd\xcd\xcd\xdb\xdf \x82\x1a");
 }

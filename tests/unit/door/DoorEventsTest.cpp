@@ -5,6 +5,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorFixture.h"
 #include "door/StatusLine.h"
 #include "platform/Failures.h"
@@ -25,20 +26,18 @@ TEST_F(DoorEventsTest, MinuteKeysMoveTheLimit)
     EXPECT_EQ(RowFrom(24, 66, 3), " 61");
 }
 
-TEST_F(DoorEventsTest, ForceOffEndsTheVisitUnlessOneIsEnding)
+// F10 ends the visit; its own lines act on no sysop key, so that an F10 pressed again while they
+// go out starts no second way out.
+TEST_F(DoorEventsTest, ForceOffEndsTheVisitOnce)
 {
     fake::PressSysopKey(SysopKey::ForceOff);
-    EXPECT_THROW(HandlePendingEvents(Run), ProgramEnd);
-    EXPECT_NE(Sent().find("Sysop has requested that you return to "), std::string::npos);
-
-    const fake::FreshPlatform platform;
-    SetUp();
-    Run.EndingVisit = true;
     fake::PressSysopKey(SysopKey::ForceOff);
-    fake::PressSysopKey(SysopKey::AddMinute);
-    const double end = Run.Visit.VisitEndTime;
-    EXPECT_NO_THROW(HandlePendingEvents(Run));
-    EXPECT_EQ(Run.Visit.VisitEndTime, end + 60);
+    EXPECT_THROW(HandlePendingEvents(Run), ProgramEnd);
+    const std::string sent = Sent();
+    const std::string request = "Sysop has requested that you return to ";
+    const auto first = sent.find(request);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(sent.find(request, first + 1), std::string::npos) << sent;
 }
 
 TEST_F(DoorEventsTest, ForceOffAfterTheTimeIsUpIsNoTimeLimitExit)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "DoorFixture.h"
+#include "door/Dialogue.h"
 #include "door/DoorEntry.h"
 #include "door/DoorEvents.h"
 #include "door/HandOverFiles.h"
@@ -118,6 +119,8 @@ TEST_F(DoorExitsTest, CarrierLostShowsItsNoticeLocallyOnTheFifthLine)
         SetUp();
         Run.Visit.BbsName = c.BbsName;
         fake::DropCarrier();
+        // An F10 waiting meanwhile starts no second way out inside this one.
+        fake::PressSysopKey(SysopKey::ForceOff);
         EXPECT_EQ(EndStatus([&] { CarrierLost(Run); }), 0);
         const std::string notice = std::string("Carrier Dropped - Returning to ") + c.BbsName;
         EXPECT_EQ(RowFrom(5, c.Column, notice.size()), notice) << Row(5);
@@ -125,12 +128,14 @@ TEST_F(DoorExitsTest, CarrierLostShowsItsNoticeLocallyOnTheFifthLine)
         EXPECT_EQ(CellAt(5, c.Column).Back, 0);
         EXPECT_FALSE(LockLeft());
         EXPECT_FALSE(fake::PortOpenNow());
-        EXPECT_TRUE(Run.EndingVisit);
+        EXPECT_EQ(ScreenText().find("Sysop has requested"), std::string::npos);
     }
 }
 
 TEST_F(DoorExitsTest, ForceOffSendsTheCallerBack)
 {
+    // An F10 pressed again meanwhile starts no second force-off inside this one.
+    fake::PressSysopKey(SysopKey::ForceOff);
     EXPECT_EQ(EndStatus([&] { ForceOff(Run); }), 0);
     const std::string sent = WithoutSequences(Sent());
     const auto request = sent.find("Sysop has requested that you return to MY BBS");
@@ -144,7 +149,7 @@ TEST_F(DoorExitsTest, ForceOffSendsTheCallerBack)
     EXPECT_FALSE(LockLeft());
     EXPECT_FALSE(fake::PortOpenNow());
     EXPECT_FALSE(fake::GetFile("C:\\GAME\\_TANGLO.DAT").has_value());
-    EXPECT_TRUE(Run.EndingVisit);
+    EXPECT_EQ(sent.find("Sysop has requested", request + 1), std::string::npos) << sent;
 }
 
 TEST_F(DoorExitsTest, ForceOffInLocalModeSendsNothing)
@@ -160,12 +165,15 @@ TEST_F(DoorExitsTest, ForceOffInLocalModeSendsNothing)
 TEST_F(DoorExitsTest, FatalErrorNamesTheErrorAndEndsWithStatusOne)
 {
     const std::string message = "Fatal Error: 53 in TANGLO - Please notify SYSOP ";
+    // An F10 waiting meanwhile starts no second way out inside this one.
+    fake::PressSysopKey(SysopKey::ForceOff);
     EXPECT_EQ(EndStatus([&] { FatalError(Run, 53); }), 1);
-    EXPECT_NE(WithoutSequences(Sent()).find(message), std::string::npos);
+    const std::string sent = WithoutSequences(Sent());
+    EXPECT_NE(sent.find(message), std::string::npos);
+    EXPECT_EQ(sent.find("Sysop has requested"), std::string::npos) << sent;
     EXPECT_NE(ScreenText().find(message), std::string::npos);
     EXPECT_FALSE(LockLeft());
     EXPECT_FALSE(fake::PortOpenNow());
-    EXPECT_TRUE(Run.EndingVisit);
 }
 
 TEST_F(DoorExitsTest, FatalErrorBeforeTheColourSetIsLegible)
@@ -276,6 +284,29 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
         {"time up in the game-full notice", "4",
          [](GameRun& run) {
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             ShowGameFull(run);
+         },
+         "status 0, 0, 0, 0, 0, 1, pauses after 0, lock gone, no date"},
+        // The sysop's F10 while a way out shows its notice starts no second way out: before,
+        // the wait inside the notice acted on it.
+        {"F10 in the time limit's pause", "24",
+         [](GameRun& run) {
+             fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
+             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
+             WriteLine(run, "A LINE");
+         },
+         "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
+        {"F10 in the in-use notice", "24",
+         [](GameRun& run) {
+             fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
+             run.HoldsLock = false;
+             fake::PutFile(LockPath, "ANN\r\n1\r\n");
+             ShowGameInUse(run, "ANN", "1");
+         },
+         "status 0, 0, 0, 0, 1, 0, pauses after 0, lock kept, no date"},
+        {"F10 in the game-full notice", "24",
+         [](GameRun& run) {
+             fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
              ShowGameFull(run);
          },
          "status 0, 0, 0, 0, 0, 1, pauses after 0, lock gone, no date"},

@@ -37,7 +37,7 @@ class DoorFixture : public ::testing::Test
         visit.BbsName = "MY BBS";
         visit.SysopName = "SAM SYSOP";
         visit.NodeNumber = 1;
-        visit.LocalMode = 0;
+        visit.LocalMode = false;
         visit.ConnectText = "38400";
         visit.GraphicsMode = "GR";
         visit.Drop.Port = "COM1:";
@@ -65,7 +65,7 @@ class DoorFixture : public ::testing::Test
     // A visit on the local keyboard alone.
     void UseLocalMode()
     {
-        Run.Visit.LocalMode = 1;
+        Run.Visit.LocalMode = true;
         Run.Visit.ConnectText = "Local";
     }
 

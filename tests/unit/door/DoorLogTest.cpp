@@ -7,6 +7,7 @@
 
 #include "door/CallerInput.h"
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorEntry.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
@@ -93,7 +94,7 @@ TEST_F(DoorLogTest, EventsAndStartCarryTheNodeAndTheCallersNameCleaned)
     Run.Visit.NodeNumber = 7;
     LogVisitStart(Run);
     LogVisitEvent(Run, "hand-over to TANGLO-S.OVL");
-    Run.Visit.IsReturning = 1;
+    Run.Visit.IsReturning = true;
     LogVisitStart(Run);
     const std::vector<std::string> lines = fake::TakeLoggedLines();
     ASSERT_EQ(lines.size(), 3u);

@@ -397,7 +397,7 @@ TEST_F(HandOverFilesTest, TurnThatEndsSoonLetsTheCallerInWithTheKeysTypedMeanwhi
     EXPECT_TRUE(Run.HoldsLock);
     EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
     EXPECT_EQ(Run.Ahead.CallerBytes, "1");
-    EXPECT_EQ(TakeLocalKey(Run), "Q");
+    EXPECT_EQ(TakeLocalKey(Run.Ahead), "Q");
     EXPECT_EQ(Sent(), "");
 }
 

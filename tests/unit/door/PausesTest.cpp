@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorFixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "platform/Failures.h"
@@ -83,7 +84,7 @@ TEST_F(StatusLineTest, MinutesLeftRoundDown)
         SCOPED_TRACE(c.seconds);
         SecondsLeft(c.seconds);
         EXPECT_EQ(MinutesLeft(Run.Visit), c.minutes);
-        ShowMinutesLeft(Run);
+        ShowMinutesLeft(Run.Visit);
         EXPECT_EQ(
             RowFrom(24, 64, 16),
             ("  " + std::string(c.shown) + "  Minutes " + std::string(16, ' ')).substr(0, 16));
@@ -106,7 +107,7 @@ TEST_F(StatusLineTest, RewrittenMinutesKeepTheWordWhateverTheDigits)
         SecondsLeft(c.drawnWith);
         DrawStatusLine(Run);
         SecondsLeft(c.rewrittenWith);
-        ShowMinutesLeft(Run);
+        ShowMinutesLeft(Run.Visit);
         EXPECT_EQ(RowFrom(24, 64, 16), c.shown);
     }
 }
@@ -139,7 +140,7 @@ TEST_F(StatusLineTest, MinutesRewriteKeepsTheCursorAndWindow)
 {
     MoveLocalCursor(7, 12);
     SetLocalColour(14, 1);
-    ShowMinutesLeft(Run);
+    ShowMinutesLeft(Run.Visit);
     EXPECT_EQ(LocalCursorRow(), 7);
     EXPECT_EQ(LocalCursorColumn(), 12);
     EXPECT_EQ(LocalScreen().WindowTop, 1);

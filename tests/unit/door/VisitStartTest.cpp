@@ -2,6 +2,7 @@
 // graphics mode, in the local modes and on a node.
 #include "door/VisitStart.h"
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ TEST_F(VisitStartTest, NodeRunFillsTheVisit)
     EXPECT_EQ(visit.BbsName, "MY BBS");
     EXPECT_EQ(visit.SysopName, "SAM SYSOP");
     EXPECT_EQ(visit.NodeNumber, 2);
-    EXPECT_EQ(visit.LocalMode, 0);
+    EXPECT_FALSE(visit.LocalMode);
     EXPECT_EQ(visit.ConnectText, "2400");
     EXPECT_EQ(visit.ProductTitle, "TANGLO");
     EXPECT_EQ(visit.RuleLine, std::string(79, '\xCD'));
@@ -103,6 +104,46 @@ TEST_F(VisitStartTest, NodeRunFillsTheVisit)
     EXPECT_TRUE(fake::PortOpenNow());
     EXPECT_EQ(fake::CarrierWatch(), 2);
     EXPECT_FALSE(Run.HoldsLock);
+}
+
+// The drop file's node number is a whole number whatever the line holds: a fraction is cut off,
+// and a number past the range of one (a hostile drop file) is held at its end instead of
+// overflowing.
+TEST_F(VisitStartTest, NodeNumberOfTheDropFileIsAWholeNumber)
+{
+    const struct
+    {
+        const char* Line;
+        int Node;
+    } Cases[] = {{"2", 2},
+                 {"2.7", 2},
+                 {"NODE", 0},
+                 {"99999999999999999999", INT_MAX},
+                 {"-99999999999999999999", INT_MIN}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Line);
+        const fake::FreshPlatform platform;
+        Run = GameRun{};
+        SetUp();
+        Line(4) = c.Line;
+        Start();
+        EXPECT_EQ(Run.Visit.NodeNumber, c.Node);
+    }
+}
+
+// Only a positive first argument continues a visit: a new visit's time comes from the drop file
+// also when the argument is negative.
+TEST_F(VisitStartTest, OnlyAPositiveFirstArgumentContinuesAVisit)
+{
+    for (const char* argument : {"0", "-1"}) {
+        SCOPED_TRACE(argument);
+        const fake::FreshPlatform platform;
+        Run = GameRun{};
+        SetUp();
+        Start({argument, "_TANGLO.C01"});
+        EXPECT_FALSE(Run.Visit.IsReturning);
+        EXPECT_GT(MinutesLeft(Run.Visit), 50);
+    }
 }
 
 TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
@@ -284,7 +325,7 @@ TEST_F(VisitStartTest, PortZeroRunsLocallyWithTheNodeNameAndTime)
         RegisterGameWork(Run);
         Line(1) = portLine;
         Start();
-        EXPECT_EQ(Run.Visit.LocalMode, 1);
+        EXPECT_TRUE(Run.Visit.LocalMode);
         EXPECT_EQ(Run.Visit.ComPort, 0);
         EXPECT_EQ(Run.Visit.ConnectText, "Local");
         EXPECT_EQ(Run.Visit.BbsName, "MY BBS");
@@ -397,7 +438,7 @@ TEST_F(VisitStartTest, LocalModes)
         EXPECT_EQ(visit.SysopName, c.Sysop);
         EXPECT_EQ(visit.NodeNumber, 0);
         EXPECT_EQ(visit.Drop.NodeText, "");
-        EXPECT_EQ(visit.LocalMode, 1);
+        EXPECT_TRUE(visit.LocalMode);
         EXPECT_EQ(visit.BbsName, "DOS");
         EXPECT_EQ(visit.ConnectText, "Local");
         EXPECT_EQ(visit.GraphicsMode, "GR");
@@ -419,7 +460,7 @@ TEST_F(VisitStartTest, StartFileServesAStartWithoutArguments)
 {
     fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n_TANGLO.C01\r\n");
     Start({});
-    EXPECT_EQ(Run.Visit.IsReturning, 0);
+    EXPECT_FALSE(Run.Visit.IsReturning);
     EXPECT_EQ(Run.Visit.StartParam, "_TANGLO.C01");
     EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
 }

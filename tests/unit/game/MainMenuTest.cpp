@@ -173,7 +173,7 @@ TEST_F(MainMenuTest, ContinuedVisitFindsTheCallerWithoutANewGame)
     PutPlayers({{"NO TOP SCORE", 0}, {"JANE ROE", 3}, {"JOHN DOE", 12}});
     PutLines("_TANGLO.DAT", {"01-15-1995", "JOHN DOE"});
     Run.Game = GameState{};
-    Run.Visit.IsReturning = 1;
+    Run.Visit.IsReturning = true;
     Type("Q");
     EXPECT_THROW(RunGame(Run), ProgramEnd);
     const std::string sent = Sent();

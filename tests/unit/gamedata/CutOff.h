@@ -91,7 +91,7 @@ inline void RestartKeepingFiles()
 inline GameRun NextLocalVisit(const GameRun& setUp)
 {
     GameRun next = setUp;
-    next.Visit.LocalMode = 1;
+    next.Visit.LocalMode = true;
     next.Game = GameState{};
     next.Player = PlayerValues{};
     SetTextWindow(1, 23);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/CallerOutput.h"
+#include "door/Dialogue.h"
 #include "door/DoorExits.h"
 #include "door/StatusLine.h"
 #include "gamedata/DateFile.h"

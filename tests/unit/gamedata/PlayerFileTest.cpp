@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/Dialogue.h"
 #include "gamedata/CutOff.h"
 #include "gamedata/GameFixture.h"
 #include "platform/Failures.h"

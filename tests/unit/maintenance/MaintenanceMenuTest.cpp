@@ -54,7 +54,7 @@ TEST_F(MaintenanceMenuTest, QuitHandsTheVisitBackToTheGameWithItsTimeUnchanged)
 
 TEST_F(MaintenanceMenuTest, MenuShowsTheItemsAndWaitsForACommand)
 {
-    Run.Visit.LocalMode = 1;
+    Run.Visit.LocalMode = true;
     Maintain("");
     const std::vector<std::string> expected = {
         " SYSTEM MAINTENANCE ",    std::string(20, '-'),   "1 - Reset Game",

@@ -45,7 +45,7 @@ TEST_F(WordEditorTest, ListShowsAnswersAndChampionsUnderTheirHeadings)
     board.Words[9].Answer = "TRANSPORTER";
     board.Words[9].Champion = "MARY ANN SMITH";
     PutLines("_TANGLO.LV2", LevelLines(board));
-    Run.Visit.LocalMode = 1;
+    Run.Visit.LocalMode = true;
     for (const char key : std::string("42")) {
         fake::PressLocalKey(std::string(1, key));
     }
