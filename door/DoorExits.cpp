@@ -8,7 +8,6 @@
 #include "door/CallerOutput.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
-#include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
@@ -33,6 +32,20 @@ void ClosePortIfRemote(const VisitState& visit)
 }
 
 } // namespace
+
+LockVisit LockVisitOf(const VisitState& visit)
+{
+    return {visit.GameDir, {visit.Drop.CallerName, visit.Drop.NodeText}};
+}
+
+void RemoveGameLock(DoorRun& run)
+{
+    if (!run.HoldsLock) {
+        return;
+    }
+    ReleaseGameLock(LockVisitOf(run.Visit));
+    run.HoldsLock = false;
+}
 
 void ShowStopNotice(std::string_view notice, std::string_view detail)
 {

@@ -11,6 +11,7 @@
 #include "door/CallerTerminal.h"
 #include "door/CrossingFiles.h"
 #include "door/DoorEvents.h"
+#include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/GameLock.h"
@@ -24,7 +25,6 @@
 namespace {
 
 void WaitForTurn(DoorRun& run, double seconds);
-LockVisit LockVisitOf(const VisitState& visit);
 
 // Waits a moment for another program's turn to end, as every wait of the visit does: the
 // sysop's keys and a hang-up act, a lost carrier ends the visit, and what is typed meanwhile is
@@ -36,12 +36,6 @@ void WaitForTurn(DoorRun& run, double seconds)
     WaitForInput(seconds, !run.Visit.LocalMode);
     HandlePendingEvents(run);
     KeepKeysTypedMeanwhile(run.Ahead, run.Visit);
-}
-
-// The visit as the game lock names it.
-LockVisit LockVisitOf(const VisitState& visit)
-{
-    return {visit.GameDir, {visit.Drop.CallerName, visit.Drop.NodeText}};
 }
 
 } // namespace
@@ -78,15 +72,6 @@ void FindOwnGameLock(DoorRun& run)
     if (TakeOverOwnGameLock(LockVisitOf(run.Visit))) {
         run.HoldsLock = true;
     }
-}
-
-void RemoveGameLock(DoorRun& run)
-{
-    if (!run.HoldsLock) {
-        return;
-    }
-    ReleaseGameLock(LockVisitOf(run.Visit));
-    run.HoldsLock = false;
 }
 
 [[noreturn]] void ShowGameInUse(DoorRun& run, std::string_view name, std::string_view node)

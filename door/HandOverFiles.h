@@ -17,7 +17,5 @@ void CheckGameLock(DoorRun& run);
 // A visit continued after a hand-over: counts the game lock as this visit's own when it names
 // this visit's caller and node.
 void FindOwnGameLock(DoorRun& run);
-// Releases the game lock when this visit holds it.
-void RemoveGameLock(DoorRun& run);
 // Tells the caller who is playing on which node and ends the program.
 [[noreturn]] void ShowGameInUse(DoorRun& run, std::string_view name, std::string_view node);

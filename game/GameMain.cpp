@@ -3,6 +3,7 @@
 #include "door/HandOverFiles.h"
 #include "game/MainMenu.h"
 #include "gamedata/GameRun.h"
+#include "gamedata/GameWork.h"
 #include "platform/Wait.h"
 
 int main(int argc, char** argv)

@@ -80,19 +80,3 @@ void MonthlyReset(GameRun& run)
     WriteFileBytes(path, fresh + beyond, FileLife::GameData);
     LogVisitEvent(run, "monthly reset: callers' places freed, " + best.Name + " kept on top");
 }
-
-void ShowGameFull(GameRun& run)
-{
-    // The notice ends the visit without writing a file: it writes through the caller's output
-    // alone, so that no time limit inside it leaves by a way out that would.
-    run.EndReason = "game full";
-    ClearScreen(run.Output, run.Visit);
-    for (int i = 0; i < 12; ++i) {
-        WriteLine(run.Output, run.Visit);
-    }
-    WriteColoured(run.Output, run.Visit,
-                  CenterText("Sorry, Game Full!..Please Check Back Next Month!"),
-                  Colour::BrightRed);
-    ShowAndWait(3);
-    CloseDoor(run);
-}

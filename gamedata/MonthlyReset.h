@@ -1,4 +1,4 @@
-// The turn of the month, which frees every caller's record, and the game-full notice.
+// The turn of the month, which frees every caller's record.
 #pragma once
 
 #include <string_view>
@@ -11,4 +11,3 @@ void MonthlyReset(GameRun& run);
 // Whether the month of a date "MM-DD-YYYY" is later than the other's, years counted; false when
 // either holds no such date.
 bool MonthIsLater(std::string_view date, std::string_view than);
-[[noreturn]] void ShowGameFull(GameRun& run);

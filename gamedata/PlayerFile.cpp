@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "door/CallerOutput.h"
+#include "door/DoorExits.h"
 #include "gamedata/GameRun.h"
-#include "gamedata/MonthlyReset.h"
 #include "platform/DosFiles.h"
 #include "platform/RunTimeText.h"
 
@@ -151,4 +152,20 @@ void SavePlayer(GameRun& run)
         WriteRecord(path, PlayerRecordLength, 1, EncodePlayerRecord(caller));
     }
     WriteRecord(path, PlayerRecordLength, player.RecordNumber, EncodePlayerRecord(caller));
+}
+
+void ShowGameFull(GameRun& run)
+{
+    // The notice ends the visit without writing a file: it writes through the caller's output
+    // alone, so that no time limit inside it leaves by a way out that would.
+    run.EndReason = "game full";
+    ClearScreen(run.Output, run.Visit);
+    for (int i = 0; i < 12; ++i) {
+        WriteLine(run.Output, run.Visit);
+    }
+    WriteColoured(run.Output, run.Visit,
+                  CenterText("Sorry, Game Full!..Please Check Back Next Month!"),
+                  Colour::BrightRed);
+    ShowAndWait(3);
+    CloseDoor(run);
 }

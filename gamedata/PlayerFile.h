@@ -31,3 +31,6 @@ void FindPlayer(GameRun& run);
 void SavePlayer(GameRun& run);
 // A score as the screens show it: a blank or "-", then its decimal digits.
 std::string ScoreText(std::int32_t score);
+
+// "Sorry, Game Full!": no caller's record is free this month; ends the visit writing no file.
+[[noreturn]] void ShowGameFull(GameRun& run);

@@ -1,6 +1,7 @@
 // The entry of TANGLO-S, the maintenance program.
 #include "door/DoorEntry.h"
 #include "gamedata/GameRun.h"
+#include "gamedata/GameWork.h"
 #include "maintenance/MaintenanceMenu.h"
 #include "platform/Wait.h"
 

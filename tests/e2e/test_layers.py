@@ -1,5 +1,6 @@
 """The one-way rule of the source folders: scripts/check-layers passes on the tree and refuses an
-include planted against the layers in a copy of it."""
+include planted against the layers in a copy of it; scripts/include-circles finds no circle
+among the modules of any folder, and finds one planted in a copy."""
 import shutil
 import subprocess
 import sys
@@ -42,3 +43,28 @@ def test_an_upward_include_is_refused(tmp_path, planted_in, include):
     result = check(tmp_path)
     assert result.returncode == 1
     assert f"{planted_in}:1: includes {include}" in result.stderr
+
+
+CIRCLES = ROOT / "scripts" / "include-circles"
+
+
+@pytest.mark.parametrize("folder", FOLDERS)
+def test_no_folder_has_an_include_circle(folder):
+    result = subprocess.run([sys.executable, str(CIRCLES), str(ROOT / folder)], capture_output=True,
+                            text=True)
+    assert result.returncode == 0, result.stdout
+
+
+@pytest.mark.parametrize("planted_in, include", [
+    ("door/CallerOutput.cpp", "door/DoorExits.h"),
+    ("gamedata/Scrambler.h", "gamedata/GameWork.h"),
+])
+def test_a_planted_circle_is_found(tmp_path, planted_in, include):
+    folder = planted_in.split("/")[0]
+    shutil.copytree(ROOT / folder, tmp_path / folder)
+    planted = tmp_path / planted_in
+    planted.write_text(f'#include "{include}"\n' + planted.read_text())
+    result = subprocess.run([sys.executable, str(CIRCLES), str(tmp_path / folder)],
+                            capture_output=True, text=True)
+    assert result.returncode == 1
+    assert "circle:" in result.stdout

@@ -14,6 +14,7 @@
 #include "door/HandOverFiles.h"
 #include "game/MainMenu.h"
 #include "gamedata/GameRun.h"
+#include "gamedata/GameWork.h"
 #include "installer/InstallerDialogue.h"
 #include "installer/InstallerRun.h"
 #include "installer/NodeConfig.h"

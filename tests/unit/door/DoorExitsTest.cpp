@@ -19,7 +19,9 @@
 #include "door/DoorEvents.h"
 #include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
+#include "gamedata/GameWork.h"
 #include "gamedata/MonthlyReset.h"
+#include "gamedata/PlayerFile.h"
 #include "installer/NodeConfig.h"
 #include "platform/Failures.h"
 

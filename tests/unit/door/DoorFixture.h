@@ -11,6 +11,7 @@
 #include "door/CallerOutput.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
+#include "gamedata/GameWork.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/SerialPortKit.h"

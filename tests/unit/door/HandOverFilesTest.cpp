@@ -11,8 +11,10 @@
 
 #include "DoorFixture.h"
 #include "door/CallerTerminal.h"
+#include "door/DoorExits.h"
 #include "door/HostileNames.h"
 #include "door/VisitStart.h"
+#include "gamedata/GameWork.h"
 #include "installer/NodeConfig.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"

@@ -13,6 +13,7 @@
 #include "door/HostileNames.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
+#include "gamedata/GameWork.h"
 #include "installer/NodeConfig.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"

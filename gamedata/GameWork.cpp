@@ -1,5 +1,5 @@
 // The game's work at the door's start and ways out, registered with the door runtime.
-#include "gamedata/GameRun.h"
+#include "gamedata/GameWork.h"
 
 #include "gamedata/DateFile.h"
 #include "gamedata/PlayerFile.h"
