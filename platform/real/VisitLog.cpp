@@ -20,6 +20,7 @@ constexpr const char* DefaultLog = "TANGLO.LOG";
 
 std::string LogPath();
 int OpenLog(const std::string& path);
+bool InGameDirectory();
 bool RollOverIfFull(int fd, const std::string& path);
 
 // "" when the log is off.
@@ -35,11 +36,21 @@ std::string LogPath()
     return chosen;
 }
 
-// Never waits: not for a FIFO without a reader, nor for a terminal's carrier.
+// Whether the log is the game directory's own, not one the sysop named.
+bool InGameDirectory()
+{
+    const char* chosen = std::getenv("TANGLO_LOG");
+    return chosen == nullptr || *chosen == '\0';
+}
+
+// Never waits: not for a FIFO without a reader, nor for a terminal's carrier. The game
+// directory's own log is never opened through a symbolic link, so that a link planted there
+// leads no line out of the directory; a path the sysop names is taken as given.
 int OpenLog(const std::string& path)
 {
-    return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0644);
+    const int noLink = InGameDirectory() ? O_NOFOLLOW : 0;
+    return open(path.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
 }
 
 // A log past its size is renamed to its old name by exactly one program: the one that holds

@@ -83,6 +83,21 @@ TEST_F(VisitLogTest, ALogThatCannotBeWrittenIsLeftAlone)
     }
 }
 
+TEST_F(VisitLogTest, ALinkPlantedAtTheGameDirectorysLogLeadsNoLineOut)
+{
+    const std::string outside = Directory + "/outside.txt";
+    std::ofstream(outside) << "kept\n";
+    const std::string game = Directory + "/game";
+    fs::create_directory(game);
+    fs::create_symlink(outside, game + "/TANGLO.LOG");
+    unsetenv("TANGLO_LOG");
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    LogEvent(1, "start EVE");
+    fs::current_path(before);
+    EXPECT_EQ(Read(outside), "kept\n");
+}
+
 // Four programs write at once past the size a few times over: every line stays whole, and what
 // was renamed is only ever a full log (never the new one of another program).
 TEST_F(VisitLogTest, NodesWritingAtOnceRollTheLogOverWithoutLosingALine)
