@@ -12,6 +12,7 @@
 #include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/GameWork.h"
+#include "installer/NodeConfig.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/SerialPortKit.h"
@@ -127,4 +128,22 @@ inline void StepWallClockAtNextWait(double seconds)
             fake::StepWallClock(seconds);
         }
     });
+}
+
+// A node visit ready to start: hand-over files, node 2's configuration and its drop file.
+inline void PutNodeVisitFiles()
+{
+    fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
+    fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
+    NodeConfig config;
+    config.BbsName = "MY BBS";
+    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
+    config.LockedBaud = "NO";
+    config.BbsTypeCode = 1;
+    fake::PutFile("C:\\GAME\\_TANGLO.C02", EncodeNodeConfig(config));
+    std::string drop = "COM1:\r\n2400\r\n8\r\n2\r\n";
+    for (int n = 5; n <= 21; ++n) {
+        drop += n == 10 ? "JOHN DOE\r\n" : n == 18 ? "3600\r\n" : n == 19 ? "60\r\n" : "\r\n";
+    }
+    fake::PutFile("C:\\BBS\\DOOR.SYS", drop);
 }

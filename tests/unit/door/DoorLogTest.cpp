@@ -110,24 +110,6 @@ TEST_F(DoorLogTest, EventsAndStartCarryTheNodeAndTheCallersNameCleaned)
                                    "60 minutes left\n");
 }
 
-// A node visit ready to start, for the program's entry.
-void PutNodeVisitFiles()
-{
-    fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
-    fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-    NodeConfig config;
-    config.BbsName = "MY BBS";
-    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-    config.LockedBaud = "NO";
-    config.BbsTypeCode = 1;
-    fake::PutFile("C:\\GAME\\_TANGLO.C02", EncodeNodeConfig(config));
-    std::string drop = "COM1:\r\n2400\r\n8\r\n2\r\n";
-    for (int n = 5; n <= 21; ++n) {
-        drop += n == 10 ? "JOHN DOE\r\n" : n == 18 ? "3600\r\n" : n == 19 ? "60\r\n" : "\r\n";
-    }
-    fake::PutFile("C:\\BBS\\DOOR.SYS", drop);
-}
-
 TEST_F(DoorLogTest, AFatalErrorLogsItsNumberAndFileAfterTheStart)
 {
     PutNodeVisitFiles();
