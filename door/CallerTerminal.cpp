@@ -45,6 +45,7 @@ struct CursorReport
 
 bool CallerByteWaits(bool lineLook);
 bool BeginsSequence(char byte, bool utf8);
+bool IsPlainKeyByte(char byte, bool utf8);
 LineCharset AskTerminal(KeysAhead& ahead, const VisitState& visit);
 void KeepLocalKeys(KeysAhead& ahead);
 void ReadAnswerBytes(KeysAhead& ahead, const VisitState& visit, std::vector<CursorReport>& reports);
@@ -60,6 +61,13 @@ bool CallerByteWaits(bool lineLook)
 bool BeginsSequence(char byte, bool utf8)
 {
     return byte == Escape || (utf8 && static_cast<unsigned char>(byte) >= 0x80);
+}
+
+// A byte that is a printable key by itself (DEL is backspace, a control key).
+bool IsPlainKeyByte(char byte, bool utf8)
+{
+    const auto code = static_cast<unsigned char>(byte);
+    return code >= ' ' && code != 0x7F && !BeginsSequence(byte, utf8);
 }
 
 // Sends the question and waits for the two cursor position reports, at most AnswerSeconds.
@@ -177,6 +185,22 @@ std::string TakeCallerKey(KeysAhead& ahead, const VisitState& visit, bool lineLo
             return key.Key;
         }
     }
+}
+
+std::string TakeCallerPlainKeys(KeysAhead& ahead, std::size_t most)
+{
+    if (!ahead.CallerBytes.empty()) {
+        return {};
+    }
+    const bool utf8 = CurrentLineCharset() == LineCharset::Utf8;
+    const std::string_view bytes = ReceivedBytesAhead();
+    std::size_t count = 0;
+    while (count < most && count < bytes.size() && IsPlainKeyByte(bytes[count], utf8)) {
+        ++count;
+    }
+    std::string keys(bytes.substr(0, count));
+    TakeReceivedBytes(count);
+    return keys;
 }
 
 double CallerKeyTimeout(const KeysAhead& ahead, double now)

@@ -25,6 +25,12 @@ struct KeysAhead
 // lineLook false, only the bytes already received are read, without a look at the line.
 std::string TakeCallerKey(KeysAhead& ahead, const VisitState& visit, bool lineLook);
 
+// The caller's keys of one plain byte each (a printable character: no control key, no part of a
+// sequence) that come next among the bytes already received, at most `most` of them, taken; none
+// while a key of several bytes is unfinished. They are the keys that as many TakeCallerKey calls
+// (lineLook false) would return one by one.
+std::string TakeCallerPlainKeys(KeysAhead& ahead, std::size_t most);
+
 // Seconds from now (VisitNow) until the caller's unfinished key counts as it stands; negative
 // when there is none.
 double CallerKeyTimeout(const KeysAhead& ahead, double now);

@@ -2,6 +2,7 @@
 // points.
 #include "door/Dialogue.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ void ReplaceVersionMark(std::string& line, std::string_view versionText);
 void ShowColourCodedLine(DoorRun& run, const std::string& line);
 double StartInput(DoorRun& run, std::string_view prompt);
 std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys);
+std::string TakeBurstPlainKeys(DoorRun& run);
 double WaitTimeout(const DoorRun& run, double deadline, double now);
 
 // The safe point after a line or a prompt: a full page pauses, then the time limit is checked.
@@ -108,7 +110,7 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
         if (remote && SpareLooksForBurst(ReceivedBytesBuffered())) {
             key = TakeCallerKey(run.Ahead, run.Visit, false);
             if (!key.empty()) {
-                CountBurstKey();
+                CountBurstKeys(1);
                 if (IsScanKey(key) && !callerScanKeys) {
                     continue;
                 }
@@ -146,6 +148,20 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
         }
         WaitForInput(WaitTimeout(run, deadline, now), remote);
     }
+}
+
+// Within a burst of the caller's keys, the plain keys already received that the paste throttle
+// lets through before its next full look, upper-cased: the keys that as many NextKey calls would
+// return one by one, taken at once, so that a paste is echoed in runs.
+std::string TakeBurstPlainKeys(DoorRun& run)
+{
+    if (run.Visit.LocalMode) {
+        return {};
+    }
+    std::string plain =
+        TakeCallerPlainKeys(run.Ahead, static_cast<std::size_t>(KeysBeforeFullLook()));
+    CountBurstKeys(static_cast<int>(plain.size()));
+    return UpperCase(std::move(plain));
 }
 
 // Until the inactivity deadline has just passed (none in local mode), or sooner when a lone
@@ -271,6 +287,12 @@ std::string ReadLine(DoorRun& run, std::string_view prompt)
         EchoKey(run.Visit, key);
         if (result.size() < LongestLine) {
             result += key;
+        }
+        // The plain keys of a paste that follow it are echoed and kept in one run.
+        const std::string plain = TakeBurstPlainKeys(run);
+        if (!plain.empty()) {
+            EchoKey(run.Visit, plain);
+            result.append(plain, 0, LongestLine - std::min(result.size(), LongestLine));
         }
     }
     run.Output.PendingColour.clear();

@@ -13,12 +13,17 @@ int KeysInBurst = 0;
 
 bool SpareLooksForBurst(bool bytesBuffered)
 {
-    return KeysInBurst > 0 && KeysInBurst < BurstLookEvery && bytesBuffered;
+    return KeysBeforeFullLook() > 0 && bytesBuffered;
 }
 
-void CountBurstKey()
+int KeysBeforeFullLook()
 {
-    ++KeysInBurst;
+    return KeysInBurst > 0 && KeysInBurst < BurstLookEvery ? BurstLookEvery - KeysInBurst : 0;
+}
+
+void CountBurstKeys(int count)
+{
+    KeysInBurst += count;
 }
 
 void EndKeyBurst()

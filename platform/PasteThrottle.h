@@ -8,8 +8,12 @@
 // without its other looks: a key of a burst came last, and a full look came not long ago.
 bool SpareLooksForBurst(bool bytesBuffered);
 
-// The key wait took a key of the burst with its looks spared.
-void CountBurstKey();
+// How many keys of the burst the key wait may still take without its other looks: 0 when the
+// next key needs a full look (no burst, or one whose full look is due).
+int KeysBeforeFullLook();
+
+// The key wait took so many keys of the burst with its looks spared.
+void CountBurstKeys(int count);
 
 // The key wait looks at everything: the burst is over.
 void EndKeyBurst();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Opens port 1 to 4 with the given settings (parity 0 none, 1 odd, 2 even; flow 0 none,
 // 1 XON/XOFF, 2 RTS/CTS, 3 both). The status is left at 0 when the port opened, else 1.
@@ -32,6 +33,13 @@ int ReadByte();
 
 // True when bytes already received wait in the kit, without looking at the line or the carrier.
 bool ReceivedBytesBuffered();
+
+// The bytes already received that wait in the kit, without looking at the line or the carrier,
+// for a reader that takes several at once; valid until the next call of the kit.
+std::string_view ReceivedBytesAhead();
+
+// Takes the first count of those bytes (at most all of them), as so many ReadByte calls would.
+void TakeReceivedBytes(std::size_t count);
 
 // Gathers the text for sending; with carrier watch 2 and the carrier gone, throws
 // CarrierDropped. What is gathered goes out at the latest at the next wait, sleep or exit.

@@ -214,6 +214,19 @@ bool ReceivedBytesBuffered()
     return Port.Open && !Port.Received.empty();
 }
 
+std::string_view ReceivedBytesAhead()
+{
+    if (!Port.Open) {
+        return {};
+    }
+    return Port.Received;
+}
+
+void TakeReceivedBytes(std::size_t count)
+{
+    Port.Received.erase(0, count);
+}
+
 void SendText(std::string_view text)
 {
     CheckCarrier();

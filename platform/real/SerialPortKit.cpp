@@ -516,18 +516,32 @@ int ReadByte()
     if (InputEmpty()) {
         return 0;
     }
-    // Taken by moving past it, so that a block of many bytes is not shifted for every one.
-    const auto byte = static_cast<unsigned char>(Port.Input[Port.InputTaken++]);
-    if (InputEmpty()) {
-        Port.Input.clear();
-        Port.InputTaken = 0;
-    }
+    const auto byte = static_cast<unsigned char>(Port.Input[Port.InputTaken]);
+    TakeReceivedBytes(1);
     return byte;
 }
 
 bool ReceivedBytesBuffered()
 {
     return Port.Open && !InputEmpty();
+}
+
+std::string_view ReceivedBytesAhead()
+{
+    if (!Port.Open) {
+        return {};
+    }
+    return std::string_view(Port.Input).substr(Port.InputTaken);
+}
+
+// Taken by moving past them, so that a block of many bytes is not shifted for every one.
+void TakeReceivedBytes(std::size_t count)
+{
+    Port.InputTaken += std::min(count, Port.Input.size() - Port.InputTaken);
+    if (InputEmpty()) {
+        Port.Input.clear();
+        Port.InputTaken = 0;
+    }
 }
 
 void SendText(std::string_view text)
