@@ -6,15 +6,23 @@ namespace {
 constexpr char Cr = '\r';
 constexpr char Lf = '\n';
 constexpr char Nul = '\0';
-// The bytes that need more than being passed on.
-constexpr std::string_view LineEndBytes("\r\n\0", 3);
-
 bool EndsEnter(char byte);
+std::size_t FindLineEndByte(std::string_view bytes, std::size_t at);
 
 // The byte after a CR that completes its Enter.
 bool EndsEnter(char byte)
 {
     return byte == Lf || byte == Nul;
+}
+
+// Where the next byte that needs more than being passed on (CR, LF, NUL) is, from at; the size
+// when there is none. (A search for any of a set of bytes would look up the set for each byte.)
+std::size_t FindLineEndByte(std::string_view bytes, std::size_t at)
+{
+    while (at < bytes.size() && bytes[at] != Cr && bytes[at] != Lf && bytes[at] != Nul) {
+        ++at;
+    }
+    return at;
 }
 
 } // namespace
@@ -30,8 +38,8 @@ void AppendCallerBytes(LineEnds& ends, std::string_view bytes, std::string& rece
     }
     // Runs of plain bytes are appended whole, so that a paste costs no step for each byte.
     while (at < bytes.size()) {
-        const std::size_t special = bytes.find_first_of(LineEndBytes, at);
-        if (special == std::string_view::npos) {
+        const std::size_t special = FindLineEndByte(bytes, at);
+        if (special == bytes.size()) {
             received.append(bytes.substr(at));
             return;
         }

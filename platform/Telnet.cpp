@@ -87,10 +87,16 @@ void DecodeTelnet(TelnetDecoder& decoder, std::string_view bytes, std::string& o
 
 void AppendTelnet(std::string& out, std::string_view text)
 {
-    for (const char c : text) {
-        out += c;
-        if (static_cast<unsigned char>(c) == Iac) {
-            out += c;
+    // The text up to and with each byte 255 goes out in one run, that byte once more after it.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t iac = text.find(static_cast<char>(Iac), at);
+        if (iac == std::string_view::npos) {
+            out.append(text.substr(at));
+            return;
         }
+        out.append(text.substr(at, iac + 1 - at));
+        out += static_cast<char>(Iac);
+        at = iac + 1;
     }
 }
