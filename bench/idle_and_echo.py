@@ -9,7 +9,9 @@ an endpoint of the same kind; the script prints, for both and as the ratio door/
 processor time and voluntary context switches over the idle seconds (from /proc), key echo
 latency (median and 99th percentile), the time until a pasted block is fully echoed (median of
 five pastes), and the time from the caller's hang-up until the process has exited. The door
-draws its console on a pseudo-terminal that is read but not interpreted (--no-console: none).
+draws its console on a pseudo-terminal that a process of its own reads, as a sysop's terminal
+does, so that the console's bytes cost the script nothing while it times door and cat
+(--no-console: none).
 The build comes from TANGLO_BUILD_DIR (default /work/main/build).
 """
 
@@ -17,7 +19,9 @@ import argparse
 import os
 import select
 import statistics
+import subprocess
 import sys
+import termios
 import time
 from pathlib import Path
 
@@ -61,10 +65,29 @@ def make_game(root: Path, installed: Path, seed: Path | None) -> GameDir:
     return game
 
 
-def start_door(game: GameDir, line: str, console: bool) -> Visit:
+class DrainedConsole:
+    """A pseudo-terminal for the door's console whose output `cat` reads and throws away, in a
+    process of its own: the harness's reader (a thread of this script) would take the console's
+    bytes between the timings, and so lengthen those of cat more than the door's own."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        termios.tcsetwinsize(self.slave, (25, 80))
+        self.name = os.ttyname(self.slave)
+        self.reader = subprocess.Popen(["cat"], stdin=self.master, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+
+    def close(self):
+        # With the last slave closed, the master reads end of file (EIO), and cat ends.
+        os.close(self.slave)
+        self.reader.wait(10)
+        os.close(self.master)
+
+
+def start_door(game: GameDir, line: str, console: DrainedConsole | None) -> Visit:
     """A node visit waiting at the line prompt of the level 1 board."""
     visit = Visit(game, "_TANGLO.C01", line=line, read_console=False,
-                  console=True if console else "none")
+                  console=console.name if console is not None else "none")
     visit.expect("> ", 30)
     visit.send(b"1")
     visit.expect("=Quit", 30)
@@ -140,9 +163,12 @@ def main():
 
     with scratch_game_install("tanglo-bench-") as (root, installed, seed):
         runs = {}
+        consoles = []
         for kind in lines:
-            door = start_door(make_game(root / f"door-{kind}", installed, seed), kind,
-                              not options.no_console)
+            console = None if options.no_console else DrainedConsole()
+            if console is not None:
+                consoles.append(console)
+            door = start_door(make_game(root / f"door-{kind}", installed, seed), kind, console)
             cat = start_cat(make_game(root / f"cat-{kind}", installed, None), kind)
             runs[kind] = {"door": door, "cat": cat}
 
@@ -178,6 +204,8 @@ def main():
                     "p99": percentile(latencies[who], 0.99),
                     "paste": statistics.median(pastes[who]), "hangup": hangup_time(visit)}
                 visit.close()
+        for console in consoles:
+            console.close()
 
     print()
     print(f"{'line':7} {'who':4} {'idle cpu s':>10} {'wake-ups':>8} {'echo med ms':>11} "
