@@ -32,10 +32,12 @@ from tanglo_harness import LINE_KINDS, GameDir, Visit, scratch_game_install  # n
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 PASTE_ROUNDS = 21
 
-# cat on the endpoint that the door would get from TANGLO_COM1.
+# cat on the endpoint that the door would get from TANGLO_COM1. A terminal line (pty, stdio)
+# comes set as the door set its own (raw, and the node's flow control), so that the system's
+# work for the line's settings weighs on both alike.
 CAT_SCRIPT = """#!/bin/sh
 case "$TANGLO_COM1" in
-    stdio) stty raw -echo; exec cat ;;  # cat echoes itself, as the door does, not the terminal
+    stdio) exec cat ;;
     fd:*|telnet:*) exec cat <&3 >&3 ;;
     *) exec cat <"$TANGLO_COM1" >"$TANGLO_COM1" ;;
 esac
@@ -95,8 +97,8 @@ def start_door(game: GameDir, line: str, console: DrainedConsole | None) -> Visi
     return visit
 
 
-def start_cat(game: GameDir, line: str) -> Visit:
-    visit = Visit(game, program="CAT.SH", args=[], line=line)
+def start_cat(game: GameDir, line: str, line_settings: list | None) -> Visit:
+    visit = Visit(game, program="CAT.SH", args=[], line=line, line_settings=line_settings)
     # Once cat echoes, it has the endpoint open.
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
@@ -169,7 +171,8 @@ def main():
             if console is not None:
                 consoles.append(console)
             door = start_door(make_game(root / f"door-{kind}", installed, seed), kind, console)
-            cat = start_cat(make_game(root / f"cat-{kind}", installed, None), kind)
+            settings = door.line_settings() if kind in ("pty", "stdio") else None
+            cat = start_cat(make_game(root / f"cat-{kind}", installed, None), kind, settings)
             runs[kind] = {"door": door, "cat": cat}
 
         print(f"Idle at the prompt for {options.idle:g} s (door and cat on every line at once)...",
