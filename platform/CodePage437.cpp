@@ -57,8 +57,13 @@ void AppendUtf8(std::string& out, unsigned code)
 std::string Cp437ToUtf8(unsigned char character)
 {
     std::string text;
-    AppendUtf8(text, Cp437Unicode[character]);
+    AppendCp437Glyph(text, character);
     return text;
+}
+
+void AppendCp437Glyph(std::string& out, unsigned char character)
+{
+    AppendUtf8(out, Cp437Unicode[character]);
 }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text)

@@ -3,6 +3,7 @@
 #include "platform/ScreenModel.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/CodePage437.h"
 
@@ -11,11 +12,13 @@ namespace {
 Cell& CellAt(ScreenModel& screen, int row, int column);
 void LineFeed(ScreenModel& screen);
 void ScrollWindow(ScreenModel& screen);
-void PutCharacter(ScreenModel& screen, unsigned char character);
+void PutCharacters(ScreenModel& screen, std::string_view characters);
 bool ActOnControl(ScreenModel& screen, unsigned char character);
-std::string CursorTo(int row, int column);
+void AppendCursorTo(std::string& out, int row, int column);
+void AppendNumber(std::string& out, int number);
 int AnsiColour(int pcColour);
-std::string ColourSequence(const Cell& cell);
+int DrawnColour(const Cell& cell);
+void AppendColourSequence(std::string& out, int drawnColour);
 
 Cell& CellAt(ScreenModel& screen, int row, int column)
 {
@@ -34,28 +37,42 @@ void LineFeed(ScreenModel& screen)
 
 void ScrollWindow(ScreenModel& screen)
 {
-    for (int row = screen.WindowTop; row < screen.WindowBottom; ++row) {
-        screen.Cells[row - 1] = screen.Cells[row];
-    }
+    // The rows below the top move up one in a single copy.
+    std::copy(screen.Cells.begin() + screen.WindowTop, screen.Cells.begin() + screen.WindowBottom,
+              screen.Cells.begin() + (screen.WindowTop - 1));
     const Cell blank{' ', static_cast<unsigned char>(screen.Fore),
                      static_cast<unsigned char>(screen.Back)};
     screen.Cells[screen.WindowBottom - 1].fill(blank);
 }
 
-void PutCharacter(ScreenModel& screen, unsigned char character)
+// Shows the characters at the cursor, as many on each row as it has room for.
+void PutCharacters(ScreenModel& screen, std::string_view characters)
 {
-    if (screen.WrapPending) {
-        screen.WrapPending = false;
-        screen.CursorColumn = 1;
-        LineFeed(screen);
-    }
-    CellAt(screen, screen.CursorRow, screen.CursorColumn) =
-        Cell{character, static_cast<unsigned char>(screen.Fore),
-             static_cast<unsigned char>(screen.Back)};
-    if (screen.CursorColumn == ScreenColumns) {
-        screen.WrapPending = true;
-    } else {
-        ++screen.CursorColumn;
+    const Cell coloured{' ', static_cast<unsigned char>(screen.Fore),
+                        static_cast<unsigned char>(screen.Back)};
+    std::size_t at = 0;
+    while (at < characters.size()) {
+        if (screen.WrapPending) {
+            screen.WrapPending = false;
+            screen.CursorColumn = 1;
+            LineFeed(screen);
+        }
+        const int column = screen.CursorColumn;
+        const std::size_t count =
+            std::min(static_cast<std::size_t>(ScreenColumns - column + 1), characters.size() - at);
+        Cell* cell = &CellAt(screen, screen.CursorRow, column);
+        for (std::size_t i = 0; i < count; ++i) {
+            cell[i] = coloured;
+            cell[i].Character = static_cast<unsigned char>(characters[at + i]);
+        }
+        at += count;
+        const int last = column + static_cast<int>(count) - 1;
+        if (last == ScreenColumns) {
+            screen.WrapPending = true;
+            screen.CursorColumn = ScreenColumns;
+        } else {
+            screen.CursorColumn = last + 1;
+        }
     }
 }
 
@@ -97,9 +114,20 @@ bool ActOnControl(ScreenModel& screen, unsigned char character)
     return true;
 }
 
-std::string CursorTo(int row, int column)
+void AppendCursorTo(std::string& out, int row, int column)
 {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    out += "\x1b[";
+    AppendNumber(out, row);
+    out += ';';
+    AppendNumber(out, column);
+    out += 'H';
+}
+
+void AppendNumber(std::string& out, int number)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
 }
 
 // The ANSI colour number of a PC colour: the PC counts blue, green, red; ANSI red, green, blue.
@@ -108,23 +136,41 @@ int AnsiColour(int pcColour)
     return (pcColour & 2) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
 }
 
-std::string ColourSequence(const Cell& cell)
+// The colour a cell is drawn in, as one number: the same number, the same sequence.
+int DrawnColour(const Cell& cell)
 {
-    const int fore = cell.Fore & 15;
-    const int foreCode = (fore < 8 ? 30 : 90) + AnsiColour(fore & 7);
-    return "\x1b[0;" + std::to_string(foreCode) + ";" +
-           std::to_string(40 + AnsiColour(cell.Back & 7)) + "m";
+    return (cell.Fore & 15) | ((cell.Back & 7) << 4);
+}
+
+void AppendColourSequence(std::string& out, int drawnColour)
+{
+    const int fore = drawnColour & 15;
+    out += "\x1b[0;";
+    AppendNumber(out, (fore < 8 ? 30 : 90) + AnsiColour(fore & 7));
+    out += ';';
+    AppendNumber(out, 40 + AnsiColour(drawnColour >> 4));
+    out += 'm';
 }
 
 } // namespace
 
 void WriteToScreen(ScreenModel& screen, std::string_view text)
 {
-    for (const char c : text) {
-        const auto character = static_cast<unsigned char>(c);
-        if (!ActOnControl(screen, character)) {
-            PutCharacter(screen, character);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto character = static_cast<unsigned char>(text[at]);
+        if (character < ' ' && ActOnControl(screen, character)) {
+            ++at;
+            continue;
         }
+        // Up to the next character below the blank there is no control character: the run is
+        // shown as it stands.
+        std::size_t end = at + 1;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= ' ') {
+            ++end;
+        }
+        PutCharacters(screen, text.substr(at, end - at));
+        at = end;
     }
 }
 
@@ -178,7 +224,7 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
     std::string out = full ? "\x1b[0m\x1b[?7l\x1b[H\x1b[2J" : "";
     int terminalRow = 0; // where the terminal's cursor is; 0 when not known
     int terminalColumn = 0;
-    std::string colour;
+    int colour = -1; // the colour drawn in last; -1 before the first cell
     for (int row = hidden + 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= shown.Columns; ++column) {
             const Cell& cell = after.Cells[row - 1][column - 1];
@@ -186,14 +232,14 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
                 continue;
             }
             if (terminalRow != row - hidden || terminalColumn != column) {
-                out += CursorTo(row - hidden, column);
+                AppendCursorTo(out, row - hidden, column);
             }
-            const std::string wanted = ColourSequence(cell);
+            const int wanted = DrawnColour(cell);
             if (wanted != colour) {
-                out += wanted;
+                AppendColourSequence(out, wanted);
                 colour = wanted;
             }
-            out += Cp437ToUtf8(cell.Character);
+            AppendCp437Glyph(out, cell.Character);
             // In the terminal's last column the cursor stays put (or waits to wrap).
             terminalRow = column < terminalColumns ? row - hidden : 0;
             terminalColumn = column + 1;
@@ -203,8 +249,8 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
         after.CursorRow != before.CursorRow || after.CursorColumn != before.CursorColumn;
     if (full || !out.empty() || cursorMoved) {
         // A cursor on a row not drawn stands on the terminal's top row.
-        out += CursorTo(std::max(1, after.CursorRow - hidden),
-                        std::min(after.CursorColumn, shown.Columns));
+        AppendCursorTo(out, std::max(1, after.CursorRow - hidden),
+                       std::min(after.CursorColumn, shown.Columns));
     }
     if (full || after.CursorVisible != before.CursorVisible) {
         out += after.CursorVisible ? "\x1b[?25h" : "\x1b[?25l";
