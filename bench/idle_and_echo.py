@@ -8,7 +8,8 @@ For every kind of line the door waits at the line prompt of a level board while 
 an endpoint of the same kind; the script prints, for both and as the ratio door/cat:
 processor time and voluntary context switches over the idle seconds (from /proc), key echo
 latency (median and 99th percentile), the time until a pasted block is fully echoed (median of
-five pastes), and the time from the caller's hang-up until the process has exited. The door
+21 pastes), and the time from the caller's hang-up until the process has exited. cat's terminal
+line (pty, stdio) has the settings that the door gave its own. The door
 draws its console on a pseudo-terminal that a process of its own reads, as a sysop's terminal
 does, so that the console's bytes cost the script nothing while it times door and cat
 (--no-console: none).
@@ -217,7 +218,7 @@ def main():
         for who in ("door", "cat"):
             r = results[kind, who]
             print(f"{kind:7} {who:4} {r['cpu']:10.3f} {r['wakeups']:8d} {r['median'] * 1e3:11.3f} "
-                  f"{r['p99'] * 1e3:11.3f} {r['paste'] * 1e3:9.2f} {r['hangup'] * 1e3:10.1f}")
+                  f"{r['p99'] * 1e3:11.3f} {r['paste'] * 1e3:9.3f} {r['hangup'] * 1e3:10.1f}")
         d, c = results[kind, "door"], results[kind, "cat"]
         print(f"{kind:7} door/cat: echo median {ratio(d['median'], c['median'])} "
               f"(target <= 1.2), echo p99 {ratio(d['p99'], c['p99'])}, "
