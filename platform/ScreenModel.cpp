@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/CodePage437.h"
 
@@ -19,6 +21,7 @@ void AppendNumber(std::string& out, int number);
 int AnsiColour(int pcColour);
 int DrawnColour(const Cell& cell);
 void AppendColourSequence(std::string& out, int drawnColour);
+bool SameRow(const ScreenModel& before, const ScreenModel& after, int row);
 
 Cell& CellAt(ScreenModel& screen, int row, int column)
 {
@@ -152,6 +155,14 @@ void AppendColourSequence(std::string& out, int drawnColour)
     out += 'm';
 }
 
+// A row that has not changed is passed over as a whole (a cell is its three bytes and no more).
+bool SameRow(const ScreenModel& before, const ScreenModel& after, int row)
+{
+    static_assert(std::has_unique_object_representations_v<Cell>);
+    return std::memcmp(before.Cells[row - 1].data(), after.Cells[row - 1].data(),
+                       sizeof before.Cells[row - 1]) == 0;
+}
+
 } // namespace
 
 void WriteToScreen(ScreenModel& screen, std::string_view text)
@@ -226,6 +237,9 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
     int terminalColumn = 0;
     int colour = -1; // the colour drawn in last; -1 before the first cell
     for (int row = hidden + 1; row <= ScreenRows; ++row) {
+        if (!full && SameRow(before, after, row)) {
+            continue;
+        }
         for (int column = 1; column <= shown.Columns; ++column) {
             const Cell& cell = after.Cells[row - 1][column - 1];
             if (!full && cell == before.Cells[row - 1][column - 1]) {
