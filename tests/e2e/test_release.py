@@ -5,6 +5,7 @@ quits. The archives of another machine run under qemu-user, which the kernel sta
 programs through binfmt_misc (the launcher starts the game with execv). The programs run on the
 real clock: static programs load no libfaketime."""
 
+import fcntl
 import os
 import platform
 import shutil
@@ -15,14 +16,15 @@ from pathlib import Path
 import pytest
 
 from game_steps import BOARD_PROMPT, MENU_PROMPT, back_to_menu, guess_word, shown
-from tanglo_harness import (BUILD_DIR, DATA_FILES, GAME_DATA_FILES, PROGRAMS, VERSION, GameDir,
+from tanglo_harness import (DATA_FILES, GAME_DATA_FILES, PROGRAMS, VERSION, GameDir,
                             Visit, linked_statically, run_program, wait_main_menu)
 
 ROOT = Path(__file__).resolve().parents[2]
-# A build whose programs are static (scripts/test names its Clang build).
-RELEASE_BUILD_DIR = Path(os.environ.get("TANGLO_RELEASE_BUILD_DIR", BUILD_DIR))
+# A build whose programs are static (scripts/test names its Clang build); without it, the
+# x86-64 build of the release archives.
+RELEASE_BUILD_DIR = os.environ.get("TANGLO_RELEASE_BUILD_DIR")
 # The archives of `scripts/release` and their SHA256SUMS (scripts/test makes them); without it
-# the test makes them itself.
+# the tests make them once for the run, in ROOT/build-release-<machine>.
 RELEASE_DIR = os.environ.get("TANGLO_RELEASE_DIR")
 MACHINES = ("x86_64", "aarch64", "armhf")
 QEMU = {"x86_64": "x86_64", "aarch64": "aarch64", "armhf": "arm"}
@@ -38,9 +40,10 @@ def archive_names(top: str) -> set[str]:
     return expected | docs | ({f"{top}/docs"} if docs else set())
 
 
-def test_release_archive_unpacked_into_an_empty_directory_plays_a_visit(tmp_path):
-    made = subprocess.run([str(ROOT / "scripts" / "release"), "--build-dir",
-                           str(RELEASE_BUILD_DIR), "--out", str(tmp_path / "out")],
+def test_release_archive_unpacked_into_an_empty_directory_plays_a_visit(release_dir, tmp_path):
+    build = Path(RELEASE_BUILD_DIR) if RELEASE_BUILD_DIR else ROOT / "build-release-x86_64"
+    made = subprocess.run([str(ROOT / "scripts" / "release"), "--build-dir", str(build),
+                           "--out", str(tmp_path / "out")],
                           capture_output=True, text=True)
     assert made.returncode == 0, made.stderr
     archive = Path(made.stdout.splitlines()[-1])
@@ -82,10 +85,18 @@ def release_dir(tmp_path_factory) -> Path:
     """The directory that holds the three archives and SHA256SUMS."""
     if RELEASE_DIR:
         return Path(RELEASE_DIR)
-    out = tmp_path_factory.mktemp("release")
-    made = subprocess.run([str(ROOT / "scripts" / "release"), "--arch", "all", "--out", str(out)],
-                          capture_output=True, text=True)
-    assert made.returncode == 0, made.stderr
+    # The test processes of one run share the archives: one makes them, in the build
+    # directories that every process would use, while the others wait for them.
+    shared = tmp_path_factory.getbasetemp()
+    if os.environ.get("PYTEST_XDIST_WORKER"):
+        shared = shared.parent
+    out = shared / "release"
+    with open(shared / "release.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not (out / "SHA256SUMS").exists():
+            made = subprocess.run([str(ROOT / "scripts" / "release"), "--arch", "all", "--out",
+                                   str(out)], capture_output=True, text=True)
+            assert made.returncode == 0, made.stderr
     return out
 
 
