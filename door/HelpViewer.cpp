@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorRun.h"

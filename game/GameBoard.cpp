@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string Indent(21, ' ');
+const std::string ListIndent(21, ' ');
 
 std::string PlayerFilePath(const GameRun& run);
 void WriteIndent(GameRun& run);
@@ -25,7 +25,7 @@ std::string PlayerFilePath(const GameRun& run)
 
 void WriteIndent(GameRun& run)
 {
-    WriteColoured(run.Output, run.Visit, Indent, Colour::BrightWhite);
+    WriteColoured(run.Output, run.Visit, ListIndent, Colour::BrightWhite);
 }
 
 } // namespace

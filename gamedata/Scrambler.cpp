@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "gamedata/GameRun.h"

@@ -2,7 +2,6 @@
 // of the word typed, the question of its spelling and the word's installation.
 #include "gamedata/WordChoice.h"
 
-#include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"

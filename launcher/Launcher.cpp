@@ -28,7 +28,6 @@ namespace {
 // The build passes the project's version ("8.20"), which the version file carries.
 const std::string_view VersionText = "v" TANGLO_VERSION;
 constexpr double NoticeSeconds = 4;
-constexpr int FileNotFound = 53;
 // The exit status of a run stopped with the platform's own report.
 constexpr int ReportedStopStatus = 2;
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorLog.h"

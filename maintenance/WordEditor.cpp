@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerInput.h"
 #include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorLog.h"
@@ -21,7 +20,7 @@ constexpr int WordsPerLevel = 15;
 constexpr std::size_t AnswerWidth = 19;
 constexpr std::size_t ChampionColumn = 27;
 std::string RuleStart(const GameRun& run, std::size_t length);
-void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item);
+void WriteEditMenuItem(GameRun& run, std::string_view key, std::string_view item);
 void WriteWordRow(GameRun& run, int n);
 int ChosenWordNumber(std::string_view answer);
 bool ReadNewWord(GameRun& run, int n, std::string& newWord);
@@ -33,7 +32,7 @@ std::string RuleStart(const GameRun& run, std::size_t length)
     return run.Visit.RuleLine.substr(0, length);
 }
 
-void WriteMenuItem(GameRun& run, std::string_view key, std::string_view item)
+void WriteEditMenuItem(GameRun& run, std::string_view key, std::string_view item)
 {
     WriteColoured(run.Output, run.Visit, key, Colour::BrightWhite);
     WriteColoured(run.Output, run.Visit, item, Colour::BrightCyan);
@@ -122,9 +121,9 @@ void RunWordEditor(GameRun& run)
         WriteLine(run);
         WriteColoured(run.Output, run.Visit, RuleStart(run, 17), Colour::BrightBlue);
         WriteLine(run);
-        WriteMenuItem(run, "1 - ", "Level 1 Words");
-        WriteMenuItem(run, "2 - ", "Level 2 Words");
-        WriteMenuItem(run, "3 - ", "Level 3 Words");
+        WriteEditMenuItem(run, "1 - ", "Level 1 Words");
+        WriteEditMenuItem(run, "2 - ", "Level 2 Words");
+        WriteEditMenuItem(run, "3 - ", "Level 3 Words");
         WriteLine(run);
         WriteColoured(run.Output, run.Visit, "Enter Level to Edit ", Colour::Yellow);
         WriteColoured(run.Output, run.Visit, "(Q=Quit): ", Colour::BrightWhite);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int FileNotFound = 53;
 constexpr int PathNotFound = 76;
 
 bool DirectoryOfPathMissing(std::string_view file);

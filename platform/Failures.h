@@ -20,6 +20,9 @@ struct ProgramEnd
     int ExitStatus = 0;
 };
 
+// The run-time error number of a file that is not there.
+constexpr int FileNotFound = 53;
+
 // The run-time error number for an errno value of a file or device operation.
 int RunTimeErrorNumber(int errnoValue);
 

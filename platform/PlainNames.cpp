@@ -3,12 +3,6 @@
 
 #include "platform/Failures.h"
 
-namespace {
-
-constexpr int FileNotFound = 53;
-
-} // namespace
-
 bool IsPlainFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." &&

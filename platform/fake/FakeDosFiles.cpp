@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int FileNotFound = 53;
-
 struct FakeFilesState
 {
     std::map<std::string, std::string> Files;

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "DoorFixture.h"
 #include "door/Dialogue.h"
 #include "door/DoorEntry.h"
 #include "door/DoorEvents.h"
+#include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameWork.h"
@@ -26,8 +26,6 @@
 #include "platform/Failures.h"
 
 namespace {
-
-const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
 
 // The text without its ANSI colour and cursor sequences.
 std::string WithoutSequences(const std::string& text)
@@ -44,15 +42,6 @@ std::string WithoutSequences(const std::string& text)
         plain += text[i];
     }
     return plain;
-}
-
-std::string ScreenText()
-{
-    std::string text;
-    for (int row = 1; row <= ScreenRows; ++row) {
-        text += ScreenRowText(LocalScreen(), row) + "\n";
-    }
-    return text;
 }
 
 class DoorExitsTest : public DoorFixture

@@ -15,6 +15,7 @@
 #include "installer/NodeConfig.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/ScreenModel.h"
 #include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -103,6 +104,26 @@ class DoorFixture : public ::testing::Test
 
     GameRun Run;
 };
+
+// The game lock of the fixture's game directory.
+inline const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
+
+// The text followed by blanks up to the width.
+inline std::string Padded(std::string text, std::size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+// The whole sysop's screen, a line for each row.
+inline std::string ScreenText()
+{
+    std::string text;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        text += ScreenRowText(LocalScreen(), row) + "\n";
+    }
+    return text;
+}
 
 // How often a text occurs in another.
 inline int CountOf(std::string_view haystack, std::string_view needle)

@@ -8,14 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "DoorFixture.h"
 #include "door/DoorExits.h"
+#include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
 #include "platform/Failures.h"
 
 namespace {
-
-const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
 
 // What each registered operation found when the runtime called it.
 std::vector<std::string> Seen;

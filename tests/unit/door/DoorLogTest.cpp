@@ -11,6 +11,7 @@
 #include "door/DoorEntry.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
+#include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameWork.h"
@@ -18,7 +19,6 @@
 #include "gamedata/PlayerFile.h"
 #include "installer/NodeConfig.h"
 #include "platform/Failures.h"
-#include "tests/unit/door/DoorFixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DoorFixture.h"
 #include "door/CallerTerminal.h"
 #include "door/DoorExits.h"
+#include "door/DoorFixture.h"
 #include "door/HostileNames.h"
 #include "door/VisitStart.h"
 #include "gamedata/GameWork.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
 // The longest the lock check may wait for the lock file to settle: a few hundred milliseconds.
 constexpr double MostSettling = 0.5;
 

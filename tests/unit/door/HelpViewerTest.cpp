@@ -50,12 +50,6 @@ std::vector<std::string> NumberedLines(int count)
     return lines;
 }
 
-std::string Padded(std::string text, std::size_t width)
-{
-    text.resize(width, ' ');
-    return text;
-}
-
 TEST_F(HelpViewerTest, PreparationFillsEachKindOfLine)
 {
     const struct

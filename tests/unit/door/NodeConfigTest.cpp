@@ -6,16 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "door/DoorFixture.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
-
-// The text followed by blanks up to the width.
-std::string Padded(std::string text, std::size_t width)
-{
-    text.resize(width, ' ');
-    return text;
-}
 
 NodeConfig RenegadeNode()
 {

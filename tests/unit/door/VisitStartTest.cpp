@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "door/DoorEntry.h"
+#include "door/DoorFixture.h"
 #include "door/HostileNames.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
@@ -625,15 +626,6 @@ int RunProgram(std::vector<std::string> arguments, void (*continueVisit)(GameRun
     RegisterGameWork(run);
     return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
                           [&run, continueVisit] { continueVisit(run); });
-}
-
-std::string ScreenText()
-{
-    std::string text;
-    for (int row = 1; row <= ScreenRows; ++row) {
-        text += ScreenRowText(LocalScreen(), row) + "\n";
-    }
-    return text;
 }
 
 TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)

@@ -61,6 +61,20 @@ class MaintenanceFixture : public GameFixture
         return std::nullopt;
     }
 
+    // The sysop's colour of a colour of the table.
+    static int LocalFore(const GameRun& run, Colour colour)
+    {
+        return run.Output.ColourTable[static_cast<std::size_t>(colour)].LocalFore;
+    }
+
+    // The colour of a character of the sysop's screen (both 1-based).
+    static int ForeAt(int row, int column)
+    {
+        return LocalScreen()
+            .Cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
+            .Fore;
+    }
+
     // The game's data files as they stand.
     static std::map<std::string, std::optional<std::string>> DataFiles()
     {

@@ -18,21 +18,9 @@ namespace {
 
 using MaintenanceMenuTest = MaintenanceFixture;
 
-int LocalFore(const GameRun& run, Colour colour)
-{
-    return run.Output.ColourTable[static_cast<std::size_t>(colour)].LocalFore;
-}
-
 std::string Row(int row)
 {
     return ScreenRowText(LocalScreen(), row);
-}
-
-int ForeAt(int row, int column)
-{
-    return LocalScreen()
-        .Cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
-        .Fore;
 }
 
 TEST_F(MaintenanceMenuTest, QuitHandsTheVisitBackToTheGameWithItsTimeUnchanged)

@@ -21,24 +21,6 @@ std::string RowFrom(int row, int column, std::size_t count)
     return ScreenRowText(LocalScreen(), row).substr(static_cast<std::size_t>(column - 1), count);
 }
 
-int ForeAt(int row, int column)
-{
-    return LocalScreen()
-        .Cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
-        .Fore;
-}
-
-int LocalFore(const GameRun& run, Colour colour)
-{
-    return run.Output.ColourTable[static_cast<std::size_t>(colour)].LocalFore;
-}
-
-std::string Padded(std::string text, std::size_t width)
-{
-    text.resize(width, ' ');
-    return text;
-}
-
 TEST_F(WordEditorTest, ListShowsAnswersAndChampionsUnderTheirHeadings)
 {
     LevelBoard board = BoardOfLevel(2);
