@@ -119,6 +119,11 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
             }
         }
         EndKeyBurst();
+        // The echo of the keys taken goes out before the looks at both keyboards, which cost a
+        // few system calls; within a paste it waits for the paste's last key received.
+        if (remote && !ReceivedBytesBuffered()) {
+            FlushPort();
+        }
         HandlePendingEvents(run);
         const double now = remote ? VisitNow(run.Visit) : 0;
         if (remote && now > deadline) {
