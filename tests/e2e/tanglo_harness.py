@@ -1162,6 +1162,8 @@ def make_seed_game(root: Path, installed: Path) -> Path:
     (its clock twenty times faster when libfaketime is there and reaches the programs); returns
     root. The tests and the benchmarks all make their seed game here."""
     game = GameDir(root, installed)
+    if transcripts.SEED_GAME is not None:
+        return transcripts.copy_seed_game(root)
     game.write_pat()
     game.write_node(1)
     sped_up = faketime_library() and not linked_statically(installed / "TANGLO-M.OVL")

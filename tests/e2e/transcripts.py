@@ -10,6 +10,9 @@ console, named by the test, the visit's place among the test's visits and the st
 When the visit closes, what the programs still left on the line and the console is read up to
 its end, so that the record does not depend on when the test stopped reading. Without the
 variable nothing is recorded and the harness does what it always did.
+
+TANGLO_SEED_GAME names a directory with the files a seed game's visit left (its data files, the
+hand-over files, the log), which the session's seed game then copies instead of making a new one.
 """
 
 from __future__ import annotations
@@ -19,12 +22,16 @@ import hashlib
 import os
 import re
 import select
+import shutil
 import socket
 import threading
 import time
 from pathlib import Path
 
 DIRECTORY = os.environ.get("TANGLO_TRANSCRIPT_DIR")
+# The data files of one game that every run's seed game copies, so that two runs (and two
+# builds) show the same scrambles: a new game draws them from a seed taken from the clock.
+SEED_GAME = os.environ.get("TANGLO_SEED_GAME")
 # How long the end of a record may take to come: the program has ended, and no other process
 # holds the line or the console, so what is left comes at once.
 DRAIN_SECONDS = 5
@@ -38,7 +45,8 @@ _started = 0                  # how many visits it has started
 def file_stem(node_id: str) -> str:
     """A file name for a pytest test id, without its folders; a long one is cut and given a
     hash of the whole id, so that two tests never share a name."""
-    name = re.sub(r"[^A-Za-z0-9._=-]+", "_", node_id.rsplit("/", 1)[-1])
+    path, _, test = node_id.partition("::")
+    name = re.sub(r"[^A-Za-z0-9._=-]+", "_", Path(path).name + "::" + test)
     if len(name) > 150:
         name = name[:140] + "-" + hashlib.sha1(node_id.encode()).hexdigest()[:9]
     return name
@@ -95,7 +103,8 @@ def closing(visit) -> None:
     caller = visit._caller
     if caller is not None:
         visit.caller_raw += _rest(caller.fileno() if isinstance(caller, socket.socket) else caller)
-    if visit._console_master is not None:
+    # (A test that takes the console away from the program has closed it itself.)
+    if visit._console_master in visit._own_fds:
         visit.console_raw += _rest(visit._console_master)
     directory = Path(DIRECTORY)
     directory.mkdir(parents=True, exist_ok=True)
@@ -105,6 +114,12 @@ def closing(visit) -> None:
     for stream, data in streams:
         with open(directory / f"{name}.{stream}", "ab") as record:
             record.write(data)
+
+
+def copy_seed_game(root: Path) -> Path:
+    """The files of TANGLO_SEED_GAME copied into root, beside the installed programs."""
+    shutil.copytree(SEED_GAME, root, dirs_exist_ok=True)
+    return root
 
 
 def _rest(fd: int) -> bytes:
