@@ -4,8 +4,8 @@ When TANGLO_TRANSCRIPT_DIR is set, each Visit of a test leaves two files in that
 what the harness read from the caller's line (telnet commands included) and from the local
 console, named by the test, the visit's place among the test's visits and the stream:
 
-    test_door_exits.py__test_way_out_pty_.01.line
-    test_door_exits.py__test_way_out_pty_.01.console
+    test_door_exits.py_test_caller_hanging_up_at_a_prompt_pty_.01.line
+    test_door_exits.py_test_caller_hanging_up_at_a_prompt_pty_.01.console
 
 When the visit closes, what the programs still left on the line and the console is read up to
 its end, so that the record does not depend on when the test stopped reading. Without the
@@ -43,11 +43,13 @@ _started = 0                  # how many visits it has started
 
 
 def file_stem(node_id: str) -> str:
-    """A file name for a pytest test id, without its folders; a long one is cut and given a
-    hash of the whole id, so that two tests never share a name."""
+    """A file name for a pytest test id, without its folders. One whose parameters have other
+    characters than letters, digits and ".=-" (which are replaced), or that is long, is given
+    a hash of the whole id, so that two tests never share a name."""
     path, _, test = node_id.partition("::")
     name = re.sub(r"[^A-Za-z0-9._=-]+", "_", Path(path).name + "::" + test)
-    if len(name) > 150:
+    parameters = test[test.find("[") + 1:-1] if test.endswith("]") else ""
+    if len(name) > 150 or re.search(r"[^A-Za-z0-9.=-]", parameters):
         name = name[:140] + "-" + hashlib.sha1(node_id.encode()).hexdigest()[:9]
     return name
 
