@@ -2,6 +2,8 @@
 
 import pytest
 
+import transcripts
+
 from tanglo_harness import BUILD_DIR, LINE_KINDS, GameDir, Visit, install, make_seed_game
 
 
@@ -60,3 +62,10 @@ def start_visit():
     yield start
     for visit in visits:
         visit.close()
+
+
+@pytest.fixture(autouse=True)
+def transcript(request):
+    """Names the visits of the test in the record of TANGLO_TRANSCRIPT_DIR, when it is set."""
+    with transcripts.recording(request.node.nodeid):
+        yield

@@ -84,6 +84,8 @@ import pyte
 from pyte import control as ctrl
 from pyte import graphics
 
+import transcripts
+
 BUILD_DIR = Path(os.environ.get("TANGLO_BUILD_DIR", Path(__file__).resolve().parents[2] / "build"))
 PROGRAMS = ("TANGLO", "TANGLO-M.OVL", "TANGLO-S.OVL", "TANGLOSU.OVL")
 DATA_FILES = ("TANGLO.HLP", "TANGLO-S.HLP", "TANGLO.TGR", "TANGLO.TNG", "TANGLO.MGR",
@@ -739,6 +741,7 @@ class Visit:
         self._own_fds += [self._pidfd, self._wake_read, self._wake_write]
         self._reader = threading.Thread(target=self._read_loop, daemon=True)
         self._reader.start()
+        transcripts.started(self)
 
     # -- collecting ---------------------------------------------------------------------------
 
@@ -1114,6 +1117,7 @@ class Visit:
                 pass
         self._wake()
         self._reader.join(5)
+        transcripts.closing(self)
         if self._caller is not None:
             self._close_caller(self._caller)
             self._caller = None
@@ -1158,6 +1162,8 @@ def make_seed_game(root: Path, installed: Path) -> Path:
     (its clock twenty times faster when libfaketime is there and reaches the programs); returns
     root. The tests and the benchmarks all make their seed game here."""
     game = GameDir(root, installed)
+    if transcripts.SEED_GAME is not None:
+        return transcripts.copy_seed_game(root)
     game.write_pat()
     game.write_node(1)
     sped_up = faketime_library() and not linked_statically(installed / "TANGLO-M.OVL")
