@@ -32,6 +32,22 @@ struct FreshPlatform
     FreshPlatform& operator=(const FreshPlatform&) = delete;
 };
 
+// One case of a table begins as a test of its own does: on a fresh platform, with the fixture's
+// set-up (given as a function, since it is the fixture's own) run again on it.
+class FreshCase
+{
+  public:
+    template <class SetUpFunction> explicit FreshCase(SetUpFunction setUp)
+    {
+        setUp();
+    }
+    FreshCase(const FreshCase&) = delete;
+    FreshCase& operator=(const FreshCase&) = delete;
+
+  private:
+    FreshPlatform Platform;
+};
+
 // Files, keyed by the DOS path made absolute against the current directory, upper case,
 // with "\" separators ("C:\GAME\_TANGLO.PAT").
 void SetCurrentDirectory(std::string_view dosDirectory);

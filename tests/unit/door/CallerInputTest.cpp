@@ -272,8 +272,7 @@ TEST_F(CallerInputTest, LoneEscapeCountsAfterHalfASecondWhateverTheWallClockDoes
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         const double start = SteadySeconds();
         fake::TypeCallerBytes("\x1b");
         StepWallClockAtNextWait(step);
@@ -407,8 +406,7 @@ TEST_F(CallerInputTest, WallClockStepMovesNoDeadline)
             for (const bool typing : {true, false}) {
                 SCOPED_TRACE(std::string(place.name) + ", step of " + std::to_string(step) +
                              (typing ? " s, a key comes" : " s, no key"));
-                const fake::FreshPlatform platform;
-                SetUp();
+                const fake::FreshCase fresh([this] { SetUp(); });
                 // A player file for the monthly reset of the way out after a step into another
                 // month.
                 fake::PutFile("C:\\GAME\\_TANGLO.PLA", std::string(8700, '\0'));

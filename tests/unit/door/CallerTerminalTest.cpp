@@ -55,8 +55,7 @@ TEST_F(CallerTerminalTest, AnsiCallersTerminalIsAskedOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.terminal);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         for (const std::string& part : c.answer) {
             fake::TypeCallerBytes(part);
         }
@@ -86,8 +85,7 @@ TEST_F(CallerTerminalTest, NoAnswerWaitsTwoSecondsWhateverTheWallClockDoes)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         const double start = SteadySeconds();
         StepWallClockAtNextWait(step);
         ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
@@ -143,8 +141,7 @@ TEST_F(CallerTerminalTest, SettingChoosesWithoutAsking)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.setting);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::SetEnvironment("TANGLO_CHARSET1", std::string(c.setting));
         if (!c.ansi) {
             UsePlainColours(Run.Output);

@@ -76,8 +76,7 @@ TEST_F(DoorEventsTest, HangupIsACarrierLoss)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::RaiseHangupSignal();
         EXPECT_THROW(c.step(Run), CarrierDropped);
     }

@@ -79,8 +79,7 @@ TEST_F(DoorLogTest, EveryWayOutLogsOneEndWithItsReason)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         RunToTheEnd(c.Start);
         const std::vector<std::string> lines = fake::TakeLoggedLines();
         ASSERT_EQ(lines.size(), 1u);

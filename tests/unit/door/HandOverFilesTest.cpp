@@ -105,8 +105,7 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
                  {"zero-filled for longer than a lock", std::string(5000, '\0') + "ANN"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
         }
@@ -155,8 +154,7 @@ TEST_F(HandOverFilesTest, StaleLockChangingWhileSetAsideIsSettledOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::PutFile(LockPath, "Z");
         fake::BeforeNextRename(c.Meanwhile);
         EXPECT_EQ(CheckLock(), c.Enters ? std::nullopt : std::optional<int>(0));
@@ -261,8 +259,7 @@ TEST_F(HandOverFilesTest, LockChangingUnderTheCheckNeverEndsInAnError)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
         }
@@ -318,8 +315,7 @@ TEST_F(HandOverFilesTest, LockOfAnotherNodeTurnsTheCallerAway)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::PutFile(LockPath, c.Lock);
         const double sleptBefore = fake::SecondsSlept();
         EXPECT_EQ(CheckLock(), 0);
@@ -361,8 +357,7 @@ TEST_F(HandOverFilesTest, TurnThatDoesNotEndIsWaitedForAFewSecondsOnly)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         SetCarrierWatch(2);
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
@@ -414,8 +409,7 @@ TEST_F(HandOverFilesTest, HangupWhileWaitingForTheTurnEndsTheVisit)
                  {"SIGHUP or SIGTERM", fake::RaiseHangupSignal}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         SetCarrierWatch(2);
         fake::TakeDirectoryTurnElsewhere(-1);
         fake::AdvanceClock(0);
@@ -449,8 +443,7 @@ TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::PutFile(LockPath, c.Lock);
         fake::HoldFileElsewhere(LockPath, c.Held);
         const std::optional<int> ended = CheckLock();
@@ -521,8 +514,7 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
     const std::string inUse = "TANGLO is currently in use by ";
     for (const HostileName& name : HostileNames) {
         SCOPED_TRACE(name.Kind);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         UsePlainColours(Run.Output);
         fake::PutFile(LockPath, name.Stored + "\r\n1\r\n");
         EXPECT_EQ(CheckLock(), 0);
@@ -544,8 +536,7 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
     };
     for (const auto& c : Nodes) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         UsePlainColours(Run.Output);
         fake::PutFile(LockPath, c.Lock);
         EXPECT_EQ(CheckLock(), 0);
@@ -585,16 +576,14 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         Run.HoldsLock = c.Holds;
         fake::PutFile(LockPath, c.Lock);
         RemoveGameLock(Run);
         EXPECT_EQ(fake::GetFile(LockPath).has_value(), !c.Removed);
         EXPECT_FALSE(Run.HoldsLock);
     }
-    const fake::FreshPlatform platform;
-    SetUp();
+    const fake::FreshCase fresh([this] { SetUp(); });
     Run.HoldsLock = true;
     RemoveGameLock(Run);
     EXPECT_FALSE(fake::GetFile(LockPath).has_value());
@@ -629,8 +618,7 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
                  {-2147483647 - 1, "-2147483648 "}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.ScoreLine);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         Run.Visit.VisitEndTime = 45000.25;
         Run.Player = {"DOE, JOHN", c.Score, 3, 3};
         Run.Visit.GraphicsMode = "NG";
@@ -662,8 +650,7 @@ TEST_F(HandOverFilesTest, TimeLeftGoesOverUnchangedAfterAWallClockStep)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         Run.Visit.VisitEndTime = VisitNow(Run.Visit) + 1800;
         Run.Player = {"JOHN DOE", 5, 3, 3};
         Run.Visit.GraphicsMode = "NG";

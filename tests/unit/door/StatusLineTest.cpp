@@ -126,8 +126,7 @@ TEST_F(StatusLineTest, MinutesKeysHaveNoLimits)
     EXPECT_THROW(WriteLine(Run, "NEXT"), ProgramEnd);
     EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
 
-    const fake::FreshPlatform platform;
-    SetUp();
+    const fake::FreshCase fresh([this] { SetUp(); });
     SecondsLeft(9600);
     DrawStatusLine(Run);
     EXPECT_EQ(RowFrom(24, 66, 4), " 160");
@@ -177,8 +176,7 @@ TEST_F(StatusLineTest, WallClockStepMovesNeitherTheMinutesNorTheLimit)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         // A player file for the monthly reset of the way out after a step into another month.
         fake::PutFile("C:\\GAME\\_TANGLO.PLA", std::string(8700, '\0'));
         SecondsLeft(600);
@@ -203,8 +201,7 @@ TEST_F(StatusLineTest, TimeIsKeptAcrossMidnight)
     // The midnights of 2038-01-19 and after: past the end of a 32-bit clock.
     for (const char* date : {"01-15-1995", "01-18-2038", "01-19-2038", "06-15-2040"}) {
         SCOPED_TRACE(date);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         // The game's scores are of this month already: the way out makes no monthly reset.
         Run.Game.Dates.LastSaveDate = date;
         fake::SetClock(date, 86400 - 60);

@@ -43,7 +43,9 @@ class VisitStartTest : public ::testing::Test
 
     void SetUp() override
     {
+        Run = GameRun{};
         RegisterGameWork(Run);
+        Config = NodeConfig{};
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
         Config.BbsName = "MY BBS";
@@ -124,9 +126,7 @@ TEST_F(VisitStartTest, NodeNumberOfTheDropFileIsAWholeNumber)
                  {"-99999999999999999999", INT_MIN}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Line);
-        const fake::FreshPlatform platform;
-        Run = GameRun{};
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         Line(4) = c.Line;
         Start();
         EXPECT_EQ(Run.Visit.NodeNumber, c.Node);
@@ -139,9 +139,7 @@ TEST_F(VisitStartTest, OnlyAPositiveFirstArgumentContinuesAVisit)
 {
     for (const char* argument : {"0", "-1"}) {
         SCOPED_TRACE(argument);
-        const fake::FreshPlatform platform;
-        Run = GameRun{};
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         Start({argument, "_TANGLO.C01"});
         EXPECT_FALSE(Run.Visit.IsReturning);
         EXPECT_GT(MinutesLeft(Run.Visit), 50);
@@ -159,10 +157,7 @@ TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
                  {"_tanglo.c3", "_tanglo.c03"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         Config.BbsName = std::string("BBS OF ") + c.FileName;
         WriteNodeFiles(c.FileName);
         StartVisit(Run, {"0", c.Argument});
@@ -192,10 +187,7 @@ TEST_F(VisitStartTest, DropFileAfterTheNodeFileNameTakesThePlaceOfTheStoredOne)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         WriteNodeFiles();
         fake::PutFile("C:\\BBS\\DOOR.SYS", CrLfLines(DropLines));
         Line(10) = "the one of the visit";
@@ -227,10 +219,7 @@ TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.SecondsLine) + " / " + c.MinutesLine);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         Line(18) = c.SecondsLine;
         Line(19) = c.MinutesLine;
         Start();
@@ -254,10 +243,7 @@ TEST_F(VisitStartTest, OnlyNgGivesPlainText)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.GraphicsLine);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         Line(20) = c.GraphicsLine;
         Start();
         EXPECT_EQ(Run.Visit.GraphicsMode, c.Mode);
@@ -293,10 +279,7 @@ TEST_F(VisitStartTest, PortOpensWithTheDropFileAndNodeSettings)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         Line(1) = c.PortLine;
         Line(2) = c.RateLine;
         Line(3) = c.BitsLine;
@@ -321,10 +304,7 @@ TEST_F(VisitStartTest, PortZeroRunsLocallyWithTheNodeNameAndTime)
 {
     for (const char* portLine : {"COM0:", "COM0"}) {
         SCOPED_TRACE(portLine);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         Line(1) = portLine;
         Start();
         EXPECT_TRUE(Run.Visit.LocalMode);
@@ -352,10 +332,7 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     } Cases[] = {{2, "JANE ROE"}, {14, "JANE ROE"}, {114, "JANE ROE"}, {1, "JOHN DOE"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.TypeCode);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         Config.BbsTypeCode = c.TypeCode;
         fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\njane roe\r\n");
         Start();
@@ -373,10 +350,7 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
         SCOPED_TRACE(c.Kind);
         for (const std::int16_t typeCode : {1, 14}) {
             SCOPED_TRACE(typeCode);
-            const fake::FreshPlatform platform;
-            SetUp();
-            Run = GameRun{};
-            RegisterGameWork(Run);
+            const fake::FreshCase fresh([this] { SetUp(); });
             Config.BbsTypeCode = typeCode;
             Config.BbsName = c.Stored;
             Config.SysopFirstName = c.Stored;
@@ -393,10 +367,7 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
             EXPECT_EQ(Run.Visit.BaudRate, 2400);
         }
     }
-    fake::ResetPlatform();
-    SetUp();
-    Run = GameRun{};
-    RegisterGameWork(Run);
+    const fake::FreshCase fresh([this] { SetUp(); });
     Run.Visit.GameDir = "C:\\GAME\\";
     fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*EVE\x1b[2J\r\n");
     StartVisit(Run, {});
@@ -428,11 +399,7 @@ TEST_F(VisitStartTest, LocalModes)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Arguments[1]);
-        const fake::FreshPlatform platform;
-        fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
-        fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         StartVisit(Run, c.Arguments);
         const VisitState& visit = Run.Visit;
         EXPECT_EQ(visit.CallerName, c.Caller);
@@ -473,10 +440,7 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
     // left are counted without overflow (a huge end once came out a huge negative number).
     for (const char* endLine : {" 1E+30 ", " 46d800 ", " 3.402823E+38 ", "-3.402823E+38 "}) {
         SCOPED_TRACE(endLine);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::SetClock("01-15-1995", 600);
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + endLine +
                                                    "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
@@ -504,10 +468,7 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         if (std::string(c.Name) == "begun before midnight") {
             fake::SetClock("01-15-1995", 600);
         }
@@ -541,10 +502,7 @@ TEST_F(VisitStartTest, ContinuedVisitTakesOnlyARecordNumberOfThePlayerFile)
                  {" 1 ", 0}, {" 0 ", 0},     {"-7 ", 0}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.RecordLine);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::PutFile("C:\\GAME\\_TANGLO.TMP",
                       std::string("_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n") + c.RecordLine +
                           "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
@@ -568,10 +526,7 @@ TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
                                                "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
         if (c.Lock) {
@@ -596,10 +551,7 @@ TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        const fake::FreshCase fresh([this] { SetUp(); });
         if (c.VisitFile) {
             fake::PutFile("C:\\GAME\\_TANGLO.TMP", *c.VisitFile);
         }
@@ -680,8 +632,7 @@ TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshPlatform platform;
-        SetUp();
+        const fake::FreshCase fresh([this] { SetUp(); });
         WriteNodeFiles();
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
                                                "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");

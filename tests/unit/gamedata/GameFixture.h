@@ -49,18 +49,11 @@ class GameFixture : public ::testing::Test
   protected:
     // One case of a table gets what a test of its own gets when it declares one of these at its
     // top: a fresh platform and the test's fixture set up on it again.
-    class FreshVisit
+    class FreshVisit : public fake::FreshCase
     {
       public:
-        explicit FreshVisit(GameFixture& fixture)
-        {
-            fixture.SetUp();
-        }
-        FreshVisit(const FreshVisit&) = delete;
-        FreshVisit& operator=(const FreshVisit&) = delete;
-
-      private:
-        fake::FreshPlatform Platform;
+        explicit FreshVisit(GameFixture& fixture) : FreshCase([&fixture] { fixture.SetUp(); })
+        {}
     };
 
     void SetUp() override
