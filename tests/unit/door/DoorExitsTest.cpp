@@ -314,20 +314,6 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
     }
 }
 
-int RunProgram(void (*continueVisit)(GameRun& run))
-{
-    std::vector<std::string> arguments = {"TANGLO-M.OVL", "0", "_TANGLO.C02"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    GameRun run;
-    RegisterGameWork(run);
-    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
-                          [&run, continueVisit] { continueVisit(run); });
-}
-
 TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
 {
     const struct
@@ -360,7 +346,7 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
         const fake::FreshPlatform platform;
         PutNodeVisitFiles();
         fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
-        EXPECT_EQ(RunProgram(c.ContinueVisit), c.Status);
+        EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"}, c.ContinueVisit), c.Status);
         EXPECT_NE(ScreenText().find(c.Screen), std::string::npos) << ScreenText();
         EXPECT_FALSE(fake::PortOpenNow());
     }
@@ -376,7 +362,7 @@ TEST_F(DoorExitsTest, GameDirectoryThatCannotBeWrittenIsNamedToTheSysop)
     PutNodeVisitFiles();
     fake::SetDirectoryWriteNotice(notice);
     fake::FailWritesWith(70);
-    EXPECT_EQ(RunProgram([](GameRun& run) { CheckGameLock(run); }), 1);
+    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"}, [](GameRun& run) { CheckGameLock(run); }), 1);
     const std::string sent = fake::TakeSentBytes();
     EXPECT_NE(sent.find("Fatal Error: 70 in TANGLO - Please notify SYSOP"), std::string::npos)
         << sent;
@@ -391,10 +377,11 @@ TEST_F(DoorExitsTest, EntryFreesTheLockItTook)
 {
     const fake::FreshPlatform platform;
     PutNodeVisitFiles();
-    EXPECT_EQ(RunProgram([](GameRun& run) {
-                  CheckGameLock(run);
-                  throw CarrierDropped{};
-              }),
+    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"},
+                             [](GameRun& run) {
+                                 CheckGameLock(run);
+                                 throw CarrierDropped{};
+                             }),
               0);
     EXPECT_FALSE(LockLeft());
 }

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "door/CallerOutput.h"
+#include "door/DoorEntry.h"
 #include "door/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/GameWork.h"
@@ -149,6 +151,23 @@ inline void StepWallClockAtNextWait(double seconds)
             fake::StepWallClock(seconds);
         }
     });
+}
+
+// The game program run through the door's entry as TANGLO-M.OVL runs it: on the arguments after
+// the program's name, with the game's work registered, continueVisit standing for the rest of the
+// program. Returns the exit status.
+inline int RunGameProgram(std::vector<std::string> arguments, void (*continueVisit)(GameRun& run))
+{
+    arguments.insert(arguments.begin(), "TANGLO-M.OVL");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    GameRun run;
+    RegisterGameWork(run);
+    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
+                          [&run, continueVisit] { continueVisit(run); });
 }
 
 // A node visit ready to start: hand-over files, node 2's configuration and its drop file.

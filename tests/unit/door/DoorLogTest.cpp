@@ -112,15 +112,8 @@ TEST_F(DoorLogTest, EventsAndStartCarryTheNodeAndTheCallersNameCleaned)
 TEST_F(DoorLogTest, AFatalErrorLogsItsNumberAndFileAfterTheStart)
 {
     PutNodeVisitFiles();
-    std::vector<std::string> arguments = {"TANGLO-M.OVL", "0", "_TANGLO.C02"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    GameRun run;
-    RegisterGameWork(run);
-    EXPECT_EQ(RunDoorProgram(static_cast<int>(argv.size()), argv.data(), run,
-                             [] {
+    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"},
+                             [](GameRun&) {
                                  throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
                              }),
               1);

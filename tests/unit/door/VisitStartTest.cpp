@@ -565,21 +565,6 @@ TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
     }
 }
 
-// The program's entry over the fake platform, with the given arguments after the name.
-int RunProgram(std::vector<std::string> arguments, void (*continueVisit)(GameRun& run))
-{
-    arguments.insert(arguments.begin(), "TANGLO-M.OVL");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    GameRun run;
-    RegisterGameWork(run);
-    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
-                          [&run, continueVisit] { continueVisit(run); });
-}
-
 TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)
 {
     const struct
@@ -608,7 +593,7 @@ TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)
         }
         static bool continued;
         continued = false;
-        EXPECT_EQ(RunProgram({}, [](GameRun&) { continued = true; }), 2);
+        EXPECT_EQ(RunGameProgram({}, [](GameRun&) { continued = true; }), 2);
         EXPECT_FALSE(continued);
         EXPECT_NE(ScreenText().find(c.Notice), std::string::npos) << ScreenText();
     }
@@ -642,8 +627,8 @@ TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
         fake::RefusePort(reason);
         static bool continued;
         continued = false;
-        EXPECT_EQ(RunProgram({c.IsReturning, "_TANGLO.C01"}, [](GameRun&) { continued = true; }),
-                  2);
+        EXPECT_EQ(
+            RunGameProgram({c.IsReturning, "_TANGLO.C01"}, [](GameRun&) { continued = true; }), 2);
         EXPECT_FALSE(continued);
         EXPECT_NE(ScreenText().find("TANGLO: cannot open " + reason), std::string::npos)
             << ScreenText();
@@ -657,7 +642,7 @@ TEST_F(VisitStartTest, MissingDropFileEndsWithTheFatalErrorLegibly)
     fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "ANN\r\n1\r\n");
     Config.DropFilePath = "C:\\BBS\\NOWHERE\\DOOR.SYS";
     fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(Config));
-    EXPECT_EQ(RunProgram({"0", "_TANGLO.C01"}, [](GameRun&) {}), 1);
+    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C01"}, [](GameRun&) {}), 1);
     const std::string screen = ScreenText();
     const auto at = screen.find("Fatal Error: 53 in TANGLO - Please notify SYSOP");
     ASSERT_NE(at, std::string::npos) << screen;
