@@ -47,20 +47,8 @@ def test_release_archive_unpacked_into_an_empty_directory_plays_a_visit(release_
                           capture_output=True, text=True)
     assert made.returncode == 0, made.stderr
     archive = Path(made.stdout.splitlines()[-1])
-    top = f"tanglo-{VERSION[1:]}"
-    assert archive.name == f"{top}-linux-x86_64.tar.gz"
-    with tarfile.open(archive) as packed:
-        names = {member.name for member in packed.getmembers()}
-    assert names == archive_names(top)
-
-    srv = tmp_path / "srv"
-    srv.mkdir()
-    subprocess.run(["tar", "-xzf", str(archive), "-C", str(srv)], check=True)
-    game = GameDir(srv / top)
-    for program in PROGRAMS:
-        assert os.access(game.path / program, os.X_OK), program
-        assert linked_statically(game.path / program), f"{program} loads shared libraries"
-    assert game.read("TANGLO.HLP") == (ROOT / "data" / "TANGLO.HLP").read_bytes()
+    assert archive.name == f"{TOP}-linux-x86_64.tar.gz"
+    game, _ = unpack(archive, tmp_path / "srv")
 
     game.write_pat()
     game.write_node(1)
@@ -133,26 +121,34 @@ def why_foreign_programs_cannot_run(machine: str) -> str | None:
     return None
 
 
-def unpacked(release_dir: Path, machine: str, into: Path) -> GameDir:
-    archive = release_dir / f"{TOP}-linux-{machine}.tar.gz"
-    assert archive.exists(), f"{archive} was not made"
+def unpack(archive: Path, into: Path) -> tuple[GameDir, list[tarfile.TarInfo]]:
+    """The archive's members, and the archive unpacked into the empty directory `into`: the
+    game directory, whose programs are executable and static."""
     with tarfile.open(archive) as packed:
         members = packed.getmembers()
     assert {member.name for member in members} == archive_names(TOP)
-    assert all(member.uid == 0 and member.gid == 0 for member in members)
     into.mkdir()
     subprocess.run(["tar", "-xzf", str(archive), "-C", str(into)], check=True)
     game = GameDir(into / TOP)
     for program in PROGRAMS:
         assert os.access(game.path / program, os.X_OK), program
         assert linked_statically(game.path / program), f"{program} loads shared libraries"
+    assert game.read("TANGLO.HLP") == (ROOT / "data" / "TANGLO.HLP").read_bytes()
+    return game, members
+
+
+def unpacked(release_dir: Path, machine: str, into: Path) -> GameDir:
+    archive = release_dir / f"{TOP}-linux-{machine}.tar.gz"
+    assert archive.exists(), f"{archive} was not made"
+    game, members = unpack(archive, into)
+    assert all(member.uid == 0 and member.gid == 0 for member in members)
+    for program in PROGRAMS:
         described = subprocess.run(["readelf", "-h", str(game.path / program)],
                                    capture_output=True, text=True, check=True).stdout
         assert {"x86_64": "X86-64", "aarch64": "AArch64", "armhf": "ARM"}[machine] in described
         assert "debug_info" not in subprocess.run(
             ["readelf", "-S", "-W", str(game.path / program)], capture_output=True, text=True,
             check=True).stdout, f"{program} is not stripped"
-    assert game.read("TANGLO.HLP") == (ROOT / "data" / "TANGLO.HLP").read_bytes()
     return game
 
 
