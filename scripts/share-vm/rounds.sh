@@ -1,0 +1,17 @@
+#!/bin/bash
+# A job for run.sh: the rounds of bench/share_rounds.py over one kind of share in the VM, once
+# for each set of mount options. Passed in (VM_PASS): SHARE_KIND (nfs or cifs), SHARE_SETS
+# (option sets separated by "|", "defaults" for none), ROUNDS, STARTS, TANGLO_INSTALLED (the
+# programs installed beforehand, so that a build on the host meanwhile changes nothing here).
+set -u
+status=0
+IFS='|' read -ra sets <<< "$SHARE_SETS"
+for set in "${sets[@]}"; do
+  options=$set; [ "$options" = defaults ] && options=
+  echo "=== $SHARE_KIND $set"
+  $SHARE_VM/setup.sh "$SHARE_KIND" "$options" > /tmp/setup.log 2>&1 || { cat /tmp/setup.log; exit 1; }
+  grep -E " /mnt/A " /tmp/setup.log
+  /usr/bin/python3 bench/share_rounds.py mounted --server /srv/tanglo --mounts /mnt/A,/mnt/B \
+    --label "$SHARE_KIND $set" --rounds "$ROUNDS" --starts "$STARTS" || status=1
+done
+exit $status
