@@ -56,8 +56,14 @@ std::string ReadVersionFile(const std::string& gameDir)
 
 void WriteStartFile(const std::string& gameDir, bool returning, const std::string& startParam)
 {
-    WriteTextFile(gameDir + std::string(StartFileName), {returning ? "1" : "0", startParam},
-                  FileLife::OneVisit);
+    // A start of the node that started last writes the same values: on a network share a
+    // rename over a file that another program reads that moment fails or leaves the old file
+    // behind under a hidden name, so what is already there stays.
+    const std::string path = gameDir + std::string(StartFileName);
+    const std::string bytes = JoinTextLines({returning ? "1" : "0", startParam});
+    if (!FileHoldsBytes(path, bytes)) {
+        WriteFileBytes(path, bytes, FileLife::OneVisit);
+    }
 }
 
 StartValues ReadStartFile(const std::string& gameDir)

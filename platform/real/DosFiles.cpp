@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/TextLines.h"
@@ -35,10 +36,19 @@ constexpr std::string_view TemporaryPattern = ".tanglo-XXXXXX";
 
 // How old an unlocked temporary must be, by the file system's own clock, before it counts as
 // left behind. Where locks reach every program (a local disk, NFS with its lock manager, SMB) a
-// writer's lock protects its temporary, and this age only covers the moment between the
-// temporary's creation and its lock. On a share whose locks stay on one machine (NFS mounted
-// without locking, sshfs) the age is the whole protection: a writer needs milliseconds.
+// writer's lock protects its temporary while it is written, and this age only covers the
+// moments before its lock and between its close and its new name. On a share whose locks stay
+// on one machine (NFS mounted without locking, sshfs) the age is the whole protection: a writer
+// needs milliseconds.
 constexpr time_t LeftoverAgeSeconds = 60;
+
+// How long a replace waits for a file that other programs have open a moment (on a network
+// share, see InUseForAMoment): longer than an SMB client keeps a closed file's handle (a second
+// by default), far under the bound of a start's turn at the game lock. The pause between tries
+// doubles from the first to the longest.
+constexpr double ReplaceInUseSeconds = 3;
+constexpr double FirstReplacePause = 0.002;
+constexpr double LongestReplacePause = 0.1;
 
 // The descriptor of HoldFile's hold; -1 when nothing is held.
 int HeldDescriptor = -1;
@@ -78,11 +88,13 @@ bool ForcedToDisk(FileLife life);
 void ForceToDisk(int fd, const std::string& path);
 void ForceDirectoryToDisk(const std::string& path);
 void MarkBeingWritten(int fd);
-int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                       std::string& name);
+void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                        std::string& name);
 std::string ReadUpTo(int fd, long maxLength, const std::string& path);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path);
 bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life);
+bool InUseForAMoment(int failure, const std::string& temporary);
+int RenameOverFileInUse(const std::string& temporary, const std::string& path);
 bool IsTemporaryName(std::string_view name);
 bool FileSystemNow(const std::string& directory, time_t& now);
 void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
@@ -403,10 +415,14 @@ void MarkBeingWritten(int fd)
 }
 
 // Creates a temporary file beside path holding the bytes (forced to the disk for game data),
-// marked as being written while its descriptor, which is returned, stays open; name is set to
-// its path.
-int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                       std::string& name)
+// marked as being written until it is closed, before this returns; name is set to its path.
+// It is closed before it gets its name. A file that a program of this machine has open when
+// another program renames a file over it stays on a network share under a hidden name (NFS's
+// .nfs..., FUSE's .fuse_hidden...) until the last close, and an SMB server refuses to replace
+// a file that is open at all; and the close is where NFS and SMB clients send the bytes to the
+// server, so that a program on another machine never finds the name before the bytes.
+void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                        std::string& name)
 {
     name = JoinPath(ParentOf(path), std::string(TemporaryPattern));
     const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -429,7 +445,13 @@ int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife
         close(fd);
         throw;
     }
-    return fd;
+    // A network share reports here a write that its server refused (an interrupted close has
+    // closed the file all the same).
+    if (close(fd) != 0 && errno != EINTR) {
+        const int failure = errno;
+        unlink(name.c_str());
+        RaiseFileError(failure, path);
+    }
 }
 
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path)
@@ -456,6 +478,39 @@ bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, Fil
         ForceDirectoryToDisk(path);
     }
     return true;
+}
+
+// Whether a rename of the temporary over a file failed only because another program had that
+// file open at the moment, on a network share: an SMB server refuses to replace a file that is
+// open (EACCES; a client keeps a handle open for a moment after its program closed the file),
+// and an NFS client first moves aside a file that a program of its own has open, which fails
+// (ETXTBSY, EBUSY, or ENOENT with the temporary still there) when a program of another machine
+// replaced the file in that moment.
+bool InUseForAMoment(int failure, const std::string& temporary)
+{
+    struct stat info
+    {};
+    return failure == EACCES || failure == ETXTBSY || failure == EBUSY ||
+           (failure == ENOENT && lstat(temporary.c_str(), &info) == 0);
+}
+
+// Renames the temporary over the file; 0, or the error. A rename that fails because the file
+// is in use for a moment is tried again after pauses that double, for a bounded while: readers
+// hold the file for a moment only.
+int RenameOverFileInUse(const std::string& temporary, const std::string& path)
+{
+    const double deadline = SteadySeconds() + ReplaceInUseSeconds;
+    double pause = FirstReplacePause;
+    while (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int failure = errno;
+        const double now = SteadySeconds();
+        if (!InUseForAMoment(failure, temporary) || now >= deadline) {
+            return failure;
+        }
+        SleepSeconds(std::min(pause, deadline - now));
+        pause = std::min(2 * pause, LongestReplacePause);
+    }
+    return 0;
 }
 
 bool IsTemporaryName(std::string_view name)
@@ -659,7 +714,7 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    const OpenFile file(WriteTemporaryFile(path, JoinTextLines(lines), life, temporary));
+    WriteTemporaryFile(path, JoinTextLines(lines), life, temporary);
     const int linked = link(temporary.c_str(), path.c_str());
     const int failure = errno;
     unlink(temporary.c_str());
@@ -682,9 +737,9 @@ void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife l
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    const OpenFile file(WriteTemporaryFile(path, bytes, life, temporary));
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int failure = errno;
+    WriteTemporaryFile(path, bytes, life, temporary);
+    const int failure = RenameOverFileInUse(temporary, path);
+    if (failure != 0) {
         unlink(temporary.c_str());
         RaiseFileError(failure, path);
     }

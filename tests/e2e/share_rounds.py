@@ -200,7 +200,11 @@ def run_rounds(board: Board, rounds: int, progress=None) -> Tally:
     tally = Tally()
     started = time.monotonic()
     for r in range(rounds):
+        known = len(tally.failures) + len(tally.late)
         race_round(board, tally, r)
+        if progress:
+            for line in (tally.failures + tally.late)[known:]:
+                progress(f"  {line}")
         if progress and (r + 1) % 10 == 0:
             progress(f"  {r + 1} rounds: {tally.summary()}")
     tally.seconds = time.monotonic() - started
