@@ -26,7 +26,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from share_mounts import NetworkShare, make_board, missing_tools  # noqa: E402
-from share_rounds import board_on, run_rounds, start_times  # noqa: E402
+from share_rounds import board_on, run_rounds, short_reads, start_times  # noqa: E402
 from tanglo_harness import make_seed_game, scratch_game_install  # noqa: E402
 
 
@@ -53,6 +53,9 @@ def figures(label: str, times: list[float]) -> float:
 def run(server_dir: Path, mounts: dict[str, Path], installed: Path, seed: Path, root: Path,
         options) -> bool:
     board = board_on(server_dir, mounts, installed, seed)
+    short = short_reads(board, 100)
+    print(f"{options.label}: a file replaced on A with a longer one read cut short on B: {short} "
+          f"of 100", flush=True)
     tally = run_rounds(board, options.rounds, lambda text: print(text, flush=True))
     print(f"{options.label}: {tally.summary()}", flush=True)
     for line in (tally.failures + tally.late + tally.log_torn)[:20]:
@@ -64,7 +67,7 @@ def run(server_dir: Path, mounts: dict[str, Path], installed: Path, seed: Path, 
                                                                         options.starts))
         print(f"{options.label}: start on the share {there / here:.1f}x the local directory",
               flush=True)
-    return tally.clean()
+    return tally.clean() and short == 0
 
 
 def main():

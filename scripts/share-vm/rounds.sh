@@ -5,6 +5,13 @@
 # programs installed beforehand, so that a build on the host meanwhile changes nothing here).
 set -u
 status=0
+# Every 20 s, the programs that run and where each waits, for a round that hangs.
+( while sleep 20; do
+    { date +%T; ps -eo pid,stat,etimes,wchan:32,args | grep -E "TANGLO|python3 bench" | grep -v grep
+      /usr/bin/python3 $SHARE_VM/waits.py
+      [ "$SHARE_KIND" = cifs ] && smbstatus -s /run/samba/smb.conf -L 2>/dev/null | grep -v "^$" | tail -n 30
+    } >> /vmout/ps.log 2>&1
+  done ) &
 IFS='|' read -ra sets <<< "$SHARE_SETS"
 for set in "${sets[@]}"; do
   options=$set; [ "$options" = defaults ] && options=

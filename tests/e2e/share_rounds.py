@@ -213,6 +213,26 @@ def run_rounds(board: Board, rounds: int, progress=None) -> Tally:
     return tally
 
 
+def short_reads(board: Board, tries: int) -> int:
+    """How often B reads a file cut short that A has just replaced (by a rename, as the game
+    replaces its data files) with a longer one, when B looked at the file a moment before."""
+    a, b = board.machines["A"], board.machines["B"]
+    short = 0
+    for i in range(tries):
+        name = f"PROBE{i % 10}.TXT"
+        a.write(name + ".NEW", b"A")
+        (a.path / (name + ".NEW")).rename(a.path / name)
+        (b.path / name).stat()
+        longer = b"ANN SMITH\r\n12\r\n" * (1 + i % 3)
+        a.write(name + ".NEW", longer)
+        (a.path / (name + ".NEW")).rename(a.path / name)
+        if b.read(name) != longer:
+            short += 1
+    for i in range(min(tries, 10)):
+        a.remove(f"PROBE{i}.TXT")
+    return short
+
+
 def start_times(game: GameDir, starts: int) -> list[float]:
     """Seconds from node 1's start through the launcher to its main menu, one start at a time
     (the caller quits at once)."""

@@ -424,7 +424,8 @@ TEST_F(HandOverFilesTest, HangupWhileWaitingForTheTurnEndsTheVisit)
 
 // A program that goes on after its caller hung up (where the BBS never ends it) still holds
 // its lock: a later start on the same node is told the game is in use; a lock whose program has
-// ended is taken as before.
+// ended is taken as before. Where the hold cannot be seen (the lock seen through another mount
+// than the holder's), the lock's mark of its program, still running on this machine, tells.
 TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
 {
     const struct
@@ -432,20 +433,28 @@ TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
         const char* Name;
         const char* Lock;
         bool Held;
+        bool MarkedRunning;
         const char* Notice; // nullptr: the caller enters
     } Cases[] = {
-        {"earlier caller, program running", "ANN SMITH\r\n2\r\n", true,
+        {"earlier caller, program running", "ANN SMITH\r\n2\r\n", true, false,
          "in use by ANN SMITH on Node #2"},
-        {"same caller calling again, program running", "JOHN DOE\r\n2\r\n", true,
+        {"same caller calling again, program running", "JOHN DOE\r\n2\r\n", true, false,
          "in use by JOHN DOE on Node #2"},
-        {"earlier caller, program ended", "ANN SMITH\r\n2\r\n", false, nullptr},
-        {"same caller, program ended", "JOHN DOE\r\n2\r\n", false, nullptr},
+        {"earlier caller, program ended", "ANN SMITH\r\n2\r\n", false, false, nullptr},
+        {"same caller, program ended", "JOHN DOE\r\n2\r\n", false, false, nullptr},
+        {"earlier caller, hold unseen, marked program running", "ANN SMITH\r\n2\r\nbbs1 47 9\r\n",
+         false, true, "in use by ANN SMITH on Node #2"},
+        {"same caller, hold unseen, marked program running", "JOHN DOE\r\n2\r\nbbs1 47 9\r\n",
+         false, true, "in use by JOHN DOE on Node #2"},
+        {"earlier caller, marked program ended", "ANN SMITH\r\n2\r\nbbs1 47 9\r\n", false,
+         false, nullptr},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         const fake::FreshCase fresh([this] { SetUp(); });
         fake::PutFile(LockPath, c.Lock);
         fake::HoldFileElsewhere(LockPath, c.Held);
+        fake::SetMarkedProgramRunning("bbs1 47 9", c.MarkedRunning);
         const std::optional<int> ended = CheckLock();
         const std::string sent = Sent();
         if (c.Notice != nullptr) {
@@ -461,6 +470,14 @@ TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
             EXPECT_LE(fake::SecondsSlept(), MostSettling);
         }
     }
+}
+
+// The lock that a visit takes marks its program after the caller and the node.
+TEST_F(HandOverFilesTest, LockTakenMarksItsProgram)
+{
+    fake::SetProgramMark("bbs1 4711 9120345");
+    EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\nbbs1 4711 9120345\r\n");
 }
 
 // The visit holds its lock from the moment it takes it, through the hand-overs, until it leaves.
