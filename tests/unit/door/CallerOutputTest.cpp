@@ -1,5 +1,5 @@
 // What the caller's terminal receives and the sysop's screen shows for each kind of write.
-#include "door/CallerOutput.h"
+#include "door/terminal/CallerOutput.h"
 
 #include <functional>
 #include <string>

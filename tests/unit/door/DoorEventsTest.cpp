@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "door/CallerInput.h"
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorFixture.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerInput.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Failures.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
-#include "door/StatusLine.h"
+#include "door/terminal/StatusLine.h"
 #include "gamedata/GameWork.h"
 #include "gamedata/MonthlyReset.h"
 #include "gamedata/PlayerFile.h"
-#include "installer/NodeConfig.h"
 #include "platform/Failures.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 

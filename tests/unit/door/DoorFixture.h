@@ -9,16 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerOutput.h"
 #include "door/DoorEntry.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/GameWork.h"
-#include "installer/NodeConfig.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/ScreenModel.h"
 #include "platform/SerialPortKit.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 class DoorFixture : public ::testing::Test

@@ -5,20 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerInput.h"
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEntry.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerInput.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "gamedata/GameWork.h"
 #include "gamedata/MonthlyReset.h"
 #include "gamedata/PlayerFile.h"
-#include "installer/NodeConfig.h"
 #include "platform/Failures.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 

@@ -9,15 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerTerminal.h"
 #include "door/DoorExits.h"
 #include "door/DoorFixture.h"
 #include "door/HostileNames.h"
 #include "door/VisitStart.h"
+#include "door/terminal/CallerTerminal.h"
 #include "gamedata/GameWork.h"
-#include "installer/NodeConfig.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/FileHolds.h"
+#include "platform/FileWrites.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 

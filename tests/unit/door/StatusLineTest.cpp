@@ -1,12 +1,12 @@
 // The sysop's status bar, the minutes left, the minute keys and the time limit.
-#include "door/StatusLine.h"
+#include "door/terminal/StatusLine.h"
 
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
+#include "door/terminal/CallerOutput.h"
 #include "platform/Failures.h"
 
 namespace {

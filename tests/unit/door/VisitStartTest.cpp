@@ -12,14 +12,14 @@
 #include "door/DoorEntry.h"
 #include "door/DoorFixture.h"
 #include "door/HostileNames.h"
-#include "door/StatusLine.h"
+#include "door/terminal/StatusLine.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/GameWork.h"
-#include "installer/NodeConfig.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {

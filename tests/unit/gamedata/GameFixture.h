@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerOutput.h"
 #include "door/DoorFixture.h"
 #include "door/HostileNames.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRecords.h"
 #include "gamedata/NewGame.h"
 #include "gamedata/PlayerFile.h"
