@@ -67,12 +67,12 @@ TEST_F(DoorEventsTest, HangupIsACarrierLoss)
     const struct
     {
         const char* name;
-        void (*step)(GameRun&);
+        void (*step)(DoorRun&);
     } Cases[] = {
-        {"between steps", [](GameRun& run) { HandlePendingEvents(run); }},
-        {"at a line", [](GameRun& run) { WriteLine(run, "X"); }},
-        {"at a key wait", [](GameRun& run) { ReadKey(run, ""); }},
-        {"in a wait", [](GameRun& run) { WaitSeconds(run, 5); }},
+        {"between steps", [](DoorRun& run) { HandlePendingEvents(run); }},
+        {"at a line", [](DoorRun& run) { WriteLine(run, "X"); }},
+        {"at a key wait", [](DoorRun& run) { ReadKey(run, ""); }},
+        {"in a wait", [](DoorRun& run) { WaitSeconds(run, 5); }},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
