@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/DosFiles.h"
 #include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 #include "platform/TextLines.h"

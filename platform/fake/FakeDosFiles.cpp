@@ -273,9 +273,9 @@ std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLengt
 
 bool FileHoldsBytes(std::string_view dosPath, std::string_view bytes)
 {
-    const std::string key = AbsoluteKey(dosPath);
-    const auto found = Files.Files.find(key);
-    return found != Files.Files.end() && Files.NotPlainFiles.count(key) == 0 &&
+    const std::string key = fake::AbsoluteKey(dosPath);
+    const auto found = fake::Files.Files.find(key);
+    return found != fake::Files.Files.end() && fake::Files.NotPlainFiles.count(key) == 0 &&
            found->second == bytes;
 }
 
