@@ -8,9 +8,9 @@
 
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
-#include "platform/ProgramStart.h"
 #include "platform/FileHolds.h"
 #include "platform/FileWrites.h"
+#include "platform/ProgramStart.h"
 #include "platform/TextLines.h"
 
 namespace {

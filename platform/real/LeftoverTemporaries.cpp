@@ -86,7 +86,8 @@ void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const cha
     const OpenFile file(fd);
     struct stat info
     {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime > now - LeftoverAgeSeconds) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_mtime > now - LeftoverAgeSeconds) {
         return;
     }
     struct flock whole

@@ -446,8 +446,8 @@ TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
          false, true, "in use by ANN SMITH on Node #2"},
         {"same caller, hold unseen, marked program running", "JOHN DOE\r\n2\r\nbbs1 47 9\r\n",
          false, true, "in use by JOHN DOE on Node #2"},
-        {"earlier caller, marked program ended", "ANN SMITH\r\n2\r\nbbs1 47 9\r\n", false,
-         false, nullptr},
+        {"earlier caller, marked program ended", "ANN SMITH\r\n2\r\nbbs1 47 9\r\n", false, false,
+         nullptr},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
