@@ -57,14 +57,12 @@ std::string ReadVersionFile(const std::string& gameDir)
 
 void WriteStartFile(const std::string& gameDir, bool returning, const std::string& startParam)
 {
-    // A start of the node that started last writes the same values: on a network share a
-    // rename over a file that another program reads that moment fails or leaves the old file
-    // behind under a hidden name, so what is already there stays.
-    const std::string path = gameDir + std::string(StartFileName);
-    const std::string bytes = JoinTextLines({returning ? "1" : "0", startParam});
-    if (!FileHoldsBytes(path, bytes)) {
-        WriteFileBytes(path, bytes, FileLife::OneVisit);
-    }
+    // Written at every start without a look at what it holds: on a network share a file that a
+    // program of this machine has open a moment when another renames a file over it stays
+    // behind under a hidden name (sshfs), or is moved aside first (NFS), or stops the rename
+    // (SMB); nothing else opens this file, since the values go on the command line as well.
+    WriteTextFile(gameDir + std::string(StartFileName), {returning ? "1" : "0", startParam},
+                  FileLife::OneVisit);
 }
 
 StartValues ReadStartFile(const std::string& gameDir)

@@ -177,6 +177,11 @@ def count_left_behind(server: GameDir, tally: Tally) -> None:
         if LEFT_BEHIND.match(entry.name):
             kind = LEFT_BEHIND.match(entry.name).group(1).upper()
             tally.left_behind[kind] = tally.left_behind.get(kind, 0) + 1
+            try:
+                start = entry.read_bytes()[:40]
+            except OSError:
+                start = b"?"
+            tally.failures.append(f"left behind: {entry.name} {start!r}")
 
 
 def check_log(server: GameDir, tally: Tally, starts: dict[int, int]) -> None:

@@ -1,0 +1,55 @@
+"""Ten nodes on two machines started together, round after round (tests/e2e/share_rounds.py says
+what each round checks): no start fails, every caller gets the menu or the game-in-use notice
+within the bound, never two callers inside, the lock on the server while one is, nothing left
+behind, every log line there and whole.
+
+Here it runs over sshfs (two mounts of one directory served by a private sshd), a few rounds.
+Over NFS 4.2 and SMB 3.1.1 it runs in the virtual machine of scripts/share-vm (this machine's
+kernel has no NFS or SMB client), which mounts the share twice and names the mounts:
+
+    TANGLO_SHARE_SERVER=/srv/tanglo TANGLO_SHARE_MOUNTS=/mnt/A,/mnt/B TANGLO_SHARE_ROUNDS=100
+
+(scripts/share-vm/rounds-test does it all; the README's developers' section says how)."""
+
+import os
+import time
+from pathlib import Path
+
+import pytest
+
+from share_mounts import GUIDE_OPTIONS, NetworkShare, missing_tools
+from share_rounds import board_on, run_rounds
+
+SERVER = os.environ.get("TANGLO_SHARE_SERVER")
+MOUNTS = os.environ.get("TANGLO_SHARE_MOUNTS")
+ROUNDS = int(os.environ.get("TANGLO_SHARE_ROUNDS", "3"))
+
+
+def check(tally) -> None:
+    print(tally.summary())
+    assert not tally.failures, tally.failures[:10]
+    assert not tally.late, tally.late[:10]
+    assert tally.double == 0 and tally.unlocked == 0
+    assert not tally.left_behind, tally.left_behind
+    assert tally.log_lost == 0 and not tally.log_torn, (tally.log_lost, tally.log_torn[:10])
+
+
+@pytest.mark.skipif(missing_tools() is not None,
+                    reason=f"no network share can be mounted here: {missing_tools()}")
+def test_ten_nodes_on_two_sshfs_mounts_round_after_round(tmp_path, installed, seeded_game_data):
+    with NetworkShare(tmp_path / "sshd", tmp_path) as share:
+        server = tmp_path / "board"
+        server.mkdir()
+        mounts = {m: share.mount(tmp_path / f"mount-{m}", GUIDE_OPTIONS, server) for m in "AB"}
+        check(run_rounds(board_on(server, mounts, installed, seeded_game_data), ROUNDS))
+
+
+@pytest.mark.skipif(not (SERVER and MOUNTS),
+                    reason="no NFS or SMB mounts named (TANGLO_SHARE_SERVER, TANGLO_SHARE_MOUNTS: "
+                           "scripts/share-vm/rounds-test)")
+def test_ten_nodes_on_two_mounts_of_the_virtual_machine(installed, seeded_game_data):
+    tag = f"board-{int(time.time() * 1000)}"
+    a, b = MOUNTS.split(",")
+    board = board_on(Path(SERVER) / tag, {"A": Path(a) / tag, "B": Path(b) / tag}, installed,
+                     seeded_game_data)
+    check(run_rounds(board, ROUNDS))
