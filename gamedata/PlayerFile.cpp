@@ -1,6 +1,7 @@
 // The player file _TANGLO.PLA: 300 records of 29 bytes, record 1 the top score.
 #include "gamedata/PlayerFile.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -94,8 +95,7 @@ void FindPlayer(GameRun& run)
 
     player.FoundRecord = 0;
     int firstFree = 0;
-    const long length = OpenForByteAccess(path);
-    const std::string bytes = length > 0 ? ReadFileBytes(path) : std::string();
+    const std::string bytes = ReadFileForRecords(path, LONG_MAX);
     const long lastRecord =
         static_cast<long>((bytes.size() + PlayerRecordLength - 1) / PlayerRecordLength);
     PlayerRecord found;
