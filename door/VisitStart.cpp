@@ -48,6 +48,7 @@ constexpr double SecondsPerDay = 86400;
 int NodeNumberOf(std::string_view text);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
+std::string CallerNameFrom(std::string_view text);
 double NoFurtherBackThanADay(double visitEndTime, double now);
 void UseStartFile(DoorRun& run);
 void UseVisitFile(DoorRun& run);
@@ -88,6 +89,12 @@ std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t
 bool IsNodeRun(const std::string& startParam)
 {
     return startParam != "/L" && (startParam.empty() || startParam[0] != '*');
+}
+
+// A caller's name as the door keeps it: characters only, at most the longest name.
+std::string CallerNameFrom(std::string_view text)
+{
+    return PrintableText(text.substr(0, LongestCallerName));
 }
 
 // An end of the visit further back than a day counts as a day back: the time is up either way,
@@ -144,7 +151,7 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
         visit.CallerName = "SYSOP";
         visit.SysopName = "SYSOP";
     } else {
-        visit.Drop.CallerName = PrintableText(visit.StartParam.substr(1));
+        visit.Drop.CallerName = CallerNameFrom(visit.StartParam.substr(1));
         visit.CallerName = visit.Drop.CallerName;
     }
     visit.LocalMode = true;
@@ -198,18 +205,18 @@ void ReadNodeConfig(DoorRun& run)
 void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::vector<std::string> lines = ReadTextLines(visit.DropFilePath);
+    const std::vector<std::string> lines = ReadDropFileLines(visit.DropFilePath);
     for (const DropFileLine& line : DropFileLines) {
         if (line.Number <= lines.size()) {
             visit.Drop.*line.Field = lines[line.Number - 1];
         }
     }
-    visit.Drop.CallerName = PrintableText(UpperCase(visit.Drop.CallerName));
+    visit.Drop.CallerName = CallerNameFrom(UpperCase(visit.Drop.CallerName));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
         const std::string& dropPath = visit.DropFilePath;
         const std::string chainPath =
             dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
-        visit.Drop.CallerName = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
+        visit.Drop.CallerName = CallerNameFrom(UpperCase(ReadDropFileLines(chainPath, 3)[2]));
     }
     visit.CallerName = visit.Drop.CallerName;
     visit.NodeNumber = NodeNumberOf(visit.Drop.NodeText);

@@ -20,6 +20,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
+#include "platform/TextLines.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
 
@@ -319,7 +320,7 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 {
     const std::string dorinfoPath = FindDorinfoFile(request, DirectoryPart(config.DropFilePath));
     WriteTextFile(config.DropFilePath,
-                  DoorSysFromDorinfo(ReadTextLines(dorinfoPath), request.NodeText, dorinfoPath),
+                  DoorSysFromDorinfo(ReadDropFileLines(dorinfoPath), request.NodeText, dorinfoPath),
                   FileLife::OneVisit);
 }
 
@@ -328,7 +329,7 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& path)
 {
     const std::vector<std::string> lines =
-        DoorSysFromDorinfo(ReadTextLines(path), request.NodeText, path);
+        DoorSysFromDorinfo(ReadDropFileLines(path), request.NodeText, path);
     const std::string target = VisitDropFileName(request);
     WriteTextFile(target, lines, FileLife::OneVisit);
     return target;
@@ -359,7 +360,7 @@ bool Door32CallerIsLocal(const Door32Record& record)
 // stops the launcher before anything is written.
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path)
 {
-    const Door32Record record = ReadDoor32(ReadTextLines(path), path);
+    const Door32Record record = ReadDoor32(ReadDropFileLines(path), path);
     const std::vector<std::string> lines = DoorSysFromDoor32(record, Door32CallerIsLocal(record));
     const std::string target = VisitDropFileName(request);
     WriteTextFile(target, lines, FileLife::OneVisit);
@@ -397,7 +398,7 @@ std::string PrepareDropFile(const LaunchRequest& request, const std::string& nod
         if (request.DorinfoMode) {
             return ConvertDorinfoFile(request, given);
         }
-        ReadTextLines(given);
+        ReadDropFileLines(given);
         return given;
     }
     if (request.DorinfoMode) {

@@ -286,9 +286,9 @@ std::string HostPath(std::string_view dosPath)
     return AbsoluteKey(dosPath);
 }
 
-std::vector<std::string> ReadTextLines(std::string_view dosPath)
+std::vector<std::string> ReadTextLines(std::string_view dosPath, long maxLength)
 {
-    return SplitTextLines(ExistingFile(AbsoluteKey(dosPath)));
+    return SplitTextLines(ReadFileBytes(dosPath, maxLength));
 }
 
 void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life)
@@ -403,9 +403,11 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLi
     return true;
 }
 
-std::string ReadFileBytes(std::string_view dosPath)
+std::string ReadFileBytes(std::string_view dosPath, long maxLength)
 {
-    return ExistingFile(AbsoluteKey(dosPath));
+    const std::string key = AbsoluteKey(dosPath);
+    CheckPlainFile(key);
+    return ExistingFile(key).substr(0, static_cast<std::size_t>(maxLength));
 }
 
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)

@@ -72,6 +72,7 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 std::string ParentOf(const std::string& path);
 bool IsDirectory(const std::string& path);
 int OpenOrRaise(const std::string& path, int flags);
+int OpenPlainFileOrRaise(const std::string& path, int flags);
 int OpenForRecords(const std::string& path);
 void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path);
 bool ForcedToDisk(FileLife life);
@@ -302,6 +303,21 @@ int OpenOrRaise(const std::string& path, int flags)
     const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         RaiseFileError(errno, path);
+    }
+    return fd;
+}
+
+// Opened without waiting (a fifo without a writer, a device that waits for a carrier), and then
+// only a plain file: anything else is the path/file access error, so that neither a fifo nor a
+// device such as /dev/zero planted at a file's name holds up or fills up the program.
+int OpenPlainFileOrRaise(const std::string& path, int flags)
+{
+    const int fd = OpenOrRaise(path, flags | O_NONBLOCK | O_NOCTTY);
+    struct stat info
+    {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        RaiseRunTimeError(75, path, "not a plain file");
     }
     return fd;
 }
@@ -644,9 +660,9 @@ std::string HostPath(std::string_view dosPath)
     return path;
 }
 
-std::vector<std::string> ReadTextLines(std::string_view dosPath)
+std::vector<std::string> ReadTextLines(std::string_view dosPath, long maxLength)
 {
-    return SplitTextLines(ReadFileBytes(dosPath));
+    return SplitTextLines(ReadFileBytes(dosPath, maxLength));
 }
 
 void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life)
@@ -771,11 +787,11 @@ bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLi
     RaiseFileError(failure, failure == ENOENT ? to : from);
 }
 
-std::string ReadFileBytes(std::string_view dosPath)
+std::string ReadFileBytes(std::string_view dosPath, long maxLength)
 {
     const std::string path = HostPath(dosPath);
-    const OpenFile file(OpenOrRaise(path, O_RDONLY));
-    return ReadUpTo(file.Fd, LONG_MAX, path);
+    const OpenFile file(OpenPlainFileOrRaise(path, O_RDONLY));
+    return ReadUpTo(file.Fd, maxLength, path);
 }
 
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)
