@@ -112,3 +112,39 @@ def test_a_fifo_at_a_game_files_name_ends_the_visit_and_frees_the_game(seeded_ga
     visit.expect(FATAL_75, 20)
     assert visit.wait(20) == 1, visit.describe()
     assert game.lock() is None
+
+
+def test_a_drop_file_of_gigabytes_is_read_only_to_its_bound(seeded_game_dir, start_visit):
+    """A sparse DORINFO file of 8 GB (a careless host's copy, a disk image): only its first
+    64 kB are read, which hold no lines, and the launcher stops at once as for a short file."""
+    game = seeded_game_dir
+    game.write_node(3, bbs_type=16, drop_path="G:\\NODE3\\DOOR03.SYS")
+    dorinfo = game.host("G:\\NODE3\\DORINFO3.DEF")
+    dorinfo.parent.mkdir(parents=True, exist_ok=True)
+    with open(dorinfo, "wb") as file:
+        file.truncate(8 << 30)
+    with memory_capped():
+        visit = start_visit(game, program="TANGLO", args=["^TANGLO.C03"], console=None,
+                            line="stdio", env={"TANGLO_COM1": None})
+    assert visit.wait(30) == 2, visit.describe()
+    report = bytes(visit.output).decode()
+    assert report.startswith("TANGLO: ") and "(error 62)" in report, report
+    assert game.lock() is None
+
+
+@pytest.mark.parametrize("reader", ["launcher", "game"])
+def test_a_fifo_at_the_node_record_stops_the_start_at_once(seeded_game_dir, start_visit, reader):
+    game = seeded_game_dir
+    game.remove("_TANGLO.C01")
+    fifo(game.host("_TANGLO.C01"))
+    game.write_door_sys()
+    if reader == "launcher":
+        visit = start_visit(game, program="TANGLO", args=["_TANGLO.C01"], console=None,
+                            line="stdio", env={"TANGLO_COM1": None})
+        assert visit.wait(20) == 2, visit.describe()
+        assert "(error 75)" in bytes(visit.output).decode(), visit.describe()
+    else:
+        visit = start_visit(game, "_TANGLO.C01", line="telnet")
+        visit.expect_console(FATAL_75, 20)
+        assert visit.wait(20) == 1, visit.describe()
+    assert game.lock() is None
