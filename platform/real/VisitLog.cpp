@@ -1,8 +1,9 @@
 // The visit log on Linux. Several programs append to one log, on this machine and, where the game
-// directory is a network share (NFS, SMB), on others: O_APPEND is atomic only on a local disk,
-// so each line is written under an exclusive record lock of the log (a lock that NFS and SMB carry
-// to the server), at the end that the lock lets this program see, and cut back when it could not
-// be written whole. Nothing here waits longer than a short bound or stops the program.
+// directory is a network share (NFS, SMB), on others: an append is atomic only on a local disk,
+// so each line is appended under an exclusive record lock of the log (a lock that NFS and SMB
+// carry to the server, and under which their clients see the file's true end), and cut back
+// when it could not be written whole. Nothing here waits longer than a short bound or stops the
+// program.
 #include "platform/VisitLog.h"
 
 #include <cerrno>
@@ -81,8 +82,8 @@ bool InGameDirectory()
 int OpenLog(const std::string& path)
 {
     const int noLink = InGameDirectory() ? O_NOFOLLOW : 0;
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink,
-                0644);
+    return open(path.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
 }
 
 // The exclusive lock of the whole log, tried again after pauses that double, up to the bound on
@@ -206,11 +207,13 @@ bool RollOver(int fd, const std::string& path)
     return false;
 }
 
-// One write of the line at the end; what a short write (a full disk) left of it is cut off again,
-// so that the next line does not join a broken one.
+// One write of the line, appended: under the lock the end is the one found (where the share
+// keeps no lock across machines, as sshfs, the server's own append still keeps lines apart).
+// What a short write (a full disk) left of the line is cut off again, back to the end found, so
+// that the next line does not join a broken one.
 void WriteWholeLine(int fd, off_t end, const std::string& line)
 {
-    const ssize_t written = pwrite(fd, line.data(), line.size(), end);
+    const ssize_t written = write(fd, line.data(), line.size());
     if (written != static_cast<ssize_t>(line.size()) && ftruncate(fd, end) != 0) {
         return; // the file cannot be cut either: nothing more to do for it
     }
