@@ -62,8 +62,9 @@ void WriteColoured(CallerOutput& output, const VisitState& visit, std::string_vi
                    Colour colour);
 // Switch both screens to a colour now, for the echo of what the caller types next.
 void SwitchColour(CallerOutput& output, const VisitState& visit, Colour colour);
-// Write text and a line end, and count the line on the page.
-void WriteLine(CallerOutput& output, const VisitState& visit, std::string_view text = "");
+// Write text and a line end, and count the line on the page (the dialogue's WriteLine is this at
+// a safe point, which may pause or end the visit; this one never does).
+void WriteTextLine(CallerOutput& output, const VisitState& visit, std::string_view text = "");
 // Clear both screens: the caller's with a form feed, for an ANSI caller followed by ANSI erase
 // and home.
 void ClearScreen(const CallerOutput& output, const VisitState& visit);
