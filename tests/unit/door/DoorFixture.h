@@ -45,7 +45,19 @@ inline void RegisterStandInWork(DoorRun& run)
     run.Hooks.BeforeHandOver = [](DoorRun&) { NoteWork("hand-over"); };
 }
 
-class DoorFixture : public ::testing::Test
+// A fixture whose tables begin each case as a test of its own begins: StartFreshCase(), at the
+// top of a case, gives it a fresh platform with the fixture's set-up run on it again.
+class TableFixture : public ::testing::Test
+{
+  protected:
+    void StartFreshCase()
+    {
+        fake::ResetPlatform();
+        SetUp();
+    }
+};
+
+class DoorFixture : public TableFixture
 {
   protected:
     // Every test begins on a fresh platform.

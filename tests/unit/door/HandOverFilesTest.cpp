@@ -105,7 +105,7 @@ TEST_F(HandOverFilesTest, FreeGameIsTaken)
                  {"zero-filled for longer than a lock", std::string(5000, '\0') + "ANN"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
         }
@@ -154,7 +154,7 @@ TEST_F(HandOverFilesTest, StaleLockChangingWhileSetAsideIsSettledOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::PutFile(LockPath, "Z");
         fake::BeforeNextRename(c.Meanwhile);
         EXPECT_EQ(CheckLock(), c.Enters ? std::nullopt : std::optional<int>(0));
@@ -259,7 +259,7 @@ TEST_F(HandOverFilesTest, LockChangingUnderTheCheckNeverEndsInAnError)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
         }
@@ -315,7 +315,7 @@ TEST_F(HandOverFilesTest, LockOfAnotherNodeTurnsTheCallerAway)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::PutFile(LockPath, c.Lock);
         const double sleptBefore = fake::SecondsSlept();
         EXPECT_EQ(CheckLock(), 0);
@@ -357,7 +357,7 @@ TEST_F(HandOverFilesTest, TurnThatDoesNotEndIsWaitedForAFewSecondsOnly)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         SetCarrierWatch(2);
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
@@ -409,7 +409,7 @@ TEST_F(HandOverFilesTest, HangupWhileWaitingForTheTurnEndsTheVisit)
                  {"SIGHUP or SIGTERM", fake::RaiseHangupSignal}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         SetCarrierWatch(2);
         fake::TakeDirectoryTurnElsewhere(-1);
         fake::AdvanceClock(0);
@@ -443,7 +443,7 @@ TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::PutFile(LockPath, c.Lock);
         fake::HoldFileElsewhere(LockPath, c.Held);
         const std::optional<int> ended = CheckLock();
@@ -514,7 +514,7 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
     const std::string inUse = "TANGLO is currently in use by ";
     for (const HostileName& name : HostileNames) {
         SCOPED_TRACE(name.Kind);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         UsePlainColours(Run.Output);
         fake::PutFile(LockPath, name.Stored + "\r\n1\r\n");
         EXPECT_EQ(CheckLock(), 0);
@@ -536,7 +536,7 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
     };
     for (const auto& c : Nodes) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         UsePlainColours(Run.Output);
         fake::PutFile(LockPath, c.Lock);
         EXPECT_EQ(CheckLock(), 0);
@@ -576,14 +576,14 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.HoldsLock = c.Holds;
         fake::PutFile(LockPath, c.Lock);
         RemoveGameLock(Run);
         EXPECT_EQ(fake::GetFile(LockPath).has_value(), !c.Removed);
         EXPECT_FALSE(Run.HoldsLock);
     }
-    const fake::FreshCase fresh([this] { SetUp(); });
+    StartFreshCase();
     Run.HoldsLock = true;
     RemoveGameLock(Run);
     EXPECT_FALSE(fake::GetFile(LockPath).has_value());
@@ -618,7 +618,7 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
                  {-2147483647 - 1, "-2147483648 "}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.ScoreLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.Visit.VisitEndTime = 45000.25;
         Run.Player = {"DOE, JOHN", c.Score, 3, 3};
         Run.Visit.GraphicsMode = "NG";
@@ -650,7 +650,7 @@ TEST_F(HandOverFilesTest, TimeLeftGoesOverUnchangedAfterAWallClockStep)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.Visit.VisitEndTime = VisitNow(Run.Visit) + 1800;
         Run.Player = {"JOHN DOE", 5, 3, 3};
         Run.Visit.GraphicsMode = "NG";

@@ -127,7 +127,7 @@ TEST_F(StatusBarTest, MinutesKeysHaveNoLimits)
     EXPECT_THROW(WriteLine(Run, "NEXT"), ProgramEnd);
     EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
 
-    const fake::FreshCase fresh([this] { SetUp(); });
+    StartFreshCase();
     SecondsLeft(9600);
     DrawStatusLine(Run);
     EXPECT_EQ(RowFrom(24, 66, 4), " 160");
@@ -177,7 +177,7 @@ TEST_F(StatusBarTest, WallClockStepMovesNeitherTheMinutesNorTheLimit)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         // A player file for the monthly reset of the way out after a step into another month.
         fake::PutFile("C:\\GAME\\_TANGLO.PLA", std::string(8700, '\0'));
         SecondsLeft(600);
@@ -202,7 +202,7 @@ TEST_F(StatusBarTest, TimeIsKeptAcrossMidnight)
     // The midnights of 2038-01-19 and after: past the end of a 32-bit clock.
     for (const char* date : {"01-15-1995", "01-18-2038", "01-19-2038", "06-15-2040"}) {
         SCOPED_TRACE(date);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::SetClock(date, 86400 - 60);
         StartVisitClock(Run.Visit);
         Run.Visit.VisitEndTime = TimeOfDay() + 600;
