@@ -20,6 +20,7 @@
 #include "platform/FileHolds.h"
 #include "platform/FileWrites.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 
 namespace {
 
@@ -593,11 +594,7 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
 // takes the visit over finds them.
 void PutNodeFilesForTheNextProgram()
 {
-    NodeConfig config;
-    config.BbsName = "MY BBS";
-    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-    config.LockedBaud = "NO";
-    config.BbsTypeCode = 1;
+    const NodeConfig config = SampleNode();
     fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(config));
     fake::PutFile("C:\\BBS\\DOOR.SYS", "COM1:\r\n2400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJOHN "
                                        "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");

@@ -18,6 +18,7 @@
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -43,19 +44,9 @@ class VisitStartTest : public TableFixture
     {
         Run = DoorRun{};
         RegisterStandInWork(Run);
-        Config = NodeConfig{};
+        Config = SampleNode();
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-        Config.BbsName = "MY BBS";
-        Config.SysopFirstName = "SAM";
-        Config.SysopLastName = "SYSOP";
-        Config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-        Config.GameDirPath = "C:\\GAME";
-        Config.LockedBaud = "NO";
-        Config.AsciiBulletinPath = "Option Not Selected";
-        Config.ColorBulletinPath = "Option Not Selected";
-        Config.BbsTypeCode = 1;
-        Config.MaxBaud = "14400";
         DropLines = {"COM1:", "2400", "8",  "2", "Y", "Y", "Y",    "Y",  "1",  "john doe", "CITY",
                      "555",   "555",  "PW", "0", "0", "0", "3600", "60", "GR", "24"};
     }
