@@ -1,6 +1,9 @@
 // Everything shown to the caller and mirrored on the sysop's screen: colours, lines, centring
 // and cursor moves. It writes and returns: nothing here pauses, acts on the sysop's keys, checks
-// the time limit or ends the visit (the dialogue does that, around these writes).
+// the time limit or ends the visit (the dialogue does that, around these writes). On a hang-up
+// (the carrier lost, or SIGHUP or SIGTERM) a write or a wait here throws CarrierDropped and runs
+// no way out: the program's entry catches it and runs the carrier loss's, as for every layer of
+// the door's terminal (door/terminal/).
 #pragma once
 
 #include <array>
