@@ -179,7 +179,7 @@ TEST_F(HandOverFilesTest, TurnThatDoesNotEndIsWaitedForAFewSecondsOnly)
 TEST_F(HandOverFilesTest, TurnThatEndsSoonLetsTheCallerInWithTheKeysTypedMeanwhile)
 {
     SetCarrierWatch(2);
-    fake::TakeDirectoryTurnElsewhere(5);
+    fake::TakeDirectoryTurnElsewhere(0.05);
     fake::TypeCallerBytes("1");
     fake::PressLocalKey("Q");
     const double start = TimeOfDay();
