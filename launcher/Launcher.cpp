@@ -12,6 +12,7 @@
 #include "door/GameLock.h"
 #include "installer/NodeConfig.h"
 #include "launcher/DropFiles.h"
+#include "launcher/NodeWatch.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
@@ -423,6 +424,13 @@ int RunLauncher(const std::string& commandTail)
         ShowUsage();
         FinishScreen();
         return 0;
+    }
+    // Watching writes nothing in the game directory: a sysop of the watch group who may not
+    // write there watches all the same.
+    if (BeginsWith(argument, "/W")) {
+        const int status = RunWatch(std::string_view(argument).substr(2));
+        FinishScreen();
+        return status;
     }
     // Every run from here on writes in the game directory: one that this user cannot write
     // stops here, telling the sysop why and what to do.
