@@ -20,6 +20,8 @@ namespace {
 constexpr int WatchStopStatus = 2;
 // How long the watch's keys are named over the screen when the watch begins.
 constexpr double KeysNoticeSeconds = 5;
+// The keys' notice covers the status row's F10 key and its notice, up to the minute keys.
+constexpr std::size_t KeysNoticeWidth = 58;
 // The key that leaves the watch (either case); the visit goes on.
 constexpr char LeaveKey = 'Q';
 // The key that waits for the node's next caller once a visit has ended.
@@ -99,8 +101,10 @@ int ShowWatchList()
     if (nodes.empty()) {
         ListLine("No node is in use.", LightGrey, toStandardOutput);
     } else {
-        ListLine("Node  Caller                     Program       Time left     Since", Yellow,
-                 toStandardOutput);
+        const std::string heading = "Node  " + Padded("Caller", 26) + " " +
+                                    Padded("Program", 13) + " " + Padded("Time left", 14) +
+                                    "Since";
+        ListLine(heading, Yellow, toStandardOutput);
         for (const WatchedNode& node : nodes) {
             ListLine(ListedLine(node), BrightWhite, toStandardOutput);
         }
@@ -169,7 +173,8 @@ void ShowWatched(const ScreenModel& screen, int node, bool withKeys)
     if (!withKeys) {
         return;
     }
-    const std::string keys = "Node " + DigitsText(node) + " watched: Q leaves, ^L redraws ";
+    const std::string keys = Padded(
+        " Watching node " + DigitsText(node) + ":  Q leaves the watch,  ^L redraws", KeysNoticeWidth);
     Cell* cells = ConsoleScreen().Cells[ScreenRows - 1].data();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         cells[i] = {static_cast<unsigned char>(keys[i]), Black, LightGrey};
@@ -256,6 +261,7 @@ int RunWatch(std::string_view nodeText)
     }
     const std::string name = "Node " + DigitsText(node);
     bool waiting = false;
+    std::string state;
     for (;;) {
         // The look-out begins before the try, so that a visit that begins meanwhile is seen.
         if (waiting && !AwaitWatchSocket(node)) {
@@ -272,12 +278,15 @@ int RunWatch(std::string_view nodeText)
                 return 0;
             }
         }
-        const std::string state =
-            outcome.Watched          ? name + ": the visit ended: " + outcome.Why
-            : !failure.empty() && failure != "not in use"
-                ? name + " cannot be watched: " + failure
-            : !outcome.Why.empty() ? name + " " + outcome.Why
-                                   : name + " is not in use.";
+        // While it waits, the watch keeps saying how the last visit it showed ended.
+        if (outcome.Watched) {
+            state = name + ": the visit ended: " + outcome.Why;
+        } else if (!waiting || state.empty()) {
+            state = !failure.empty() && failure != "not in use"
+                        ? name + " cannot be watched: " + failure
+                    : !outcome.Why.empty() ? name + " " + outcome.Why
+                                           : name + " is not in use.";
+        }
         if (!waiting) {
             ShowWatchNotice(state, "[W] waits for the node's next caller   [Q] returns");
             if (!ChooseToWait()) {

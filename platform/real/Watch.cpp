@@ -63,6 +63,7 @@ struct ServedWatch
     std::string Sent;  // the screen's text that the watchers were sent last
     std::string EndReason;
     bool HandedOver = false;
+    bool Seen = false; // the last poll found the epoll descriptor ready
 };
 
 // A watcher's connection to a node.
@@ -81,6 +82,7 @@ struct WatchingState
     int Notify = -1;
     std::string AwaitedName;
     bool Appeared = false;
+    bool Seen = false;
 };
 
 ServedWatch Served;
@@ -88,17 +90,24 @@ WatchingState Watching;
 
 int ServedDescriptor(bool watchLine);
 void ServedPolled(short revents);
+bool ServedSeen();
+void ServeWatchers(bool watchLine, bool first);
 bool LinksReady(bool watchLine);
 int WatchingDescriptor(bool watchLine);
 void WatchingPolled(short revents);
+bool WatchingSeen();
+void ReadLinks(bool watchLine, bool first);
 void EndWatchAtExit();
 
 // The node's watch: the epoll descriptor wakes the wait for a new watcher or a watcher's key.
-constexpr WaitSource ServedSource{nullptr, nullptr,          nullptr,      nullptr, nullptr,
-                                  ServedDescriptor, ServedPolled, nullptr, nullptr};
-// The watcher's links and its look-out for a node's socket.
-constexpr WaitSource WatchingSource{nullptr,     nullptr,           LinksReady, nullptr, nullptr,
-                                    WatchingDescriptor, WatchingPolled, nullptr,    nullptr};
+// What the poll saw is taken at the wait's next look, so that a poll that sees it and a poll
+// that blocks find the same (a watcher's key then ends the wait as a local key does).
+constexpr WaitSource ServedSource{nullptr,          ServeWatchers, nullptr, ServedSeen, nullptr,
+                                  ServedDescriptor, ServedPolled,  nullptr, nullptr};
+// The watcher's links and its look-out for a node's socket, taken likewise.
+constexpr WaitSource WatchingSource{nullptr,    ReadLinks,          LinksReady,
+                                    WatchingSeen, nullptr,          WatchingDescriptor,
+                                    WatchingPolled, nullptr,        nullptr};
 
 enum class SendEnd
 {
@@ -329,12 +338,25 @@ int ServedDescriptor(bool watchLine)
     return Served.Listener >= 0 ? Served.Events : -1;
 }
 
-// A watcher knocked, pressed a key or went.
 void ServedPolled(short revents)
 {
-    if (revents == 0) {
+    Served.Seen = Served.Seen || revents != 0;
+}
+
+bool ServedSeen()
+{
+    return Served.Seen;
+}
+
+// A watcher knocked, pressed a key or went.
+void ServeWatchers(bool watchLine, bool first)
+{
+    static_cast<void>(watchLine);
+    static_cast<void>(first);
+    if (!Served.Seen) {
         return;
     }
+    Served.Seen = false;
     epoll_event events[EventsAtOnce];
     const int count = epoll_wait(Served.Events, events, EventsAtOnce, 0);
     for (int i = 0; i < count; ++i) {
@@ -541,9 +563,22 @@ int WatchingDescriptor(bool watchLine)
 
 void WatchingPolled(short revents)
 {
-    if (revents == 0) {
+    Watching.Seen = Watching.Seen || revents != 0;
+}
+
+bool WatchingSeen()
+{
+    return Watching.Seen;
+}
+
+void ReadLinks(bool watchLine, bool first)
+{
+    static_cast<void>(watchLine);
+    static_cast<void>(first);
+    if (!Watching.Seen) {
         return;
     }
+    Watching.Seen = false;
     epoll_event events[EventsAtOnce];
     const int count = epoll_wait(Watching.Events, events, EventsAtOnce, 0);
     for (int i = 0; i < count; ++i) {
