@@ -101,9 +101,8 @@ int ShowWatchList()
     if (nodes.empty()) {
         ListLine("No node is in use.", LightGrey, toStandardOutput);
     } else {
-        const std::string heading = "Node  " + Padded("Caller", 26) + " " +
-                                    Padded("Program", 13) + " " + Padded("Time left", 14) +
-                                    "Since";
+        const std::string heading = "Node  " + Padded("Caller", 26) + " " + Padded("Program", 13) +
+                                    " " + Padded("Time left", 14) + "Since";
         ListLine(heading, Yellow, toStandardOutput);
         for (const WatchedNode& node : nodes) {
             ListLine(ListedLine(node), BrightWhite, toStandardOutput);
@@ -173,8 +172,9 @@ void ShowWatched(const ScreenModel& screen, int node, bool withKeys)
     if (!withKeys) {
         return;
     }
-    const std::string keys = Padded(
-        " Watching node " + DigitsText(node) + ":  Q leaves the watch,  ^L redraws", KeysNoticeWidth);
+    const std::string keys =
+        Padded(" Watching node " + DigitsText(node) + ":  Q leaves the watch,  ^L redraws",
+               KeysNoticeWidth);
     Cell* cells = ConsoleScreen().Cells[ScreenRows - 1].data();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         cells[i] = {static_cast<unsigned char>(keys[i]), Black, LightGrey};

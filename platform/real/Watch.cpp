@@ -105,9 +105,9 @@ void EndWatchAtExit();
 constexpr WaitSource ServedSource{nullptr,          ServeWatchers, nullptr, ServedSeen, nullptr,
                                   ServedDescriptor, ServedPolled,  nullptr, nullptr};
 // The watcher's links and its look-out for a node's socket, taken likewise.
-constexpr WaitSource WatchingSource{nullptr,    ReadLinks,          LinksReady,
-                                    WatchingSeen, nullptr,          WatchingDescriptor,
-                                    WatchingPolled, nullptr,        nullptr};
+constexpr WaitSource WatchingSource{nullptr,        ReadLinks, LinksReady,
+                                    WatchingSeen,   nullptr,   WatchingDescriptor,
+                                    WatchingPolled, nullptr,   nullptr};
 
 enum class SendEnd
 {
@@ -216,8 +216,8 @@ int ConnectWithoutLink(const std::string& name, int& failure)
     } else {
         fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         const sockaddr_un address = SocketAddress("/proc/self/fd/" + std::to_string(path));
-        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
-                           0) {
+        if (fd >= 0 &&
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             failure = errno;
             close(fd);
             fd = -1;
@@ -271,8 +271,8 @@ int NewListener(const std::string& name)
         close(fd);
         return -1;
     }
-    if (Served.Group && fchownat(AT_FDCWD, making.c_str(), static_cast<uid_t>(-1),
-                                 *Served.Group, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (Served.Group && fchownat(AT_FDCWD, making.c_str(), static_cast<uid_t>(-1), *Served.Group,
+                                 AT_SYMLINK_NOFOLLOW) != 0) {
         LogEvent(Served.Node, "watch: " + name + " cannot be given the watch group (" +
                                   std::strerror(errno) + "); only the door's user may watch");
         chmod(making.c_str(), 0600);
@@ -305,7 +305,8 @@ bool AdoptHandedWatch()
     unsetenv(HandedWatchVariable);
     int listening = 0;
     socklen_t size = sizeof listening;
-    if (!handed || getsockopt(handed->Listener, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 ||
+    if (!handed ||
+        getsockopt(handed->Listener, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 ||
         listening == 0) {
         return false;
     }
@@ -400,9 +401,10 @@ void AcceptWatcher(int fd)
         return;
     }
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &WatcherSendRoom, sizeof WatcherSendRoom);
-    const WatchDetails details{Served.Node, Served.Caller, ProgramName(),
-                               static_cast<long>(std::floor((Served.EndsAt - SteadySeconds()) / 60)),
-                               SinceText(Served.Since)};
+    const WatchDetails details{
+        Served.Node, Served.Caller, ProgramName(),
+        static_cast<long>(std::floor((Served.EndsAt - SteadySeconds()) / 60)),
+        SinceText(Served.Since)};
     Watcher watcher{fd, false};
     if (SendPacket(fd, {WatchMessageKind::Details, WatchDetailsText(details)}) != SendEnd::Sent) {
         close(fd);
@@ -812,8 +814,7 @@ std::string OpenWatchLink(int node)
     int failure = 0;
     const int fd = ConnectWithoutLink(WatchSocketName(node), failure);
     if (fd < 0) {
-        return failure == ENOENT || failure == ECONNREFUSED ? "not in use"
-                                                            : std::strerror(failure);
+        return failure == ENOENT || failure == ECONNREFUSED ? "not in use" : std::strerror(failure);
     }
     AddLink(fd);
     Watching.AwaitedName.clear();
@@ -862,7 +863,8 @@ bool AwaitWatchSocket(int node)
     }
     if (Watching.Notify < 0) {
         Watching.Notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (Watching.Notify < 0 || inotify_add_watch(Watching.Notify, ".", IN_CREATE | IN_MOVED_TO) < 0) {
+        if (Watching.Notify < 0 ||
+            inotify_add_watch(Watching.Notify, ".", IN_CREATE | IN_MOVED_TO) < 0) {
             return false;
         }
         epoll_event event{};

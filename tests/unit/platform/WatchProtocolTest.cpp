@@ -120,10 +120,10 @@ TEST(WatchProtocol, WatchGroupByNumberOrName)
         const char* setting;
         std::optional<unsigned> group;
     } Cases[] = {
-        {"", std::nullopt},           {"1500", 1500u},         {"0", 0u},
-        {"bbs", 1500u},               {"bbsx", 1600u},         {"nogroup", 65534u},
-        {"bb", std::nullopt},         {"broken", std::nullopt}, {"-5", std::nullopt},
-        {"staff", std::nullopt},      {"x", std::nullopt},
+        {"", std::nullopt},      {"1500", 1500u},          {"0", 0u},
+        {"bbs", 1500u},          {"bbsx", 1600u},          {"nogroup", 65534u},
+        {"bb", std::nullopt},    {"broken", std::nullopt}, {"-5", std::nullopt},
+        {"staff", std::nullopt}, {"x", std::nullopt},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.setting);
