@@ -100,20 +100,32 @@ def test_watch_a_visit_and_list_it(seeded_game_dir, start_visit, line):
     assert listed(game) == (0, "No node is in use.\n")
 
 
-def test_watcher_leaves_and_the_visit_goes_on(seeded_game_dir, start_visit):
+def test_node_without_a_console_is_watched_and_the_watcher_leaves(seeded_game_dir, start_visit):
+    """As on a real board: no local console at all. The watcher leaves; the visit goes on."""
     game = seeded_game_dir
     game.write_door_sys(name="JOHN DOE")
-    visit = start_visit(game, "_TANGLO.C01", line=ONE_LINE)
-    wait_main_menu(visit)
+    visit = start_visit(game, "_TANGLO.C01", line=ONE_LINE, console="none")
+    visit.expect("> ", 30)
     watcher = watch(start_visit, game)
     wait_watched(watcher, "MAIN MENU")
+    watcher.press_local(F7)
+    watcher.wait_console(lambda rows: minutes_on(rows) == 60, 10, "a minute more")
     watcher.press_local("Q")
     assert watcher.wait(10) == 0
     assert visit.running()
     visit.send("I")
-    visit.expect_console("Tanglo Help File", 10)
+    visit.expect("Tanglo Help File", 10)
     visit.send("X")
-    wait_main_menu(visit)
+    visit.expect("> ", 10)
+    visit.send("Q")
+    assert visit.wait(20) == 0
+
+
+@pytest.mark.parametrize("argument", ["X", "0", "100"])
+def test_watch_of_no_node_is_refused(seeded_game_dir, argument):
+    done = run_program(seeded_game_dir, ["TANGLO", "/W", argument], env={"PATH": os.environ["PATH"]})
+    assert done.returncode == 2
+    assert done.stderr.decode() == f"TANGLO: /W {argument} names no node (1 to 99)\n"
 
 
 def test_many_watchers_one_never_reads_one_killed(seeded_game_dir, start_visit):
@@ -207,13 +219,7 @@ def test_watch_waits_for_the_next_caller_and_a_killed_node(seeded_game_dir, star
     game.remove("_TANGLO.XYZ")
     second = start_visit(game, "_TANGLO.C01", line=ONE_LINE)
     wait_main_menu(second)
-    try:
-        wait_watched(watcher, "MARY SMITH")
-    except AssertionError:
-        import subprocess
-        print(game.read("TANGLO.LOG").decode(), sorted(os.listdir(game.path)))
-        print(subprocess.run(["ss", "-xp"], capture_output=True, text=True).stdout)
-        raise
+    wait_watched(watcher, "MARY SMITH")
     watcher.press_local("q")
     assert watcher.wait(10) == 0
     second.send("Q")
