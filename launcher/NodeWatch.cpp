@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -32,7 +33,8 @@ struct WatchOutcome
 {
     bool Left = false;    // the sysop left the watch
     bool Watched = false; // the node showed its screen
-    std::string Why;      // how the visit ended, or why it could not be watched
+    std::string Why;      // how the visit ended
+    std::string Refusal;  // why the node would not be watched
 };
 
 int NodeNumberOf(std::string_view text);
@@ -42,7 +44,7 @@ void ListLine(const std::string& text, DosColour colour, bool toStandardOutput);
 int ShowWatchList();
 WatchOutcome WatchVisit(int node);
 void ShowWatched(const ScreenModel& screen, int node, bool withKeys);
-void ShowWatchNotice(std::string_view first, std::string_view second);
+void ShowWatchNotice(const std::vector<std::string>& lines);
 bool IsKey(const std::string& key, char letter);
 bool ChooseToWait();
 bool AwaitNextCaller();
@@ -98,6 +100,8 @@ int ShowWatchList()
     const std::vector<WatchedNode> nodes = ListWatchedNodes();
     const bool toStandardOutput = LocalKeyboardDescriptor() < 0;
     ClearTextWindow();
+    // The first row, as on the usage screen, is blank: a terminal of 24 rows does not show it.
+    WriteLocal("\r\n");
     if (nodes.empty()) {
         ListLine("No node is in use.", LightGrey, toStandardOutput);
     } else {
@@ -131,7 +135,7 @@ WatchOutcome WatchVisit(int node)
             } else if (message.Kind == WatchMessageKind::End) {
                 outcome.Why = message.Text;
             } else if (message.Kind == WatchMessageKind::Refused) {
-                outcome.Why = "cannot be watched: " + message.Text;
+                outcome.Refusal = message.Text;
             }
         }
         if (changed) {
@@ -173,26 +177,27 @@ void ShowWatched(const ScreenModel& screen, int node, bool withKeys)
         return;
     }
     const std::string keys =
-        Padded(" Watching node " + DigitsText(node) + ":  Q leaves the watch,  ^L redraws",
-               KeysNoticeWidth);
+        Padded(" Watching node " + DigitsText(node) + ": Q leaves, ^L redraws", KeysNoticeWidth);
     Cell* cells = ConsoleScreen().Cells[ScreenRows - 1].data();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         cells[i] = {static_cast<unsigned char>(keys[i]), Black, LightGrey};
     }
 }
 
-// Two lines on the bottom rows, over the last screen of the visit, the cursor after them.
-void ShowWatchNotice(std::string_view first, std::string_view second)
+// Lines on the bottom rows, over the last screen of the visit, the cursor after the last: each
+// short enough for a terminal of 40 columns, where the reason has a row of its own.
+void ShowWatchNotice(const std::vector<std::string>& lines)
 {
     SetTextWindow(1, ScreenRows);
-    const auto row = [](int number, std::string_view text, DosColour fore) {
-        MoveLocalCursor(number, 1);
-        SetLocalColour(fore, Red);
-        WriteLocal(Padded(std::string(text.substr(0, ScreenColumns - 1)), ScreenColumns - 1));
-    };
-    row(ScreenRows - 1, first, BrightWhite);
-    row(ScreenRows, second, Yellow);
-    MoveLocalCursor(ScreenRows, static_cast<int>(std::min<std::size_t>(second.size() + 1, 79)));
+    int row = ScreenRows - static_cast<int>(lines.size()) + 1;
+    for (const std::string& line : lines) {
+        MoveLocalCursor(row, 1);
+        SetLocalColour(row == ScreenRows ? Yellow : BrightWhite, Red);
+        WriteLocal(Padded(line.substr(0, ScreenColumns - 1), ScreenColumns - 1));
+        ++row;
+    }
+    MoveLocalCursor(ScreenRows,
+                    static_cast<int>(std::min<std::size_t>(lines.back().size() + 1, 79)));
     SetLocalCursorVisible(true);
     SetLocalColour(LightGrey, Black);
 }
@@ -261,7 +266,7 @@ int RunWatch(std::string_view nodeText)
     }
     const std::string name = "Node " + DigitsText(node);
     bool waiting = false;
-    std::string state;
+    std::vector<std::string> state;
     for (;;) {
         // The look-out begins before the try, so that a visit that begins meanwhile is seen.
         if (waiting && !AwaitWatchSocket(node)) {
@@ -280,22 +285,26 @@ int RunWatch(std::string_view nodeText)
         }
         // While it waits, the watch keeps saying how the last visit it showed ended.
         if (outcome.Watched) {
-            state = name + ": the visit ended: " + outcome.Why;
+            state = {name + ": the visit ended:", "  " + outcome.Why};
         } else if (!waiting || state.empty()) {
-            state = !failure.empty() && failure != "not in use"
-                        ? name + " cannot be watched: " + failure
-                    : !outcome.Why.empty() ? name + " " + outcome.Why
-                                           : name + " is not in use.";
+            const std::string refusal = !outcome.Refusal.empty() ? outcome.Refusal : failure;
+            state = refusal.empty() || refusal == "not in use"
+                        ? std::vector<std::string>{name + " is not in use."}
+                        : std::vector<std::string>{name + " cannot be watched:", "  " + refusal};
         }
         if (!waiting) {
-            ShowWatchNotice(state, "[W] waits for the node's next caller   [Q] returns");
+            state.push_back("W waits for the next caller, Q returns");
+            ShowWatchNotice(state);
+            state.pop_back();
             if (!ChooseToWait()) {
                 return 0;
             }
             waiting = true;
             continue;
         }
-        ShowWatchNotice(state, "Waiting for the node's next caller...   [Q] returns");
+        state.push_back("Waiting for the next caller; Q returns");
+        ShowWatchNotice(state);
+        state.pop_back();
         if (!outcome.Watched && !AwaitNextCaller()) {
             return 0;
         }

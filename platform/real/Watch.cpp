@@ -391,7 +391,7 @@ void AcceptWatcher(int fd)
 {
     PeerCredentials peer;
     if (!ReadPeer(fd, peer) || !PeerMayWatch(peer, geteuid(), Served.Group)) {
-        SendPacket(fd, {WatchMessageKind::Refused, "not the door's user nor of its watch group"});
+        SendPacket(fd, {WatchMessageKind::Refused, "not the door's user or watch group"});
         close(fd);
         return;
     }
@@ -781,7 +781,7 @@ std::vector<WatchedNode> ListWatchedNodes()
             AddLink(fd);
             asked.emplace_back(node, Watching.Links.size() - 1);
         } else if (failure == EACCES || failure == EPERM) {
-            listed.push_back({node, std::nullopt, "not the door's user nor of its watch group"});
+            listed.push_back({node, std::nullopt, "not the door's user or watch group"});
         }
         // A socket that refuses (its program was killed) is no node in use.
     }

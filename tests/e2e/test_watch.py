@@ -44,6 +44,13 @@ def minutes_on(rows) -> int | None:
     return next((int(m.group(1)) for m in found if m), None)
 
 
+def wait_ended(watcher, why):
+    """The watcher's bottom rows after the visit: how it ended, the reason on a row of its own."""
+    return watcher.wait_console(
+        lambda rows: any(a.startswith("Node 1: the visit ended:") and b.strip() == why
+                         for a, b in zip(rows, rows[1:])), 15, f"the visit ended: {why}")
+
+
 def listed(game, env=None):
     """`TANGLO /W` from a script: its status and its standard output."""
     done = run_program(game, ["TANGLO", "/W"], env=env or {"PATH": os.environ["PATH"]})
@@ -69,7 +76,7 @@ def test_watch_a_visit_and_list_it(seeded_game_dir, start_visit, line):
 
     watcher = watch(start_visit, game)
     wait_watched(watcher, "MAIN MENU")
-    wait_watched(watcher, "Watching node 1:  Q leaves the watch,  ^L redraws")
+    wait_watched(watcher, " Watching node 1: Q leaves, ^L redraws ")
     same_screen(visit, watcher)
     # The caller's play shows on the watcher as on the console.
     visit.send("I")
@@ -92,8 +99,8 @@ def test_watch_a_visit_and_list_it(seeded_game_dir, start_visit, line):
     wait_main_menu(visit)
     visit.send("Q")
     assert visit.wait(20) == 0
-    wait_watched(watcher, "Node 1: the visit ended: quit")
-    wait_watched(watcher, "[W] waits for the node's next caller   [Q] returns")
+    wait_ended(watcher, "quit")
+    wait_watched(watcher, "W waits for the next caller, Q returns")
     assert not game.exists("_TANGLO.W01")
     watcher.press_local("q")
     assert watcher.wait(10) == 0
@@ -166,7 +173,7 @@ def test_many_watchers_one_never_reads_one_killed(seeded_game_dir, start_visit):
     visit.signal(signal.SIGHUP)
     assert visit.wait(20) == 0
     for watcher in (first, second):
-        wait_watched(watcher, "Node 1: the visit ended: hang-up signal (SIGHUP)")
+        wait_ended(watcher, "hang-up signal (SIGHUP)")
 
 
 def test_watch_across_maintenance_and_back_and_force_off(seeded_game_dir, start_visit, line):
@@ -191,7 +198,7 @@ def test_watch_across_maintenance_and_back_and_force_off(seeded_game_dir, start_
     watcher.press_local(F10)
     visit.expect_shown("Sysop has requested that you return to TANGLO TEST BBS", 10)
     assert visit.wait(20) == 0
-    wait_watched(watcher, "Node 1: the visit ended: F10 (the sysop's force-off)")
+    wait_ended(watcher, "F10 (the sysop's force-off)")
     assert "end JANE SYSOP: F10 (the sysop's force-off)" in game.read("TANGLO.LOG").decode()
 
 
@@ -203,15 +210,15 @@ def test_watch_waits_for_the_next_caller_and_a_killed_node(seeded_game_dir, star
     watcher = watch(start_visit, game)
     wait_watched(watcher, "Node 1 is not in use.")
     watcher.press_local("W")
-    wait_watched(watcher, "Waiting for the node's next caller...   [Q] returns")
+    wait_watched(watcher, "Waiting for the next caller; Q returns")
 
     first = start_visit(game, "_TANGLO.C01", line=ONE_LINE)
     wait_main_menu(first)
     wait_watched(watcher, "MAIN MENU")
     first.signal(signal.SIGKILL)
     first.wait(10)
-    wait_watched(watcher, "Node 1: the visit ended: the program ended without its way out")
-    wait_watched(watcher, "Waiting for the node's next caller...")
+    wait_ended(watcher, "the program ended without its way out")
+    wait_watched(watcher, "Waiting for the next caller; Q returns")
     assert game.exists("_TANGLO.W01")
     assert listed(game) == (0, "No node is in use.\n")
 
@@ -252,13 +259,14 @@ def test_watcher_without_the_right_is_turned_away(open_game, start_visit):
     assert socket_file.stat().st_mode & 0o777 == 0o600
     # The socket's mode keeps the other user out.
     outsider = watch(start_visit, game, user=NOBODY)
-    wait_watched(outsider, "Node 1 cannot be watched: Permission denied")
+    wait_watched(outsider, "Node 1 cannot be watched:")
+    wait_watched(outsider, "  Permission denied")
     outsider.press_local("q")
     assert outsider.wait(10) == 0
     # A socket opened to all by mistake still lets only the door's user in.
     socket_file.chmod(0o666)
     outsider = watch(start_visit, game, user=NOBODY)
-    wait_watched(outsider, "Node 1 cannot be watched: not the door's user nor of its watch group")
+    wait_watched(outsider, "  not the door's user or watch group")
     assert not any("MAIN MENU" in row for row in outsider.console_screen())
     outsider.press_local(F10)
     outsider.press_local("q")
@@ -280,7 +288,7 @@ def test_watch_group_may_watch(open_game, start_visit):
     member.press_local(F10)
     visit.expect_shown("Sysop has requested that you return to TANGLO TEST BBS", 10)
     assert visit.wait(20) == 0
-    wait_watched(member, "Node 1: the visit ended: F10 (the sysop's force-off)")
+    wait_ended(member, "F10 (the sysop's force-off)")
 
 
 @pytest.mark.parametrize("size", [(24, 80), (12, 40)])
