@@ -129,7 +129,7 @@ WatchOutcome WatchVisit(int node)
         bool changed = keysShown && !withKeys;
         for (const WatchMessage& message : TakeWatchMessages()) {
             if (message.Kind == WatchMessageKind::Screen) {
-                shown = ScreenFromText(message.Text);
+                shown = ScreenFromFrame(message.Text);
                 outcome.Watched = true;
                 changed = true;
             } else if (message.Kind == WatchMessageKind::End) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
 
 namespace {
@@ -64,6 +65,33 @@ std::optional<WatchMessage> DecodeWatchMessage(std::string_view packet)
         return WatchMessage{kind, std::string(packet.substr(1))};
     }
     return std::nullopt;
+}
+
+// The screen's text, a line end, and the window's top and bottom rows apart by a blank.
+std::string ScreenFrameText(const ScreenModel& screen)
+{
+    return ScreenText(screen) + '\n' + std::to_string(screen.WindowTop) + ' ' +
+           std::to_string(screen.WindowBottom);
+}
+
+ScreenModel ScreenFromFrame(std::string_view text)
+{
+    // The screen's text has 4 digits a cell and 6 for the cursor.
+    constexpr std::size_t ScreenTextSize = ScreenRows * ScreenColumns * 4 + 6;
+    const std::size_t end = text.find('\n');
+    if (end != ScreenTextSize) {
+        return {};
+    }
+    ScreenModel screen = ScreenFromText(text.substr(0, end));
+    const std::vector<std::string_view> window = SplitText(text.substr(end + 1), ' ');
+    const std::optional<long long> top = window.size() == 2 ? NumberOf(window[0]) : std::nullopt;
+    const std::optional<long long> bottom = window.size() == 2 ? NumberOf(window[1]) : std::nullopt;
+    if (!top || !bottom || *top < 1 || *top > *bottom || *bottom > ScreenRows) {
+        return {};
+    }
+    screen.WindowTop = static_cast<int>(*top);
+    screen.WindowBottom = static_cast<int>(*bottom);
+    return screen;
 }
 
 WatchMessage WatchKeyMessage(SysopKey key)

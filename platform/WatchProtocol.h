@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Console.h"
+#include "platform/ScreenModel.h"
 
 // The watch socket of a node in the game directory: _TANGLO.W01 to _TANGLO.W99.
 std::string WatchSocketName(int node);
@@ -15,7 +16,7 @@ std::string WatchSocketName(int node);
 // Each message is one packet of the socket: its kind, then its text.
 enum class WatchMessageKind : char
 {
-    Screen = 'S',  // to the watcher: the whole screen, as the text of ScreenText
+    Screen = 'S',  // to the watcher: the whole screen (ScreenFrameText)
     Details = 'D', // to the watcher: the node's details (WatchDetailsText)
     End = 'E',     // to the watcher: the visit ended, and how
     Refused = 'R', // to the watcher: it may not watch, and why
@@ -32,6 +33,12 @@ struct WatchMessage
 std::string EncodeWatchMessage(const WatchMessage& message);
 // None for a packet of no known kind.
 std::optional<WatchMessage> DecodeWatchMessage(std::string_view packet);
+
+// The screen as a screen message's text: its cells and cursor (as ScreenText) and its text
+// window, which the console's drawing fits it to a terminal by; and back. A text of another
+// form gives a blank screen.
+std::string ScreenFrameText(const ScreenModel& screen);
+ScreenModel ScreenFromFrame(std::string_view text);
 
 // A sysop key as a watcher's key message, and back (None for any other text).
 WatchMessage WatchKeyMessage(SysopKey key);

@@ -478,7 +478,7 @@ bool ReadWatcherKeys(int fd)
 void SendNewestScreen(Watcher& watcher)
 {
     if (Served.Sent.empty()) {
-        Served.Sent = ScreenText(ConsoleScreen());
+        Served.Sent = ScreenFrameText(ConsoleScreen());
     }
     const SendEnd end = SendPacket(watcher.Fd, {WatchMessageKind::Screen, Served.Sent});
     if (end == SendEnd::Gone) {
@@ -728,7 +728,7 @@ void ShowScreenToWatchers(const ScreenModel& screen)
     if (Served.Watchers.empty()) {
         return;
     }
-    std::string text = ScreenText(screen);
+    std::string text = ScreenFrameText(screen);
     if (text == Served.Sent) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,32 @@ TEST(WatchProtocol, MessagesGoAndComeBackWhole)
         SCOPED_TRACE(message.Text.substr(0, 20));
         EXPECT_EQ(DecodeWatchMessage(EncodeWatchMessage(message)), message);
     }
+}
+
+TEST(WatchProtocol, ScreenFramesCarryTheCellsTheCursorAndTheWindow)
+{
+    ScreenModel screen;
+    SetScreenWindow(screen, 1, 23);
+    screen.Fore = Yellow;
+    screen.Back = Blue;
+    WriteToScreen(screen, "JOHN DOE \xdb");
+    screen.CursorVisible = false;
+    const ScreenModel back = ScreenFromFrame(ScreenFrameText(screen));
+    EXPECT_EQ(back.Cells, screen.Cells);
+    EXPECT_EQ(back.Cells[0][9], (Cell{0xdb, Yellow, Blue}));
+    EXPECT_EQ(std::pair(back.CursorRow, back.CursorColumn), std::pair(1, 11));
+    EXPECT_FALSE(back.CursorVisible);
+    EXPECT_EQ(std::pair(back.WindowTop, back.WindowBottom), std::pair(1, 23));
+
+    // A frame of another form is a blank screen with the whole screen as its window.
+    const std::string text = ScreenFrameText(screen);
+    for (const std::string& bad : {""s, text.substr(0, text.find('\n')), text + "x", text.substr(1),
+                                   text.substr(0, text.find('\n')) + "\n24 23",
+                                   text.substr(0, text.find('\n')) + "\n0 25"}) {
+        const ScreenModel blank = ScreenFromFrame(bad);
+        EXPECT_EQ(std::pair(blank.WindowTop, blank.WindowBottom), std::pair(1, 25));
+    }
+    EXPECT_EQ(ScreenFromFrame(text.substr(1)).Cells, ScreenModel().Cells);
 }
 
 TEST(WatchProtocol, PacketsOfNoKnownKindAreNoMessage)
