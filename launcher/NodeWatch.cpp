@@ -25,6 +25,8 @@ constexpr double KeysNoticeSeconds = 5;
 constexpr std::size_t KeysNoticeWidth = 58;
 // The key that leaves the watch (either case); the visit goes on.
 constexpr char LeaveKey = 'Q';
+// While it waits for the node's next caller, the watch tries the node at least this often.
+constexpr double NextCallerLookSeconds = 5;
 // The key that waits for the node's next caller once a visit has ended.
 constexpr char WaitKey = 'W';
 
@@ -227,9 +229,12 @@ bool ChooseToWait()
     }
 }
 
-// Waits until the node's socket is made (true) or the sysop returns with Q (false).
+// Waits until the node's socket is made, or a while has passed (true: try the node again), or
+// the sysop returns with Q (false). The directory's notice of a new socket ends the wait at once;
+// the look every few seconds is for a notice that never comes (a directory that gives none).
 bool AwaitNextCaller()
 {
+    const double until = SteadySeconds() + NextCallerLookSeconds;
     for (;;) {
         if (WatchSocketAppeared()) {
             return true;
@@ -241,7 +246,11 @@ bool AwaitNextCaller()
                 return false;
             }
         }
-        if (WaitForInput(-1, false) == WaitResult::Signalled) {
+        const double left = until - SteadySeconds();
+        if (left <= 0) {
+            return true;
+        }
+        if (WaitForInput(left, false) == WaitResult::Signalled) {
             return false;
         }
     }

@@ -88,6 +88,7 @@ struct WatchingState
 ServedWatch Served;
 WatchingState Watching;
 
+int TakeSeenEvents(bool& seen, int descriptor, epoll_event (&events)[EventsAtOnce]);
 int ServedDescriptor(bool watchLine);
 void ServedPolled(short revents);
 bool ServedSeen();
@@ -333,6 +334,16 @@ void AddServed(int fd, unsigned events)
     epoll_ctl(Served.Events, EPOLL_CTL_ADD, fd, &event);
 }
 
+// The events of an epoll descriptor that the last poll saw ready; none when it did not.
+int TakeSeenEvents(bool& seen, int descriptor, epoll_event (&events)[EventsAtOnce])
+{
+    if (!seen) {
+        return 0;
+    }
+    seen = false;
+    return epoll_wait(descriptor, events, EventsAtOnce, 0);
+}
+
 int ServedDescriptor(bool watchLine)
 {
     static_cast<void>(watchLine);
@@ -354,12 +365,8 @@ void ServeWatchers(bool watchLine, bool first)
 {
     static_cast<void>(watchLine);
     static_cast<void>(first);
-    if (!Served.Seen) {
-        return;
-    }
-    Served.Seen = false;
     epoll_event events[EventsAtOnce];
-    const int count = epoll_wait(Served.Events, events, EventsAtOnce, 0);
+    const int count = TakeSeenEvents(Served.Seen, Served.Events, events);
     for (int i = 0; i < count; ++i) {
         if (events[i].data.fd == Served.Listener) {
             AcceptWatchers();
@@ -577,12 +584,8 @@ void ReadLinks(bool watchLine, bool first)
 {
     static_cast<void>(watchLine);
     static_cast<void>(first);
-    if (!Watching.Seen) {
-        return;
-    }
-    Watching.Seen = false;
     epoll_event events[EventsAtOnce];
-    const int count = epoll_wait(Watching.Events, events, EventsAtOnce, 0);
+    const int count = TakeSeenEvents(Watching.Seen, Watching.Events, events);
     for (int i = 0; i < count; ++i) {
         if (events[i].data.fd == Watching.Notify) {
             ReadNotices();
