@@ -23,6 +23,7 @@
 #include "platform/SerialPortKit.h"
 #include "platform/TextLines.h"
 #include "platform/Wait.h"
+#include "platform/Watch.h"
 #include "platform/crossing/CrossingFiles.h"
 #include "platform/crossing/NodeConfig.h"
 
@@ -295,6 +296,11 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
         PurgeInput();
     }
     LogVisitStart(run);
+    // A node's screen can be watched from any terminal (TANGLO /W), the local runs' are the
+    // sysop's own.
+    if (IsNodeRun(visit.StartParam)) {
+        OfferWatch(visit.NodeNumber);
+    }
     ChooseCallerCharset(run.Ahead, run.Output, run.Visit);
     if (visit.IsReturning) {
         FindOwnGameLock(run);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "launcher/DropFiles.h"
+#include "launcher/NodeWatch.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
@@ -427,6 +428,13 @@ int RunLauncher(const std::string& commandTail)
         ShowUsage();
         FinishScreen();
         return 0;
+    }
+    // Watching writes nothing in the game directory: a sysop of the watch group who may not
+    // write there watches all the same.
+    if (BeginsWith(argument, "/W")) {
+        const int status = RunWatch(std::string_view(argument).substr(2));
+        FinishScreen();
+        return status;
     }
     // The version is only shown: asking for it leaves the game directory as it is, and works
     // where the directory cannot be written.
