@@ -1,7 +1,6 @@
 // The player file _TANGLO.PLA: 300 records of 29 bytes, record 1 the top score.
 #include "gamedata/PlayerFile.h"
 
-#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -95,7 +94,7 @@ void FindPlayer(GameRun& run)
 
     player.FoundRecord = 0;
     int firstFree = 0;
-    const std::string bytes = ReadFileForRecords(path, LONG_MAX);
+    const std::string bytes = ReadFileForRecords(path, LargestReadLength);
     const long lastRecord =
         static_cast<long>((bytes.size() + PlayerRecordLength - 1) / PlayerRecordLength);
     PlayerRecord found;
