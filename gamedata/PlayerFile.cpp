@@ -94,8 +94,7 @@ void FindPlayer(GameRun& run)
 
     player.FoundRecord = 0;
     int firstFree = 0;
-    const long length = OpenForByteAccess(path);
-    const std::string bytes = length > 0 ? ReadFileBytes(path) : std::string();
+    const std::string bytes = ReadFileForRecords(path, LargestReadLength);
     const long lastRecord =
         static_cast<long>((bytes.size() + PlayerRecordLength - 1) / PlayerRecordLength);
     PlayerRecord found;
@@ -167,7 +166,7 @@ void ShowGameFull(GameRun& run)
     run.EndReason = "game full";
     ClearScreen(run.Output, run.Visit);
     for (int i = 0; i < 12; ++i) {
-        WriteLine(run.Output, run.Visit);
+        WriteTextLine(run.Output, run.Visit);
     }
     WriteColoured(run.Output, run.Visit,
                   CenterText("Sorry, Game Full!..Please Check Back Next Month!"),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "launcher/DropFiles.h"
+#include "launcher/NodeWatch.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
@@ -19,6 +20,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
+#include "platform/TextLines.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
 #include "platform/WriteNotices.h"
@@ -70,7 +72,7 @@ std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& 
 bool Door32CallerIsLocal(const Door32Record& record);
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path);
 std::string Door32InPlaceOf(const std::string& storedPath);
-std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile);
+std::string PrepareDropFile(const LaunchRequest& request, const NodeConfig& config);
 
 // Leading blanks removed, the letters a to z in upper case; trailing blanks remain.
 std::string TakeLaunchArgument(std::string_view commandTail)
@@ -322,7 +324,7 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 {
     const std::string dorinfoPath = FindDorinfoFile(request, DirectoryPart(config.DropFilePath));
     WriteTextFile(config.DropFilePath,
-                  DoorSysFromDorinfo(ReadTextLines(dorinfoPath), request.NodeText, dorinfoPath),
+                  DoorSysFromDorinfo(ReadDropFileLines(dorinfoPath), request.NodeText, dorinfoPath),
                   FileLife::OneVisit);
 }
 
@@ -331,7 +333,7 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& path)
 {
     const std::vector<std::string> lines =
-        DoorSysFromDorinfo(ReadTextLines(path), request.NodeText, path);
+        DoorSysFromDorinfo(ReadDropFileLines(path), request.NodeText, path);
     const std::string target = VisitDropFileName(request);
     WriteTextFile(target, lines, FileLife::OneVisit);
     return target;
@@ -362,7 +364,7 @@ bool Door32CallerIsLocal(const Door32Record& record)
 // stops the launcher before anything is written.
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path)
 {
-    const Door32Record record = ReadDoor32(ReadTextLines(path), path);
+    const Door32Record record = ReadDoor32(ReadDropFileLines(path), path);
     const std::vector<std::string> lines = DoorSysFromDoor32(record, Door32CallerIsLocal(record));
     const std::string target = VisitDropFileName(request);
     WriteTextFile(target, lines, FileLife::OneVisit);
@@ -388,10 +390,8 @@ std::string Door32InPlaceOf(const std::string& storedPath)
 // a DOOR.SYS read once, so that a missing or unreadable one stops the launcher here), or a
 // DOOR32.SYS found where the node expects its drop file. Empty when the game reads the stored
 // drop file (on a DORINFO node, the one converted from the DORINFO file beside it).
-std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile)
+std::string PrepareDropFile(const LaunchRequest& request, const NodeConfig& config)
 {
-    NodeConfig config;
-    LoadNodeConfigFile(nodeFile, config);
     const std::string& given = request.DropFileArgument;
     if (!given.empty()) {
         if (NamesDoor32(given)) {
@@ -400,7 +400,7 @@ std::string PrepareDropFile(const LaunchRequest& request, const std::string& nod
         if (request.DorinfoMode) {
             return ConvertDorinfoFile(request, given);
         }
-        ReadTextLines(given);
+        ReadDropFileLines(given);
         return given;
     }
     if (request.DorinfoMode) {
@@ -426,6 +426,13 @@ int RunLauncher(const std::string& commandTail)
         ShowUsage();
         FinishScreen();
         return 0;
+    }
+    // Watching writes nothing in the game directory: a sysop of the watch group who may not
+    // write there watches all the same.
+    if (BeginsWith(argument, "/W")) {
+        const int status = RunWatch(std::string_view(argument).substr(2));
+        FinishScreen();
+        return status;
     }
     // The version is only shown: asking for it leaves the game directory as it is, and works
     // where the directory cannot be written.
@@ -457,7 +464,9 @@ int RunLauncher(const std::string& commandTail)
         return 0;
     }
     const std::string nodeFile = "_TANGLO.C" + request.NodeText;
-    const NodeConfigSize size = CheckNodeConfigSize(OpenForByteAccess(nodeFile));
+    // Its size and its record in one reading.
+    const std::string nodeRecord = ReadFileForRecords(nodeFile, NodeConfigLength);
+    const NodeConfigSize size = CheckNodeConfigSize(static_cast<long>(nodeRecord.size()));
     if (size == NodeConfigSize::NotInstalled) {
         DeleteFile(nodeFile);
         ShowInstallNeeded(request.NodeText);
@@ -480,7 +489,7 @@ int RunLauncher(const std::string& commandTail)
     if (IsNodeRun(argument)) {
         // The game finds a drop file other than the node's stored one after a blank in
         // StartParam; a node file name has none.
-        const std::string dropFile = PrepareDropFile(request, nodeFile);
+        const std::string dropFile = PrepareDropFile(request, DecodeNodeConfig(nodeRecord));
         if (!dropFile.empty()) {
             startParam += " " + dropFile;
         }

@@ -19,6 +19,7 @@
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
 #include "platform/real/Terminals.h"
+#include "platform/real/Watchers.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ bool MarkedProgramRuns(std::string_view mark)
     FlushPort();
     setenv(HandedScreenVariable, ScreenText(ConsoleScreen()).c_str(), 1);
     HandLocalKeysOver();
+    HandWatchOver();
     // From here a hang-up is the next program's to act on: it waits across the exec.
     HoldHangupForNextProgram();
     RestoreAllTerminals(false);
@@ -141,6 +143,7 @@ bool MarkedProgramRuns(std::string_view mark)
     const int failure = errno;
     ReleaseHeldHangup();
     ReapplyRawModes();
+    TakeWatchBack();
     unsetenv(HandedScreenVariable);
     unsetenv(HandedKeysVariable);
     RaiseFileError(failure, name);
