@@ -58,7 +58,7 @@ def run(server_dir: Path, mounts: dict[str, Path], installed: Path, seed: Path, 
           f"of 100", flush=True)
     tally = run_rounds(board, options.rounds, lambda text: print(text, flush=True))
     print(f"{options.label}: {tally.summary()}", flush=True)
-    for line in (tally.failures + tally.late + tally.log_torn)[:20]:
+    for line in (tally.failures + tally.late + tally.log_torn + tally.log_torn_or_lost_detail)[:30]:
         print("  " + line, flush=True)
     if options.starts:
         local = make_board(root / "local-board", installed, seed)

@@ -85,6 +85,7 @@ class Tally:
     log_lines: int = 0
     log_lost: int = 0
     log_torn: list[str] = field(default_factory=list)
+    log_torn_or_lost_detail: list[str] = field(default_factory=list)
 
     def clean(self) -> bool:
         return not (self.failures or self.late or self.double or self.unlocked or
@@ -199,6 +200,10 @@ def check_log(server: GameDir, tally: Tally, starts: dict[int, int]) -> None:
         started = sum(1 for line in lines if f" start {caller_name(n)}," in line)
         ended = sum(1 for line in lines if f" end {caller_name(n)}:" in line)
         tally.log_lost += max(0, count - started) + max(0, count - ended)
+        if started < count or ended < count:
+            tally.log_torn_or_lost_detail.append(
+                f"node {n} on {machine_of(n)}: {count} visits, {started} start lines, {ended} "
+                f"end lines")
 
 
 def run_rounds(board: Board, rounds: int, progress=None) -> Tally:
