@@ -9,6 +9,7 @@
 #include "platform/CodePage437.h"
 #include "platform/Failures.h"
 #include "platform/ReceivedBytes.h"
+#include "platform/SentTextCopy.h"
 #include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
@@ -23,6 +24,7 @@ struct FakePortState
     bool Open = false;
     int Watch = 0;
     LineCharset Charset = LineCharset::Cp437;
+    SentTextCopy Copy;
     bool CarrierGone = false;
     bool Hangup = false;
     std::string Sent;
@@ -172,6 +174,7 @@ void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits,
 {
     Port.Opening = fake::PortOpening{port, dataBits, parityCode, stopBits, rate, flowCode, fossil};
     Port.Charset = LineCharset::Cp437;
+    Port.Copy = SentTextCopy{};
     Port.OpenFailure = Port.Refusal;
     Port.Open = Port.OpenFailure.empty();
     status = Port.Open ? 0 : 1;
@@ -233,6 +236,7 @@ void SendText(std::string_view text)
     if (!Port.Open) {
         return;
     }
+    AppendSentText(Port.Copy, text);
     std::string encoded;
     if (Port.Charset == LineCharset::Utf8) {
         AppendCp437AsUtf8(encoded, text);
@@ -276,4 +280,19 @@ void SetLineCharset(LineCharset charset)
 LineCharset CurrentLineCharset()
 {
     return Port.Charset;
+}
+
+void KeepSentText(std::size_t most)
+{
+    Port.Copy = SentTextCopy{most, {}};
+}
+
+void RestartSentText()
+{
+    Port.Copy.Text.clear();
+}
+
+std::string_view SentTextKept()
+{
+    return Port.Copy.Text;
 }
