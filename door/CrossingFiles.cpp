@@ -40,8 +40,13 @@ std::string ReadGameDirFile()
 
 void WriteVersionFile(const std::string& gameDir, std::string_view versionText)
 {
-    WriteTextFile(gameDir + std::string(VersionFileName), {std::string(versionText)},
-                  FileLife::OneVisit);
+    // Every start comes here, and the text changes only with the program: a rename at each
+    // start would have the disk write the directory for nothing.
+    const std::string path = gameDir + std::string(VersionFileName);
+    const std::string bytes = JoinTextLines({std::string(versionText)});
+    if (!FileHoldsBytes(path, bytes)) {
+        WriteFileBytes(path, bytes, FileLife::OneVisit);
+    }
 }
 
 std::string ReadVersionFile(const std::string& gameDir)

@@ -424,6 +424,13 @@ int RunLauncher(const std::string& commandTail)
         FinishScreen();
         return 0;
     }
+    // The version is only shown: asking for it leaves the game directory as it is, and works
+    // where the directory cannot be written.
+    if (argument == "/V") {
+        ShowVersion();
+        FinishScreen();
+        return 0;
+    }
     // Every run from here on writes in the game directory: one that this user cannot write
     // stops here, telling the sysop why and what to do.
     const std::string writeNotice = DirectoryWriteNotice(".");
@@ -436,11 +443,6 @@ int RunLauncher(const std::string& commandTail)
     // clear the temporaries of programs killed while they replaced a file.
     RemoveLeftoverTemporaries(".");
     WriteVersionFile("", VersionText);
-    if (argument == "/V") {
-        ShowVersion();
-        FinishScreen();
-        return 0;
-    }
     if (BeginsWith(argument, "/I")) {
         StartInstaller(argument);
     }

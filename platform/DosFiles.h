@@ -67,6 +67,10 @@ std::string ReadFileBytes(std::string_view dosPath);
 // symbolic link, a directory or a fifo of that name is not followed, entered or waited for).
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength);
 
+// Whether a plain file of that name holds exactly these bytes; false when there is none, or it
+// cannot be read (so that a caller who would write it anyway does).
+bool FileHoldsBytes(std::string_view dosPath, std::string_view bytes);
+
 // Removes what has that name when it is not a plain file (a symbolic link, whether it leads
 // anywhere or not, a fifo, an empty directory); true when it removed something. A directory
 // that holds files is the path/file access error.

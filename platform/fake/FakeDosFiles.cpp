@@ -417,6 +417,14 @@ std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLengt
     return found->second.substr(0, static_cast<std::size_t>(maxLength));
 }
 
+bool FileHoldsBytes(std::string_view dosPath, std::string_view bytes)
+{
+    const std::string key = AbsoluteKey(dosPath);
+    const auto found = Files.Files.find(key);
+    return found != Files.Files.end() && Files.NotPlainFiles.count(key) == 0 &&
+           found->second == bytes;
+}
+
 std::string ReadRecord(std::string_view dosPath, long recordLength, long recordNumber)
 {
     const std::string key = AbsoluteKey(dosPath);

@@ -802,6 +802,32 @@ std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLengt
     return ReadUpTo(fd, maxLength, path);
 }
 
+bool FileHoldsBytes(std::string_view dosPath, std::string_view bytes)
+{
+    const OpenFile file(
+        open(HostPath(dosPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info
+    {};
+    if (file.Fd < 0 || fstat(file.Fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size != static_cast<off_t>(bytes.size())) {
+        return false;
+    }
+    // One byte more than wanted, so that a file that grew since fstat does not compare equal.
+    std::string held(bytes.size() + 1, '\0');
+    std::size_t have = 0;
+    while (have < held.size()) {
+        const ssize_t count = read(file.Fd, held.data() + have, held.size() - have);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        have += static_cast<std::size_t>(count);
+    }
+    return have == bytes.size() && held.compare(0, have, bytes) == 0;
+}
+
 bool RemoveIfNotPlainFile(std::string_view dosPath)
 {
     const std::string path = HostPath(dosPath);
