@@ -115,8 +115,7 @@ double SequencePatience(const KeysAhead& ahead)
     if (ahead.CallerBytes.size() >= 2) {
         return AnswerSeconds;
     }
-    return std::max(CallerSequenceSeconds,
-                    answer.AskedAt + AnswerSeconds - ahead.CallerBytesSince);
+    return std::max(CallerSequenceSeconds, answer.AskedAt + AnswerSeconds - ahead.CallerBytesSince);
 }
 
 // Two reports on one row, one column apart: "é" took one column, as on a UTF-8 terminal.
@@ -144,8 +143,7 @@ std::string CharsetSettingName(const VisitState& visit)
 void SetCallerCharset(const VisitState& visit, LineCharset charset)
 {
     SetLineCharset(charset);
-    SetEnvironmentValue(CharsetSettingName(visit),
-                        charset == LineCharset::Utf8 ? "utf8" : "cp437");
+    SetEnvironmentValue(CharsetSettingName(visit), charset == LineCharset::Utf8 ? "utf8" : "cp437");
 }
 
 // The question's bytes go as they are, whatever code page the line has.
@@ -255,9 +253,8 @@ void SwitchCharset(const VisitState& visit, LineCharset charset)
 {
     SetCallerCharset(visit, charset);
     const std::string screen(SentTextKept());
-    const bool differs = std::any_of(screen.begin(), screen.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80;
-    });
+    const bool differs = std::any_of(screen.begin(), screen.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (!differs) {
         return;
     }
@@ -414,17 +411,17 @@ void SettleAwaitedAnswer(KeysAhead& ahead, const VisitState& visit)
     // a late answer may still come. A code page 437 answer remembered stays: the terminal that
     // gave it gets code page 437 either way.
     const TerminalAnswer answer = whole ? AnswerOfReports(awaited.Reports) : TerminalAnswer::None;
+    if (CharsetOfAnswer(answer) != CurrentLineCharset()) {
+        SwitchCharset(visit, CharsetOfAnswer(answer));
+    }
     if (whole) {
         awaited.Awaited = false;
         KeepSentText(0);
     } else {
         awaited.DeadlinePassed = true;
     }
-    if (CharsetOfAnswer(answer) != CurrentLineCharset()) {
-        SwitchCharset(visit, CharsetOfAnswer(answer));
-    }
-    const bool news = awaited.Remembered != answer &&
-                      (whole || awaited.Remembered == TerminalAnswer::Utf8);
+    const bool news =
+        awaited.Remembered != answer && (whole || awaited.Remembered == TerminalAnswer::Utf8);
     if (news) {
         RememberTerminalAnswer(visit.GameDir, visit.CallerName, answer);
         awaited.Remembered = answer;

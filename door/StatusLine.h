@@ -15,6 +15,10 @@ double VisitNow(const VisitState& visit);
 double VisitEndTimeOfDay(const VisitState& visit);
 // INT((VisitEndTime - now) / 60).
 long MinutesLeft(const VisitState& visit);
+// The same at a moment of the visit's clock (VisitNow).
+long MinutesLeftAt(const VisitState& visit, double now);
+// Seconds from that moment until the minutes left are one fewer.
+double SecondsToNextMinute(const VisitState& visit, double now);
 
 // Draw both status rows on the local screen and leave the window above them.
 void DrawStatusRows(const VisitState& visit);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/CallerTerminal.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
@@ -18,7 +19,6 @@
 #include "gamedata/NewGame.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/RunTimeText.h"
-#include "platform/SerialPortKit.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void RunGame(GameRun& run)
     LoadHelpText(run, HelpFileName);
     PrepareHelpText(run.Help);
     if (!run.Visit.LocalMode) {
-        PurgeInput();
+        PurgeCallerInput(run.Ahead, run.Visit);
     }
     if (run.Visit.IsReturning) {
         ReadDateFile(run);

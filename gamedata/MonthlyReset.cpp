@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "door/CallerOutput.h"
+#include "door/CharsetMemory.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "gamedata/GameRun.h"
@@ -78,5 +79,6 @@ void MonthlyReset(GameRun& run)
         fresh += freeRecord;
     }
     WriteFileBytes(path, fresh + beyond, FileLife::GameData);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     LogVisitEvent(run, "monthly reset: callers' places freed, " + best.Name + " kept on top");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/CallerOutput.h"
+#include "door/CharsetMemory.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "gamedata/DateFile.h"
@@ -155,6 +156,7 @@ void StartNewGame(GameRun& run)
     const std::string today = WriteDatesAs(run, NewDateFile.Written);
     WriteFileBytes(GamePath(run, NewPlayerFile.Written), FreshPlayerFile(), FileLife::GameData);
     FinishNewGame(run);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     run.Game.Dates.LastSaveDate = today;
     run.Game.Dates.Loaded = true;
 }
@@ -164,6 +166,7 @@ void CreatePlayerFile(GameRun& run)
     ShowCreatingPlayerStats(run);
     // Replaced in one step: a visit cut off here keeps the old file.
     WriteFileBytes(GamePath(run, "_TANGLO.PLA"), FreshPlayerFile(), FileLife::GameData);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     WaitSeconds(run, 1);
     WriteDateFile(run);
 }

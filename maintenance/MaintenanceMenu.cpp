@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "door/CallerOutput.h"
+#include "door/CallerTerminal.h"
 #include "door/Dialogue.h"
 #include "door/DoorLog.h"
 #include "door/HandOverFiles.h"
@@ -17,7 +18,6 @@
 #include "gamedata/NewGame.h"
 #include "maintenance/WordEditor.h"
 #include "platform/RunTimeText.h"
-#include "platform/SerialPortKit.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void RunMaintenance(GameRun& run)
 {
     LoadMaintHelp(run);
     if (!run.Visit.LocalMode) {
-        PurgeInput();
+        PurgeCallerInput(run.Ahead, run.Visit);
     }
     ReadDateFile(run);
     for (;;) {

@@ -30,7 +30,9 @@ struct FakePortState
     std::string Sent;
     std::string Received; // bytes that arrived and wait to be read
     LineEnds Ends;
-    std::deque<std::string> Typed;      // bursts still to arrive
+    std::deque<std::string> Typed; // bursts still to arrive
+    // Bursts that arrive at a moment of the steady clock, in their order.
+    std::deque<std::pair<double, std::string>> Later;
     bool Held = false;                  // the caller's side takes nothing (XOFF)
     std::string Gathered;               // sent while held: it waits for the line
     std::optional<double> SendDeadline; // in seconds of SteadySeconds
@@ -61,6 +63,10 @@ bool CallerBytesArrive()
     while (Port.Received.empty() && !Port.Typed.empty()) {
         AppendCallerBytes(Port.Ends, Port.Typed.front(), Port.Received);
         Port.Typed.pop_front();
+    }
+    while (!Port.Later.empty() && Port.Later.front().first <= SteadySeconds()) {
+        AppendCallerBytes(Port.Ends, Port.Later.front().second, Port.Received);
+        Port.Later.pop_front();
     }
     return !Port.Received.empty();
 }
@@ -131,6 +137,19 @@ int CarrierWatch()
 void TypeCallerBytes(std::string_view bytes)
 {
     Port.Typed.emplace_back(bytes);
+}
+
+void TypeCallerBytesLater(double seconds, std::string_view bytes)
+{
+    Port.Later.emplace_back(SteadySeconds() + seconds, std::string(bytes));
+}
+
+std::optional<double> NextCallerBytesAt()
+{
+    if (Port.Later.empty()) {
+        return std::nullopt;
+    }
+    return Port.Later.front().first;
 }
 
 std::string TakeSentBytes()
