@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "door/CallerOutput.h"
-#include "door/CharsetMemory.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/CharsetMemory.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
@@ -14,6 +14,7 @@
 #include "gamedata/Scrambler.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 
 namespace {

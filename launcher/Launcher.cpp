@@ -8,20 +8,23 @@
 #include <string_view>
 #include <vector>
 
-#include "door/CrossingFiles.h"
-#include "door/GameLock.h"
-#include "installer/NodeConfig.h"
 #include "launcher/DropFiles.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/Environment.h"
 #include "platform/Failures.h"
+#include "platform/FileWrites.h"
+#include "platform/LeftoverTemporaries.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/WriteNotices.h"
+#include "platform/crossing/CrossingFiles.h"
+#include "platform/crossing/GameLock.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 

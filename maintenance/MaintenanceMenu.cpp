@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerOutput.h"
-#include "door/CallerTerminal.h"
 #include "door/Dialogue.h"
 #include "door/DoorLog.h"
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/CallerTerminal.h"
+#include "door/terminal/StatusLine.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/NewGame.h"
@@ -43,7 +43,6 @@ void LoadMaintHelp(GameRun& run)
 void DrawMaintMenu(GameRun& run)
 {
     ClearScreen(run.Output, run.Visit);
-    LoadMaintHelp(run);
     DrawStatusLine(run);
     WriteColoured(run.Output, run.Visit, " SYSTEM MAINTENANCE ", Colour::BrightWhite);
     WriteLine(run);
@@ -123,6 +122,7 @@ void ShowMaintHelp(GameRun& run)
 
 void RunMaintenance(GameRun& run)
 {
+    // Read once: the help is only shown, and the menu is drawn again after every command.
     LoadMaintHelp(run);
     if (!run.Visit.LocalMode) {
         PurgeCallerInput(run.Ahead, run.Visit);

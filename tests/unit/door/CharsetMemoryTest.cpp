@@ -1,6 +1,6 @@
 // The memory of the callers' terminals in _TANGLO.CHR: its records, its bounds, when it is
 // written and what the resets leave of it.
-#include "door/CharsetMemory.h"
+#include "door/terminal/CharsetMemory.h"
 
 #include <memory>
 #include <string>

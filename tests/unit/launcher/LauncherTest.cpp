@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/NodeConfig.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/Failures.h"
 #include "platform/ScreenModel.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {

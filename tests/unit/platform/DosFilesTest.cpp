@@ -15,7 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/DosNames.h"
 #include "platform/Failures.h"
+#include "platform/FileHolds.h"
+#include "platform/FileWrites.h"
+#include "platform/LeftoverTemporaries.h"
+#include "platform/WriteNotices.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;

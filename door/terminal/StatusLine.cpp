@@ -1,11 +1,11 @@
-// The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time and
-// the sysop's minute keys.
-#include "door/StatusLine.h"
+// The sysop's status bar on rows 24 and 25 of the local screen.
+#include "door/terminal/StatusLine.h"
 
 #include <cmath>
 #include <string>
 
-#include "door/VisitState.h"
+#include "door/terminal/VisitClock.h"
+#include "door/terminal/VisitState.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/RunTimeText.h"
@@ -42,38 +42,6 @@ std::string MinutesText(const VisitState& visit)
 }
 
 } // namespace
-
-void StartVisitClock(VisitState& visit)
-{
-    visit.ClockStartTime = TimeOfDay();
-    visit.ClockStartSteady = SteadySeconds();
-}
-
-double VisitNow(const VisitState& visit)
-{
-    return visit.ClockStartTime + (SteadySeconds() - visit.ClockStartSteady);
-}
-
-double VisitEndTimeOfDay(const VisitState& visit)
-{
-    return TimeOfDay() + (visit.VisitEndTime - VisitNow(visit));
-}
-
-long MinutesLeft(const VisitState& visit)
-{
-    return MinutesLeftAt(visit, VisitNow(visit));
-}
-
-long MinutesLeftAt(const VisitState& visit, double now)
-{
-    return static_cast<long>(std::floor((visit.VisitEndTime - now) / 60.0));
-}
-
-double SecondsToNextMinute(const VisitState& visit, double now)
-{
-    const double left = visit.VisitEndTime - now;
-    return left - 60.0 * std::floor(left / 60.0);
-}
 
 void DrawStatusRows(const VisitState& visit)
 {
@@ -137,16 +105,4 @@ void ShowMinutesLeft(const VisitState& visit)
     MoveLocalCursor(row, column);
     SetLocalCursorVisible(true);
     SetLocalColour(BrightWhite, Black);
-}
-
-void AddMinute(VisitState& visit)
-{
-    visit.VisitEndTime += 60;
-    ShowMinutesLeft(visit);
-}
-
-void SubtractMinute(VisitState& visit)
-{
-    visit.VisitEndTime -= 60;
-    ShowMinutesLeft(visit);
 }

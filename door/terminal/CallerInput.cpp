@@ -1,12 +1,12 @@
 // The keys of the caller's line and the local keyboard as the visit's input takes them: their
 // kinds, their echo on both screens, the rub-out, and how long the caller's line may hold back
 // what is sent.
-#include "door/CallerInput.h"
+#include "door/terminal/CallerInput.h"
 
 #include <algorithm>
 #include <string>
 
-#include "door/VisitState.h"
+#include "door/terminal/VisitState.h"
 #include "platform/Console.h"
 #include "platform/KeyDecoder.h"
 #include "platform/PasteThrottle.h"
@@ -66,13 +66,5 @@ std::string NavigationKey(std::string_view key)
         return "L";
     default:
         return {};
-    }
-}
-
-void LimitHeldOutput(const VisitState& visit, double now)
-{
-    if (!visit.LocalMode) {
-        const double end = std::min(now + InactivitySeconds, visit.VisitEndTime);
-        SetSendDeadline(end - now + JustPast);
     }
 }

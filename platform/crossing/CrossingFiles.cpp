@@ -1,10 +1,11 @@
 // The hand-over files _TANGLO.PAT, _TANGLO.VER, _TANGLO.POS and _TANGLO.TMP: their names and
 // line formats.
-#include "door/CrossingFiles.h"
+#include "platform/crossing/CrossingFiles.h"
 
 #include <vector>
 
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 #include "platform/TextLines.h"
 

@@ -1,11 +1,12 @@
 // What each caller's terminal answered to the question about its code page, remembered in the
 // game directory.
-#include "door/CharsetMemory.h"
+#include "door/terminal/CharsetMemory.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 #include "platform/TextLines.h"
 
 namespace {

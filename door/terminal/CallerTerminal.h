@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/CharsetMemory.h"
+#include "door/terminal/CharsetMemory.h"
 
 struct CallerOutput;
 struct VisitState;
