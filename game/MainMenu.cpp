@@ -10,7 +10,7 @@
 #include "door/HelpViewer.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "game/GameBoard.h"
 #include "game/TopTen.h"
 #include "gamedata/DateFile.h"

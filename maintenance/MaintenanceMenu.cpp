@@ -12,7 +12,7 @@
 #include "door/Pauses.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/NewGame.h"

@@ -1,6 +1,7 @@
 // The caller's terminal as the door meets it: its keys, read ahead until an escape sequence or
 // a UTF-8 character is whole, and its code page, learnt at the start of a visit (from the
-// terminal's answer, or at once from the answer it gave at an earlier visit).
+// terminal's answer, or at once from the answer it gave at an earlier visit). A hang-up while it
+// asks the terminal throws CarrierDropped and runs no way out (CallerOutput.h).
 #pragma once
 
 #include <deque>
