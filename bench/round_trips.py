@@ -29,7 +29,6 @@ adds the figures of another build measured in the same rounds.
 import argparse
 import heapq
 import os
-import re
 import select
 import signal
 import statistics
@@ -42,6 +41,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from game_steps import MENU_PROMPT  # noqa: E402
+from start_and_size import environment, spawn  # noqa: E402
 from tanglo_harness import BUILD_DIR, GameDir, install, make_seed_game  # noqa: E402
 
 FLOOR_FILE = "TANGLO.TGR"
@@ -116,27 +116,6 @@ class DelayedLine:
         os.close(self.slave)
 
 
-def spawn(game: GameDir, argv: list[str], line: DelayedLine | None, stdout: int) -> int:
-    env = {"PATH": "/usr/bin:/bin", "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
-           "TERM": "xterm", "TANGLO_CONSOLE": "none"}
-    env.update(game.env)
-    if line is not None:
-        env["TANGLO_COM1"] = line.name
-    devnull = os.open(os.devnull, os.O_RDWR | os.O_CLOEXEC)
-    try:
-        actions = [(os.POSIX_SPAWN_DUP2, devnull, 0), (os.POSIX_SPAWN_DUP2, stdout, 1),
-                   (os.POSIX_SPAWN_DUP2, devnull, 2)]
-        old = os.getcwd()
-        os.chdir(game.path)
-        try:
-            program = argv[0] if argv[0].startswith("/") else str(game.path / argv[0])
-            return os.posix_spawn(program, argv, env, file_actions=actions, setsid=True)
-        finally:
-            os.chdir(old)
-    finally:
-        os.close(devnull)
-
-
 def finish(pid: int, line: DelayedLine, hang_up: bool) -> None:
     """Ends the program (as a hang-up does, for the door) and reaps it, draining its line."""
     if hang_up:
@@ -172,7 +151,8 @@ class Subject:
         line = DelayedLine(rtt, TERMINALS[terminal])
         try:
             start = time.perf_counter()
-            pid = spawn(self.game, ["TANGLO", "_TANGLO.C01"], line, line.slave)
+            pid = spawn(self.game, ["TANGLO", "_TANGLO.C01"], environment(self.game, line),
+                        line.slave)
             at = line.run_until(
                 lambda data: MENU_PROMPT.search(bytes(data).decode("cp437")) is not None, pid)
             finish(pid, line, hang_up=True)
@@ -185,8 +165,8 @@ def floor_first_byte(game: GameDir, rtt: float) -> float:
     line = DelayedLine(rtt, None)
     try:
         start = time.perf_counter()
-        pid = spawn(game, ["/bin/sh", "-c", f"exec cat {game.path / FLOOR_FILE}"], None,
-                    line.slave)
+        pid = spawn(game, ["/bin/sh", "-c", f"exec cat {game.path / FLOOR_FILE}"],
+                    environment(game, None), line.slave)
         at = line.run_until(lambda data: len(data) > 0)
         finish(pid, line, hang_up=False)
         return at - start
