@@ -947,6 +947,21 @@ class Visit:
             while self._hangup is not None and self._reader.is_alive():
                 self._lock.wait(1)
 
+    def close_console(self) -> None:
+        """The sysop's terminal goes away (its window is closed): closes the test's end of it,
+        without a signal to the program."""
+        master, self._console_master = self._console_master, None
+        if master is None:
+            return
+        with self._lock:
+            self._hangup = master
+            self._wake()
+            while self._hangup is not None and self._reader.is_alive():
+                self._lock.wait(1)
+        self._own_fds.remove(self._console_slave)
+        os.close(self._console_slave)
+        self._console_slave = None
+
     def take_caller(self) -> int:
         """Stops collecting the caller's line and returns its descriptor (non-blocking), for a
         benchmark that reads it directly; hangup() and close() still close it."""
