@@ -15,6 +15,7 @@
 #include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
 #include "platform/Wait.h"
+#include "platform/real/HandOverProof.h"
 #include "platform/real/Terminals.h"
 
 namespace {
@@ -107,16 +108,20 @@ ConsoleState StartingConsole()
     LocalKeys();
     AddWaitSource(&ConsoleSource);
     AddWaitSource(&ResizeSource);
-    const char* handed = std::getenv(HandedScreenVariable);
-    if (handed != nullptr) {
-        ConsoleScreen() = ScreenFromText(handed);
-        unsetenv(HandedScreenVariable);
+    // Only a Tanglo program of this visit hands the screen and the keys over: values that the
+    // host passes on in the environment (left by a BBS, set by a script) count for nothing.
+    if (TakeHandOverProof()) {
+        const char* handed = std::getenv(HandedScreenVariable);
+        if (handed != nullptr) {
+            ConsoleScreen() = ScreenFromText(handed);
+        }
+        const char* keys = std::getenv(HandedKeysVariable);
+        if (keys != nullptr) {
+            QueueKeysFromText(keys);
+        }
     }
-    const char* keys = std::getenv(HandedKeysVariable);
-    if (keys != nullptr) {
-        QueueKeysFromText(keys);
-        unsetenv(HandedKeysVariable);
-    }
+    unsetenv(HandedScreenVariable);
+    unsetenv(HandedKeysVariable);
     return console;
 }
 
