@@ -453,6 +453,34 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
     }
 }
 
+TEST_F(VisitStartTest, AContinuedVisitNeverHasMoreTimeThanAVisitCan)
+{
+    // The visit file's end ahead of the clock (a forged or corrupt file) gives at most the 160
+    // minutes to which a drop file is held; an end within them is kept.
+    const struct
+    {
+        const char* EndLine;
+        double EndTime;
+    } Cases[] = {
+        {" 82800 ", Now + 9600},  // 11 hours ahead
+        {" 172800 ", Now + 9600}, // 36 hours ahead
+        {" 1E+30 ", Now + 9600},
+        {" 52200 ", Now + 9000},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.EndLine);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + c.EndLine +
+                                                   "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
+                                                   "\r\nGR\r\n 0 \r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
+        Start({"1", "_TANGLO.C01"});
+        EXPECT_LE(Run.Visit.VisitEndTime, c.EndTime + 1);
+        EXPECT_GE(Run.Visit.VisitEndTime, c.EndTime - 1);
+        EXPECT_LE(MinutesLeft(Run.Visit), 160);
+    }
+}
+
 TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
 {
     const struct
