@@ -19,6 +19,7 @@
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/PlainNames.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/TextLines.h"
@@ -50,6 +51,7 @@ void UseVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
 void ReadNodeConfig(DoorRun& run);
 void ReadDropFile(DoorRun& run);
+std::string DropFileToRead(const VisitState& visit);
 void OpenCallerPort(DoorRun& run);
 [[noreturn]] void StopForUnopenedLine(DoorRun& run);
 void ChooseGraphicsMode(DoorRun& run);
@@ -171,7 +173,7 @@ void ReadNodeConfig(DoorRun& run)
 void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::vector<std::string> lines = ReadTextLines(visit.DropFilePath);
+    const std::vector<std::string> lines = ReadTextLines(DropFileToRead(visit));
     for (const DropFileLine& line : DropFileLines) {
         if (line.Number <= lines.size()) {
             visit.Drop.*line.Field = lines[line.Number - 1];
@@ -179,13 +181,25 @@ void ReadDropFile(DoorRun& run)
     }
     visit.Drop.CallerName = PrintableText(UpperCase(visit.Drop.CallerName));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
-        const std::string& dropPath = visit.DropFilePath;
-        const std::string chainPath =
-            dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
+        // The BBS writes CHAIN.TXT beside its drop file, whatever that one is named.
+        const std::string chainPath = DirectoryPart(visit.DropFilePath) + "CHAIN.TXT";
         visit.Drop.CallerName = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
     }
     visit.CallerName = visit.Drop.CallerName;
     visit.NodeNumber = NodeNumberOf(visit.Drop.NodeText);
+}
+
+// A DOOR32.SYS is read in the form the launcher converted it to, in the game directory; every
+// other drop file as it is.
+std::string DropFileToRead(const VisitState& visit)
+{
+    if (!NamesDoor32(visit.DropFilePath)) {
+        return visit.DropFilePath;
+    }
+    const std::string nodeFile = visit.StartParam.substr(0, visit.StartParam.find(' '));
+    const std::size_t letter = nodeFile.find_last_of("Cc");
+    return visit.GameDir +
+           ConvertedDropFileName(letter == std::string::npos ? "" : nodeFile.substr(letter + 1));
 }
 
 void OpenCallerPort(DoorRun& run)

@@ -16,6 +16,7 @@
 #include "platform/Failures.h"
 #include "platform/FileWrites.h"
 #include "platform/LeftoverTemporaries.h"
+#include "platform/PlainNames.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
@@ -291,11 +292,10 @@ void ClearNodeLocks()
 }
 
 // The DOOR.SYS-style file that the launcher writes for a visit whose drop file it converts
-// from the command line or from a DOOR32.SYS: DOOR<node>.SYS in the game directory, one for
-// each node, so that the files of the BBS stay as the BBS wrote them.
+// from the command line or from a DOOR32.SYS.
 std::string VisitDropFileName(const LaunchRequest& request)
 {
-    return "DOOR" + request.NodeText + ".SYS";
+    return ConvertedDropFileName(request.NodeText);
 }
 
 // The first of the node's DORINFO file names that exists in the directory; when there is none,
@@ -358,15 +358,16 @@ bool Door32CallerIsLocal(const Door32Record& record)
     return false;
 }
 
-// A DOOR32.SYS converted for this visit; returns the file written. A short or malformed file
-// stops the launcher before anything is written.
+// A DOOR32.SYS converted for this visit; returns the drop file that the game is to be given:
+// the DOOR32.SYS itself, which the game reads in its converted form and beside which a WWIV or
+// VBBS node finds CHAIN.TXT. A short or malformed file stops the launcher before anything is
+// written.
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path)
 {
     const Door32Record record = ReadDoor32(ReadTextLines(path), path);
     const std::vector<std::string> lines = DoorSysFromDoor32(record, Door32CallerIsLocal(record));
-    const std::string target = VisitDropFileName(request);
-    WriteTextFile(target, lines, FileLife::OneVisit);
-    return target;
+    WriteTextFile(VisitDropFileName(request), lines, FileLife::OneVisit);
+    return path;
 }
 
 // A DOOR32.SYS where the node expects its drop file: the stored path names one, or the stored

@@ -339,6 +339,39 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     }
 }
 
+TEST_F(VisitStartTest, ChainFileIsTheOneBesideTheDropFile)
+{
+    // A WWIV node's drop file by any name: CHAIN.TXT is the file of that name in its directory
+    // (in any case); a DOOR32.SYS is read as the launcher converted it, in the game directory.
+    const struct
+    {
+        const char* Name;
+        const char* DropFile; // where the drop file's lines are
+        const char* Given;    // the drop file named after the node file
+        const char* Chain;
+    } Cases[] = {
+        {"DOOR.SYS", "C:\\BBS\\DOOR.SYS", "", "C:\\BBS\\CHAIN.TXT"},
+        {"another name", "C:\\BBS\\NODE2\\MYDOOR.SYS", "C:\\BBS\\NODE2\\MYDOOR.SYS",
+         "C:\\BBS\\NODE2\\CHAIN.TXT"},
+        {"a host path in lower case", "/bbs/node2/mydoor.sys", "/bbs/node2/mydoor.sys",
+         "/bbs/node2/chain.txt"},
+        {"DOOR32.SYS", "C:\\GAME\\DOOR01.SYS", "/bbs/temp2/door32.sys", "/bbs/temp2/chain.txt"},
+        {"a short name", "C:\\BBS\\D.SYS", "C:\\BBS\\D.SYS", "C:\\BBS\\CHAIN.TXT"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Config.BbsTypeCode = 14;
+        WriteNodeFiles();
+        fake::PutFile(c.DropFile, CrLfLines(DropLines));
+        fake::PutFile(c.Chain, "1\r\nJANE\r\njane roe\r\n");
+        const std::string given = c.Given;
+        StartVisit(Run, {"0", given.empty() ? "_TANGLO.C01" : "_TANGLO.C01 " + given});
+        EXPECT_EQ(Run.Visit.CallerName, "JANE ROE");
+        EXPECT_EQ(Run.Visit.NodeNumber, 2);
+    }
+}
+
 TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
 {
     // Each control byte of a name becomes "?"; the code page's characters (155 among them)

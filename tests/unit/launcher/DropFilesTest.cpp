@@ -3,6 +3,8 @@
 // the ",N,8,1" of the rate line and with the name lines of software that knows only a handle,
 // and the DORINFO names that multi-node software uses.
 #include "launcher/DropFiles.h"
+#include "platform/PlainNames.h"
+#include "platform/crossing/CrossingFiles.h"
 
 #include <string>
 #include <utility>
