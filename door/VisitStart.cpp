@@ -44,6 +44,7 @@ const DropFileLine DropFileLines[] = {
     {21, &DropFileFields::ScreenLength}};
 
 int NodeNumberOf(std::string_view text);
+std::string NodeTextOfRecord(const std::string& nodeFile);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
 void UseStartFile(DoorRun& run);
@@ -65,6 +66,13 @@ int NodeNumberOf(std::string_view text)
         return value < 0 ? INT_MIN : 0;
     }
     return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
+}
+
+// The node's digits as the node record's file name ends (_TANGLO.C07: "07").
+std::string NodeTextOfRecord(const std::string& nodeFile)
+{
+    const std::size_t letter = nodeFile.find_last_of("Cc");
+    return letter == std::string::npos ? std::string() : nodeFile.substr(letter + 1);
 }
 
 // The arguments from first on, joined by single blanks.
@@ -148,6 +156,7 @@ void ReadNodeConfig(DoorRun& run)
         name.insert(name.size() - 1, "0");
     }
     visit.StartParam = blank == std::string::npos ? name : name + " " + dropFile;
+    visit.RecordNode = NodeNumberOf(NodeTextOfRecord(name));
     SetLocalColour(BrightWhite, Black);
     const NodeConfig config =
         DecodeNodeConfig(ReadRecord(visit.GameDir + name, NodeConfigLength, 1));
@@ -197,9 +206,7 @@ std::string DropFileToRead(const VisitState& visit)
         return visit.DropFilePath;
     }
     const std::string nodeFile = visit.StartParam.substr(0, visit.StartParam.find(' '));
-    const std::size_t letter = nodeFile.find_last_of("Cc");
-    return visit.GameDir +
-           ConvertedDropFileName(letter == std::string::npos ? "" : nodeFile.substr(letter + 1));
+    return visit.GameDir + ConvertedDropFileName(NodeTextOfRecord(nodeFile));
 }
 
 void OpenCallerPort(DoorRun& run)
@@ -240,7 +247,7 @@ void OpenCallerPort(DoorRun& run)
         FindOwnGameLock(run);
         RemoveGameLock(run);
     }
-    ShowStopNotice("TANGLO: cannot open " + PortOpenFailure(), "");
+    ShowStopNotice(LogNode(run), "TANGLO: cannot open " + PortOpenFailure(), "");
     throw ProgramEnd{ReportedStopStatus};
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ void PauseForKey();
 void ShowUsage();
 void ShowVersion();
 void ShowInstallNeeded(std::string_view nodeText);
+void ReportNoticeStop(const LaunchRequest& request, const std::string& why);
+int LogNodeOf(const LaunchRequest& request);
 void ShowUpgrade();
 void ClearNodeLocks();
 [[noreturn]] void StartInstaller(std::string_view argument);
@@ -164,6 +167,12 @@ bool IsNodeRun(std::string_view argument)
     return !argument.empty() && !BeginsWith(argument, "/") && !BeginsWith(argument, "*");
 }
 
+// The node that the run's lines in the visit log name: a node run's, else none.
+int LogNodeOf(const LaunchRequest& request)
+{
+    return IsNodeRun(request.LaunchArgument) ? static_cast<int>(Val(request.NodeText)) : 0;
+}
+
 void ShowLine(std::string_view text, DosColour colour)
 {
     ShowText(text, colour);
@@ -188,9 +197,12 @@ void FinishScreen()
     CloseConsole();
 }
 
-// Four seconds, or less when a key is pressed on the local keyboard.
+// Four seconds, or less when a key is pressed on the local keyboard; none without a screen.
 void PauseForKey()
 {
+    if (LocalKeyboardDescriptor() < 0) {
+        return;
+    }
     const double deadline = SteadySeconds() + NoticeSeconds;
     for (;;) {
         const double left = deadline - SteadySeconds();
@@ -249,6 +261,16 @@ void ShowInstallNeeded(std::string_view nodeText)
     PauseForKey();
 }
 
+// A stop at a notice screen: the visit log says why, and a sysop without a screen to read the
+// notice on (a node run from a BBS, a script) gets it as one line on standard error, at once.
+void ReportNoticeStop(const LaunchRequest& request, const std::string& why)
+{
+    LogEvent(LogNodeOf(request), "stop: " + why);
+    if (LocalKeyboardDescriptor() < 0) {
+        std::fprintf(stderr, "TANGLO: %s\n", why.c_str());
+    }
+}
+
 void ShowUpgrade()
 {
     ClearTextWindow();
@@ -267,9 +289,11 @@ void ShowUpgrade()
 // The sysop's /R: the game lock goes, whoever holds it, and the sysop is told.
 void ClearNodeLocks()
 {
-    ClearGameLock("");
+    const std::optional<LockHolder> holder = ClearGameLock("");
     ShowLine("All Node Lock Files have been cleared!", LightRed);
-    LogEvent(0, "game lock cleared by the sysop (TANGLO /R)");
+    LogEvent(0, holder ? "game lock of " + holder->Name + " on node " + holder->Node +
+                             " cleared by the sysop (TANGLO /R)"
+                       : "TANGLO /R: there was no game lock to clear");
     ShowLine("", LightRed);
 }
 
@@ -414,6 +438,11 @@ std::string PrepareDropFile(const LaunchRequest& request, const std::string& nod
 
 } // namespace
 
+int LaunchNode(const std::string& commandTail)
+{
+    return LogNodeOf(ReadCommandLine(commandTail));
+}
+
 int RunLauncher(const std::string& commandTail)
 {
     const LaunchRequest request = ReadCommandLine(commandTail);
@@ -439,7 +468,7 @@ int RunLauncher(const std::string& commandTail)
     // stops here, telling the sysop why and what to do.
     const std::string writeNotice = DirectoryWriteNotice(".");
     if (!writeNotice.empty()) {
-        ShowStopReport("TANGLO: " + writeNotice, "");
+        ShowStopReport(LogNodeOf(request), "TANGLO: " + writeNotice, "");
         FinishScreen();
         return ReportedStopStatus;
     }
@@ -453,6 +482,7 @@ int RunLauncher(const std::string& commandTail)
 
     if (OpenForByteAccess(GameDirFileName) == 0) {
         DeleteFile(GameDirFileName);
+        ReportNoticeStop(request, "the game is not installed (no _TANGLO.PAT): run TANGLO /I");
         ShowInstallNeeded(request.NodeText);
         FinishScreen();
         return 0;
@@ -461,6 +491,8 @@ int RunLauncher(const std::string& commandTail)
     const NodeConfigSize size = CheckNodeConfigSize(OpenForByteAccess(nodeFile));
     if (size == NodeConfigSize::NotInstalled) {
         DeleteFile(nodeFile);
+        ReportNoticeStop(request, "node " + request.NodeText + " is not installed (no " +
+                                      nodeFile + "): run TANGLO /I");
         ShowInstallNeeded(request.NodeText);
         FinishScreen();
         return 0;
@@ -472,6 +504,8 @@ int RunLauncher(const std::string& commandTail)
     }
     if (size == NodeConfigSize::OlderVersion) {
         DeleteFile(nodeFile);
+        ReportNoticeStop(request, nodeFile + " is from an older version and was removed: run "
+                                             "TANGLO /I");
         ShowUpgrade();
         FinishScreen();
         return 0;
@@ -491,7 +525,8 @@ int RunLauncher(const std::string& commandTail)
     WriteStartFile("", false, startParam);
     FinishScreen();
     if (HangupSignalled()) {
-        return 0; // the caller has gone before the visit began
+        LogEvent(LogNodeOf(request), "stop: the caller hung up before the game started");
+        return 0;
     }
     StartProgram("TANGLO-M.OVL", {"0", startParam});
 }
