@@ -28,11 +28,6 @@ constexpr int LockSettlePauses = 8;
 // hangs inside it (a debugger, a frozen machine, a share that does not answer), and the game
 // counts as in use.
 constexpr double TurnWaitSeconds = 5;
-// The turn cannot be waited for in poll: it is tried again after a pause that doubles from the
-// first to the longest, so that a turn just ending is had at once and a stopped one costs few
-// wake-ups.
-constexpr double FirstTurnPause = 0.002;
-constexpr double LongestTurnPause = 0.05;
 
 // Shown as the holder when no turn was had and the lock names nobody who may be in the game:
 // whoever holds the turn is unknown.
@@ -235,16 +230,9 @@ std::optional<LockHolder> TakeGameLock(const LockVisit& visit, bool holdsLock,
     std::optional<LockHolder> holder;
     // The nodes take turns at the lock: a lock set aside by one node while another took the
     // game would otherwise carry that node's fresh lock away, and let a third one in.
-    const double deadline = SteadySeconds() + TurnWaitSeconds;
-    double pause = FirstTurnPause;
-    while (!TakeTurnInDirectory(visit.GameDir,
-                                [&] { holder = TakeOrReadLock(visit, holdsLock, path); })) {
-        const double now = SteadySeconds();
-        if (now >= deadline) {
-            return HolderWithoutTurn(visit, path);
-        }
-        waitMoment(std::min(pause, deadline - now));
-        pause = std::min(2 * pause, LongestTurnPause);
+    if (!TakeTurnInDirectory(visit.GameDir, TurnWaitSeconds, waitMoment,
+                             [&] { holder = TakeOrReadLock(visit, holdsLock, path); })) {
+        return HolderWithoutTurn(visit, path);
     }
     return holder;
 }

@@ -75,7 +75,7 @@ TEST_F(DoorLogTest, EveryWayOutLogsOneEndWithItsReason)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         RunToTheEnd(c.Start);
         const std::vector<std::string> lines = fake::TakeLoggedLines();
         ASSERT_EQ(lines.size(), 1u);

@@ -18,6 +18,7 @@
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string CrLfLines(const std::vector<std::string>& lines)
     return bytes;
 }
 
-class VisitStartTest : public ::testing::Test
+class VisitStartTest : public TableFixture
 {
   protected:
     // Every test begins on a fresh platform.
@@ -43,19 +44,9 @@ class VisitStartTest : public ::testing::Test
     {
         Run = DoorRun{};
         RegisterStandInWork(Run);
-        Config = NodeConfig{};
+        Config = SampleNode();
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-        Config.BbsName = "MY BBS";
-        Config.SysopFirstName = "SAM";
-        Config.SysopLastName = "SYSOP";
-        Config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-        Config.GameDirPath = "C:\\GAME";
-        Config.LockedBaud = "NO";
-        Config.AsciiBulletinPath = "Option Not Selected";
-        Config.ColorBulletinPath = "Option Not Selected";
-        Config.BbsTypeCode = 1;
-        Config.MaxBaud = "14400";
         DropLines = {"COM1:", "2400", "8",  "2", "Y", "Y", "Y",    "Y",  "1",  "john doe", "CITY",
                      "555",   "555",  "PW", "0", "0", "0", "3600", "60", "GR", "24"};
     }
@@ -124,7 +115,7 @@ TEST_F(VisitStartTest, NodeNumberOfTheDropFileIsAWholeNumber)
                  {"-99999999999999999999", INT_MIN}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Line);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(4) = c.Line;
         Start();
         EXPECT_EQ(Run.Visit.NodeNumber, c.Node);
@@ -137,7 +128,7 @@ TEST_F(VisitStartTest, OnlyAPositiveFirstArgumentContinuesAVisit)
 {
     for (const char* argument : {"0", "-1"}) {
         SCOPED_TRACE(argument);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Start({argument, "_TANGLO.C01"});
         EXPECT_FALSE(Run.Visit.IsReturning);
         EXPECT_GT(MinutesLeft(Run.Visit), 50);
@@ -155,7 +146,7 @@ TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
                  {"_tanglo.c3", "_tanglo.c03"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Config.BbsName = std::string("BBS OF ") + c.FileName;
         WriteNodeFiles(c.FileName);
         StartVisit(Run, {"0", c.Argument});
@@ -185,7 +176,7 @@ TEST_F(VisitStartTest, DropFileAfterTheNodeFileNameTakesThePlaceOfTheStoredOne)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         WriteNodeFiles();
         fake::PutFile("C:\\BBS\\DOOR.SYS", CrLfLines(DropLines));
         Line(10) = "the one of the visit";
@@ -217,7 +208,7 @@ TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.SecondsLine) + " / " + c.MinutesLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(18) = c.SecondsLine;
         Line(19) = c.MinutesLine;
         Start();
@@ -241,7 +232,7 @@ TEST_F(VisitStartTest, OnlyNgGivesPlainText)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.GraphicsLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(20) = c.GraphicsLine;
         Start();
         EXPECT_EQ(Run.Visit.GraphicsMode, c.Mode);
@@ -277,7 +268,7 @@ TEST_F(VisitStartTest, PortOpensWithTheDropFileAndNodeSettings)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(1) = c.PortLine;
         Line(2) = c.RateLine;
         Line(3) = c.BitsLine;
@@ -302,7 +293,7 @@ TEST_F(VisitStartTest, PortZeroRunsLocallyWithTheNodeNameAndTime)
 {
     for (const char* portLine : {"COM0:", "COM0"}) {
         SCOPED_TRACE(portLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(1) = portLine;
         Start();
         EXPECT_TRUE(Run.Visit.LocalMode);
@@ -330,7 +321,7 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     } Cases[] = {{2, "JANE ROE"}, {14, "JANE ROE"}, {114, "JANE ROE"}, {1, "JOHN DOE"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.TypeCode);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Config.BbsTypeCode = c.TypeCode;
         fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\njane roe\r\n");
         Start();
@@ -381,7 +372,7 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
         SCOPED_TRACE(c.Kind);
         for (const std::int16_t typeCode : {1, 14}) {
             SCOPED_TRACE(typeCode);
-            const fake::FreshCase fresh([this] { SetUp(); });
+            StartFreshCase();
             Config.BbsTypeCode = typeCode;
             Config.BbsName = c.Stored;
             Config.SysopFirstName = c.Stored;
@@ -398,7 +389,7 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
             EXPECT_EQ(Run.Visit.BaudRate, 2400);
         }
     }
-    const fake::FreshCase fresh([this] { SetUp(); });
+    StartFreshCase();
     Run.Visit.GameDir = "C:\\GAME\\";
     fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*EVE\x1b[2J\r\n");
     StartVisit(Run, {});
@@ -430,7 +421,7 @@ TEST_F(VisitStartTest, LocalModes)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Arguments[1]);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         StartVisit(Run, c.Arguments);
         const VisitState& visit = Run.Visit;
         EXPECT_EQ(visit.CallerName, c.Caller);
@@ -471,7 +462,7 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
     // left are counted without overflow (a huge end once came out a huge negative number).
     for (const char* endLine : {" 1E+30 ", " 46d800 ", " 3.402823E+38 ", "-3.402823E+38 "}) {
         SCOPED_TRACE(endLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::SetClock("01-15-1995", 600);
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + endLine +
                                                    "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
@@ -527,7 +518,7 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         if (std::string(c.Name) == "begun before midnight") {
             fake::SetClock("01-15-1995", 600);
         }
@@ -562,7 +553,7 @@ TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
                                                "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
         if (c.Lock) {
@@ -587,7 +578,7 @@ TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         if (c.VisitFile) {
             fake::PutFile("C:\\GAME\\_TANGLO.TMP", *c.VisitFile);
         }
@@ -653,7 +644,7 @@ TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         WriteNodeFiles();
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
                                                "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");

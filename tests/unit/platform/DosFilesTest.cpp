@@ -20,6 +20,7 @@
 #include "platform/FileHolds.h"
 #include "platform/FileWrites.h"
 #include "platform/LeftoverTemporaries.h"
+#include "platform/Wait.h"
 #include "platform/WriteNotices.h"
 
 namespace fs = std::filesystem;
@@ -326,18 +327,42 @@ TEST_F(DosFilesTest, RecordsAreNeverOpenedThroughALink)
     EXPECT_FALSE(fs::exists(Root + "/Created.dat"));
 }
 
-// The turn is only tried: while another program has it, the step does not run.
-TEST_F(DosFilesTest, TurnInDirectoryIsNotHadWhileAnotherProgramHasIt)
+// While another program has the turn, the step waits for it in the program's own wait: it runs
+// once the other program's turn ends, and not at all when the deadline comes first.
+TEST_F(DosFilesTest, TurnInDirectoryIsWaitedForWhileAnotherProgramHasIt)
 {
     int runs = 0;
-    EXPECT_TRUE(TakeTurnInDirectory(".", [&] { ++runs; }));
-    const int other = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
+    int waits = 0;
+    const auto wait = [&](double seconds) {
+        ++waits;
+        WaitForInput(seconds, false);
+    };
+    EXPECT_TRUE(TakeTurnInDirectory(".", 5, wait, [&] { ++runs; }));
+    EXPECT_EQ(waits, 0);
+    int other = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    EXPECT_FALSE(TakeTurnInDirectory(".", [&] { ++runs; }));
-    close(other);
-    EXPECT_TRUE(TakeTurnInDirectory(".", [&] { ++runs; }));
+    EXPECT_FALSE(TakeTurnInDirectory(".", 0.05, wait, [&] { ++runs; }));
+    EXPECT_EQ(runs, 1);
+    // The other program's turn ends during the wait: the wait ends with it, long before its
+    // deadline, which would give false.
+    waits = 0;
+    EXPECT_TRUE(TakeTurnInDirectory(
+        ".", 60,
+        [&](double seconds) {
+            if (other >= 0) {
+                close(other);
+                other = -1;
+            }
+            wait(seconds);
+        },
+        [&] { ++runs; }));
     EXPECT_EQ(runs, 2);
+    EXPECT_EQ(waits, 1);
+    // The turn is given up with the step: another program has it at once.
+    const int next = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(flock(next, LOCK_EX | LOCK_NB), 0);
+    close(next);
 }
 
 TEST_F(DosFilesTest, HeldFileIsSeenHeldUntilReleasedOrReplaced)

@@ -1,5 +1,5 @@
 // The sysop's status bar on rows 24 and 25 of the local screen.
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 
 #include <cmath>
 #include <string>
