@@ -40,9 +40,9 @@ void ShowStartFailure(const RunTimeError& error)
     const std::size_t nameStart = error.File.find_last_of("\\/");
     const std::string name =
         nameStart == std::string::npos ? error.File : error.File.substr(nameStart + 1);
-    ShowStopNotice(0, "TANGLO: cannot read " + name + hint, " (error " + std::to_string(error.Number) +
-                                                             " in " + error.File + ": " +
-                                                             error.Reason + ")");
+    ShowStopNotice(0, "TANGLO: cannot read " + name + hint,
+                   " (error " + std::to_string(error.Number) + " in " + error.File + ": " +
+                       error.Reason + ")");
 }
 
 // The platform's own report of an error that met the visit while it was already failing.

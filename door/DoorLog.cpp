@@ -37,12 +37,12 @@ void LogVisitStart(const DoorRun& run)
     const VisitState& visit = run.Visit;
     if (visit.IsReturning) {
         LogEvent(LogNode(run), "continue " + visit.CallerName + ", " +
-                                std::to_string(MinutesLeft(visit)) + " minutes left");
+                                   std::to_string(MinutesLeft(visit)) + " minutes left");
         return;
     }
     LogEvent(LogNode(run), "start " + visit.CallerName + ", line " + LineText(visit) + ", rate " +
-                            visit.ConnectText + ", " + std::to_string(MinutesLeft(visit)) +
-                            " minutes left");
+                               visit.ConnectText + ", " + std::to_string(MinutesLeft(visit)) +
+                               " minutes left");
 }
 
 void LogVisitEnd(DoorRun& run, std::string_view why)

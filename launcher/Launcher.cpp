@@ -491,8 +491,8 @@ int RunLauncher(const std::string& commandTail)
     const NodeConfigSize size = CheckNodeConfigSize(OpenForByteAccess(nodeFile));
     if (size == NodeConfigSize::NotInstalled) {
         DeleteFile(nodeFile);
-        ReportNoticeStop(request, "node " + request.NodeText + " is not installed (no " +
-                                      nodeFile + "): run TANGLO /I");
+        ReportNoticeStop(request, "node " + request.NodeText + " is not installed (no " + nodeFile +
+                                      "): run TANGLO /I");
         ShowInstallNeeded(request.NodeText);
         FinishScreen();
         return 0;

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", PrintableText(error.File).c_str(),
                      PrintableText(error.Reason).c_str(), error.Number);
         LogEvent(LaunchNode(tail), "stop: " + error.File + ": " + error.Reason + " (error " +
-                        std::to_string(error.Number) + ")");
+                                       std::to_string(error.Number) + ")");
         return 2;
     }
 }

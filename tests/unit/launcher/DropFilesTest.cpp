@@ -3,8 +3,6 @@
 // the ",N,8,1" of the rate line and with the name lines of software that knows only a handle,
 // and the DORINFO names that multi-node software uses.
 #include "launcher/DropFiles.h"
-#include "platform/PlainNames.h"
-#include "platform/crossing/CrossingFiles.h"
 
 #include <string>
 #include <utility>
@@ -14,7 +12,9 @@
 
 #include "door/HostileNames.h"
 #include "platform/Failures.h"
+#include "platform/PlainNames.h"
 #include "platform/TextLines.h"
+#include "platform/crossing/CrossingFiles.h"
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Console.h"
