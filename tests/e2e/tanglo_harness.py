@@ -938,14 +938,7 @@ class Visit:
     def hangup(self) -> None:
         """The caller hangs up: closes the test's end of the line."""
         caller, self._caller = self._caller, None
-        if caller is None:
-            return
-        # The reader thread closes it, so that its poll never meets a closed descriptor.
-        with self._lock:
-            self._hangup = caller
-            self._wake()
-            while self._hangup is not None and self._reader.is_alive():
-                self._lock.wait(1)
+        self._close_in_reader(caller)
 
     def close_console(self) -> None:
         """The sysop's terminal goes away (its window is closed): closes the test's end of it,
@@ -953,14 +946,21 @@ class Visit:
         master, self._console_master = self._console_master, None
         if master is None:
             return
-        with self._lock:
-            self._hangup = master
-            self._wake()
-            while self._hangup is not None and self._reader.is_alive():
-                self._lock.wait(1)
+        self._close_in_reader(master)
         self._own_fds.remove(self._console_slave)
         os.close(self._console_slave)
         self._console_slave = None
+
+    def _close_in_reader(self, end) -> None:
+        """Has the reader thread close the test's end of the line or console, so that its poll
+        never meets a closed descriptor."""
+        if end is None:
+            return
+        with self._lock:
+            self._hangup = end
+            self._wake()
+            while self._hangup is not None and self._reader.is_alive():
+                self._lock.wait(1)
 
     def take_caller(self) -> int:
         """Stops collecting the caller's line and returns its descriptor (non-blocking), for a
