@@ -9,6 +9,7 @@
 #include "platform/Environment.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/Watch.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ void LogVisitEnd(DoorRun& run, std::string_view why)
     // A visit may end before its drop file has named the caller.
     const std::string caller =
         run.Visit.CallerName.empty() ? "(caller not known yet)" : run.Visit.CallerName;
-    LogEvent(LogNode(run), "end " + caller + ": " + (why.empty() ? "quit" : std::string(why)));
+    const std::string reason = why.empty() ? "quit" : std::string(why);
+    LogEvent(LogNode(run), "end " + caller + ": " + reason);
+    NoteVisitEnd(reason);
 }
 
 void LogHangup(DoorRun& run)

@@ -24,6 +24,7 @@
 #include "platform/SerialPortKit.h"
 #include "platform/TextLines.h"
 #include "platform/Wait.h"
+#include "platform/Watch.h"
 #include "platform/crossing/CrossingFiles.h"
 #include "platform/crossing/NodeConfig.h"
 
@@ -47,6 +48,7 @@ int NodeNumberOf(std::string_view text);
 std::string NodeTextOfRecord(const std::string& nodeFile);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
+std::string CallerNameFrom(std::string_view text);
 void UseStartFile(DoorRun& run);
 void UseVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
@@ -94,6 +96,12 @@ bool IsNodeRun(const std::string& startParam)
     return startParam != "/L" && (startParam.empty() || startParam[0] != '*');
 }
 
+// A caller's name as the door keeps it: characters only, at most the longest name.
+std::string CallerNameFrom(std::string_view text)
+{
+    return PrintableText(text.substr(0, LongestCallerName));
+}
+
 // How this program was started, when the starter did not say so in the arguments.
 void UseStartFile(DoorRun& run)
 {
@@ -127,7 +135,7 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
         visit.CallerName = "SYSOP";
         visit.SysopName = "SYSOP";
     } else {
-        visit.Drop.CallerName = PrintableText(visit.StartParam.substr(1));
+        visit.Drop.CallerName = CallerNameFrom(visit.StartParam.substr(1));
         visit.CallerName = visit.Drop.CallerName;
     }
     visit.LocalMode = true;
@@ -182,17 +190,17 @@ void ReadNodeConfig(DoorRun& run)
 void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::vector<std::string> lines = ReadTextLines(DropFileToRead(visit));
+    const std::vector<std::string> lines = ReadDropFileLines(DropFileToRead(visit));
     for (const DropFileLine& line : DropFileLines) {
         if (line.Number <= lines.size()) {
             visit.Drop.*line.Field = lines[line.Number - 1];
         }
     }
-    visit.Drop.CallerName = PrintableText(UpperCase(visit.Drop.CallerName));
+    visit.Drop.CallerName = CallerNameFrom(UpperCase(visit.Drop.CallerName));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
         // The BBS writes CHAIN.TXT beside its drop file, whatever that one is named.
         const std::string chainPath = DirectoryPart(visit.DropFilePath) + "CHAIN.TXT";
-        visit.Drop.CallerName = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
+        visit.Drop.CallerName = CallerNameFrom(UpperCase(ReadDropFileLines(chainPath, 3)[2]));
     }
     visit.CallerName = visit.Drop.CallerName;
     visit.NodeNumber = NodeNumberOf(visit.Drop.NodeText);
@@ -309,6 +317,11 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
         PurgeInput();
     }
     LogVisitStart(run);
+    // A node's screen can be watched from any terminal (TANGLO /W), the local runs' are the
+    // sysop's own.
+    if (IsNodeRun(visit.StartParam)) {
+        OfferWatch(visit.NodeNumber);
+    }
     ChooseCallerCharset(run.Ahead, run.Output, run.Visit);
     if (visit.IsReturning) {
         FindOwnGameLock(run);

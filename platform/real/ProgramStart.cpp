@@ -17,6 +17,7 @@
 #include "platform/Wait.h"
 #include "platform/real/HandOverProof.h"
 #include "platform/real/Terminals.h"
+#include "platform/real/Watchers.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ std::string ProgramFileName(std::string_view programFile)
         unsetenv(HandedScreenVariable);
         unsetenv(HandedKeysVariable);
     }
+    HandWatchOver();
     // From here a hang-up is the next program's to act on: it waits across the exec.
     HoldHangupForNextProgram();
     RestoreAllTerminals(false);
@@ -79,6 +81,7 @@ std::string ProgramFileName(std::string_view programFile)
     ReleaseHeldHangup();
     WithdrawHandOverProof();
     ReapplyRawModes();
+    TakeWatchBack();
     unsetenv(HandedScreenVariable);
     unsetenv(HandedKeysVariable);
     RaiseFileError(failure, name);

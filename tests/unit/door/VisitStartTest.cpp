@@ -17,6 +17,7 @@
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/TextLines.h"
 #include "platform/crossing/NodeConfig.h"
 #include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
@@ -381,11 +382,12 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
             Line(2) = "2400" + c.Stored;
             fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Stored + "\r\n");
             Start();
-            EXPECT_EQ(Run.Visit.CallerName, c.Shown);
-            EXPECT_EQ(Run.Visit.Drop.CallerName, c.Shown);
+            // A name is cut where it enters, every other line of a drop file at a screen's width.
+            EXPECT_EQ(Run.Visit.CallerName, c.Shown.substr(0, LongestCallerName));
+            EXPECT_EQ(Run.Visit.Drop.CallerName, c.Shown.substr(0, LongestCallerName));
             EXPECT_EQ(Run.Visit.SysopName, c.Shown.substr(0, 20));
             EXPECT_EQ(Run.Visit.BbsName, c.Shown.substr(0, 30));
-            EXPECT_EQ(Run.Visit.ConnectText, "2400" + c.Shown);
+            EXPECT_EQ(Run.Visit.ConnectText, ("2400" + c.Shown).substr(0, LongestDropLine));
             EXPECT_EQ(Run.Visit.BaudRate, 2400);
         }
     }
@@ -405,6 +407,52 @@ TEST_F(VisitStartTest, DropFileBeyondEightyLinesReadsItsFields)
     Start();
     EXPECT_EQ(Run.Visit.Drop.ScreenLength, Line(21));
     EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
+}
+
+// Text from outside is cut where it enters: the name to the longest the screens show, every
+// other line of the drop file to a screen's line, the file itself after its first 64 kB (lines
+// past it count as missing); what is not a plain file is the access error, not a wait.
+TEST_F(VisitStartTest, DropFileTextIsBoundedWhereItEnters)
+{
+    const std::string longName(5000, 'E');
+    Line(10) = longName;
+    Line(4) = "1" + std::string(5000, ' ');
+    Start();
+    EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    EXPECT_EQ(Run.Visit.Drop.NodeText.size(), LongestDropLine);
+    EXPECT_EQ(Run.Visit.NodeNumber, 1);
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Config.BbsTypeCode = 14;
+        fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + longName + "\r\n");
+        Start();
+        EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Run.Visit.GameDir = "C:\\GAME\\";
+        fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*" + longName + "\r\n");
+        StartVisit(Run, {});
+        EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Line(1) = "COM1:" + std::string(LargestDropFile, ' ');
+        Start();
+        EXPECT_EQ(Run.Visit.Drop.Port.size(), LongestDropLine);
+        EXPECT_EQ(Run.Visit.CallerName, "");
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        WriteNodeFiles();
+        fake::PutNotPlainFile("C:\\BBS\\DOOR.SYS");
+        try {
+            StartVisit(Run, {"0", "_TANGLO.C01"});
+            ADD_FAILURE() << "a drop file that is no plain file was read";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.Number, 75);
+        }
+    }
 }
 
 TEST_F(VisitStartTest, LocalModes)
