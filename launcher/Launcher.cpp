@@ -76,7 +76,7 @@ std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& 
 bool Door32CallerIsLocal(const Door32Record& record);
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path);
 std::string Door32InPlaceOf(const std::string& storedPath);
-std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile);
+std::string PrepareDropFile(const LaunchRequest& request, const NodeConfig& config);
 
 // Leading blanks removed, the letters a to z in upper case; trailing blanks remain.
 std::string TakeLaunchArgument(std::string_view commandTail)
@@ -415,10 +415,8 @@ std::string Door32InPlaceOf(const std::string& storedPath)
 // a DOOR.SYS read once, so that a missing or unreadable one stops the launcher here), or a
 // DOOR32.SYS found where the node expects its drop file. Empty when the game reads the stored
 // drop file (on a DORINFO node, the one converted from the DORINFO file beside it).
-std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile)
+std::string PrepareDropFile(const LaunchRequest& request, const NodeConfig& config)
 {
-    NodeConfig config;
-    LoadNodeConfigFile(nodeFile, config);
     const std::string& given = request.DropFileArgument;
     if (!given.empty()) {
         if (NamesDoor32(given)) {
@@ -497,7 +495,9 @@ int RunLauncher(const std::string& commandTail)
         return 0;
     }
     const std::string nodeFile = "_TANGLO.C" + request.NodeText;
-    const NodeConfigSize size = CheckNodeConfigSize(OpenForByteAccess(nodeFile));
+    // Its size and its record in one reading.
+    const std::string nodeRecord = ReadFileForRecords(nodeFile, NodeConfigLength);
+    const NodeConfigSize size = CheckNodeConfigSize(static_cast<long>(nodeRecord.size()));
     if (size == NodeConfigSize::NotInstalled) {
         DeleteFile(nodeFile);
         ReportNoticeStop(request, "node " + request.NodeText + " is not installed (no " + nodeFile +
@@ -524,7 +524,7 @@ int RunLauncher(const std::string& commandTail)
     if (IsNodeRun(argument)) {
         // The game finds a drop file other than the node's stored one after a blank in
         // StartParam; a node file name has none.
-        const std::string dropFile = PrepareDropFile(request, nodeFile);
+        const std::string dropFile = PrepareDropFile(request, DecodeNodeConfig(nodeRecord));
         if (!dropFile.empty()) {
             startParam += " " + dropFile;
         }
