@@ -7,10 +7,10 @@
 
 struct SentTextCopy
 {
-    // At most this many bytes are kept; 0: no copy is kept.
-    std::size_t Most = 0;
     // The text as the door gave it (code page 437, before its UTF-8 form).
     std::string Text;
+    // At most this many bytes are kept; 0: no copy is kept.
+    std::size_t Most = 0;
 };
 
 // Appends the text sent to the copy, when one is kept. Past its bound the copy loses its oldest

@@ -116,7 +116,10 @@ bool CallerLineReady()
 
 void ResetPort()
 {
-    Port = FakePortState{};
+    // A named fresh record: GCC 12's -O3 takes the members of a nested record in a temporary
+    // for uninitialised (a false -Wmaybe-uninitialized).
+    FakePortState fresh;
+    Port = std::move(fresh);
 }
 
 std::optional<PortOpening> LastPortOpening()
@@ -303,7 +306,7 @@ LineCharset CurrentLineCharset()
 
 void KeepSentText(std::size_t most)
 {
-    Port.Copy = SentTextCopy{most, {}};
+    Port.Copy = SentTextCopy{{}, most};
 }
 
 void RestartSentText()

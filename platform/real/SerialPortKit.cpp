@@ -602,7 +602,7 @@ LineCharset CurrentLineCharset()
 
 void KeepSentText(std::size_t most)
 {
-    Port.Copy = SentTextCopy{most, {}};
+    Port.Copy = SentTextCopy{{}, most};
 }
 
 void RestartSentText()
