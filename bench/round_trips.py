@@ -41,6 +41,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
 from game_steps import MENU_PROMPT  # noqa: E402
+import start_and_size  # noqa: E402
 from start_and_size import environment, spawn  # noqa: E402
 from tanglo_harness import BUILD_DIR, GameDir, install, make_seed_game  # noqa: E402
 
@@ -132,15 +133,8 @@ def finish(pid: int, line: DelayedLine, hang_up: bool) -> None:
         os.close(pidfd)
 
 
-class Subject:
+class Subject(start_and_size.Subject):
     """One build installed into a game directory of its own (node 1, an existing game)."""
-
-    def __init__(self, root: Path, installed: Path, seed: Path):
-        self.game = GameDir(root, installed)
-        self.game.write_pat()
-        self.game.write_node(1)
-        self.game.copy_files(seed)
-        (root / "NODE1").mkdir(exist_ok=True)
 
     def to_menu(self, rtt: float, terminal: str, new: bool) -> float:
         for leftover in ("_TANGLO.XYZ", "_TANGLO.POS", "_TANGLO.TMP"):
