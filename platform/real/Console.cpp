@@ -3,8 +3,10 @@
 #include "platform/Console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -14,8 +16,11 @@
 
 #include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/real/HandOverProof.h"
 #include "platform/real/Terminals.h"
+#include "platform/real/Watchers.h"
 
 namespace {
 
@@ -53,6 +58,9 @@ struct ConsoleState
     bool StdioLeftToCaller = false;
     // Standard I/O would have been the console but was left to the caller.
     bool StdioForgone = false;
+    // The keyboard went away (end of input, an error) during the wait that is going on: that
+    // wait ends, once, so that a program waiting for the sysop's keys alone can tell.
+    bool KeyboardJustLost = false;
 };
 
 ConsoleState StartingConsole();
@@ -60,6 +68,7 @@ ConsoleState StartingConsole();
 ConsoleState Console = StartingConsole();
 
 bool LineTakesStdio();
+void ReportUnopenedConsole(const char* chosen, int failure);
 bool ConsoleOnStdio();
 void AttachTerminal(int inFd, int outFd, bool owns);
 TerminalSize ReadTerminalSize(int fd);
@@ -83,11 +92,12 @@ bool KeysReadyForWait(bool watchLine);
 double KeyTimeoutForWait(bool watchLine);
 int KeyboardForWait(bool watchLine);
 void KeyboardPolled(short revents);
+void KeyboardWaitDone();
 
 // What the wait watches of the console: the keyboard, and the screen drawn before it blocks.
 constexpr WaitSource ConsoleSource{nullptr,          LookForWait,       KeysReadyForWait,
                                    LocalKeysWaiting, KeyTimeoutForWait, KeyboardForWait,
-                                   KeyboardPolled,   PresentScreen,     nullptr};
+                                   KeyboardPolled,   PresentScreen,     KeyboardWaitDone};
 // The terminal's resize signal, which redraws the screen fitted to the new size at once.
 constexpr WaitSource ResizeSource{nullptr,       nullptr,      nullptr, nullptr, nullptr,
                                   ResizeForWait, ResizePolled, nullptr, nullptr};
@@ -103,16 +113,20 @@ ConsoleState StartingConsole()
     LocalKeys();
     AddWaitSource(&ConsoleSource);
     AddWaitSource(&ResizeSource);
-    const char* handed = std::getenv(HandedScreenVariable);
-    if (handed != nullptr) {
-        ConsoleScreen() = ScreenFromText(handed);
-        unsetenv(HandedScreenVariable);
+    // Only a Tanglo program of this visit hands the screen and the keys over: values that the
+    // host passes on in the environment (left by a BBS, set by a script) count for nothing.
+    if (TakeHandOverProof()) {
+        const char* handed = std::getenv(HandedScreenVariable);
+        if (handed != nullptr) {
+            ConsoleScreen() = ScreenFromText(handed);
+        }
+        const char* keys = std::getenv(HandedKeysVariable);
+        if (keys != nullptr) {
+            QueueKeysFromText(keys);
+        }
     }
-    const char* keys = std::getenv(HandedKeysVariable);
-    if (keys != nullptr) {
-        QueueKeysFromText(keys);
-        unsetenv(HandedKeysVariable);
-    }
+    unsetenv(HandedScreenVariable);
+    unsetenv(HandedKeysVariable);
     return console;
 }
 
@@ -172,6 +186,7 @@ void ReadKeyboardBytes(bool gone)
     }
     if (gone) {
         Console.InFd = -1; // a hung-up keyboard must not wake every wait
+        Console.KeyboardJustLost = true;
     }
 }
 
@@ -260,7 +275,12 @@ void LookForWait(bool watchLine, bool first)
 bool KeysReadyForWait(bool watchLine)
 {
     static_cast<void>(watchLine);
-    return LocalKeysWaiting();
+    return LocalKeysWaiting() || Console.KeyboardJustLost;
+}
+
+void KeyboardWaitDone()
+{
+    Console.KeyboardJustLost = false;
 }
 
 // A pending lone ESC counts as a key when its wait has passed.
@@ -365,6 +385,18 @@ bool RowShowsAnything(const ScreenModel& screen, int row)
     return false;
 }
 
+// The sysop would otherwise find no screen and no word of why: one line on standard error and
+// in the log. The visit goes on with the screen in memory only.
+void ReportUnopenedConsole(const char* chosen, int failure)
+{
+    const std::string text = std::string("cannot open the console TANGLO_CONSOLE=") + chosen +
+                             " (" + std::strerror(failure) + "); the sysop's screen is not drawn";
+    const std::string line = "TANGLO: " + text + "\n";
+    const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    static_cast<void>(written);
+    LogEvent(0, text);
+}
+
 // Whether the console draws on (and reads keys from) standard input and output.
 bool ConsoleOnStdio()
 {
@@ -395,11 +427,15 @@ void OpenConsole()
     }
     if (chosen != nullptr && *chosen != '\0') {
         const int fd = open(chosen, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const int failure = fd < 0 ? errno : ENOTTY;
         if (fd >= 0 && isatty(fd)) {
             AttachTerminal(fd, fd, true);
-        } else if (fd >= 0) {
+            return;
+        }
+        if (fd >= 0) {
             close(fd);
         }
+        ReportUnopenedConsole(chosen, failure);
         return;
     }
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
@@ -443,9 +479,10 @@ void CloseConsole()
 }
 
 // The terminal's size is read at every drawing too: a terminal named by TANGLO_CONSOLE belongs
-// to another session and gets no resize signal.
+// to another session and gets no resize signal. The node's watchers are sent the screen too.
 void PresentScreen()
 {
+    ShowScreenToWatchers(ConsoleScreen());
     if (Console.OutFd < 0) {
         return;
     }

@@ -2,7 +2,9 @@
 hand-overs to maintenance and back (type-ahead on the local keyboard, as the PC's keyboard
 buffer keeps it across a program's start)."""
 
-from tanglo_harness import wait_main_menu
+import pytest
+
+from tanglo_harness import ONE_LINE, wait_main_menu
 
 ROUNDS = 25
 
@@ -38,3 +40,21 @@ def test_local_type_ahead_goes_over_every_hand_over(seeded_game_dir, start_visit
     lines = seeded_game_dir.read("TANGLO.LOG").decode().splitlines()
     assert sum("hand-over to" in line for line in lines) == 10, lines
     assert lines[-1].endswith("end JANE SYSOP: quit")
+
+
+@pytest.mark.parametrize("keys", [",".join(["0041"] * 20000), "0044", "51"],
+                         ids=["20000 F7", "F10", "Q"])
+def test_local_keys_in_the_environment_are_nobodys(seeded_game_dir, start_visit, keys):
+    # The variable that carries the keys from one program of a visit to the next, set by
+    # whoever started the door (a BBS's environment, a script): the keys are not the sysop's.
+    seeded_game_dir.write_door_sys(seconds="3600", minutes="60")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=ONE_LINE, env={"TANGLO_KEYS": keys})
+    wait_main_menu(visit)
+    # Not a menu key: the menu comes again, after its key wait took every key queued.
+    visit.send("4")
+    wait_main_menu(visit)
+    assert visit.console_screen()[23][65:79].rstrip() == " 59  Minutes"
+    visit.send("Q")
+    assert visit.wait(10) == 0
+    lines = seeded_game_dir.read("TANGLO.LOG").decode().splitlines()
+    assert lines[-1].endswith("end JOHN DOE: quit"), lines
