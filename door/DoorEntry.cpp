@@ -48,6 +48,9 @@ void ShowStartFailure(const RunTimeError& error)
 // The platform's own report of an error that met the visit while it was already failing.
 void ReportErrorInHandler(const RunTimeError& error)
 {
+    // The terminal is given back first, so that a console that is standard error too shows
+    // the line as it is.
+    CloseConsole();
     std::fprintf(stderr, "TANGLO: run-time error %d in %s: %s\n", error.Number, error.File.c_str(),
                  error.Reason.c_str());
 }

@@ -26,6 +26,8 @@ void AddStopReport(std::string_view notice)
 {
     SetLocalColour(LightGrey, Black);
     WriteLocal("\r\n" + std::string(notice) + "\r\n");
-    PresentScreen();
+    // As above: on a raw terminal without line wrapping, a console that is standard error too
+    // would take the line's characters all in its last column.
+    CloseConsole();
     std::fprintf(stderr, "%s\n", std::string(notice).c_str());
 }

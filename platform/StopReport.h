@@ -8,6 +8,7 @@
 // (when there is one) as one line on standard error.
 void ShowStopReport(std::string_view notice, std::string_view detail);
 
-// Shows the notice on the local screen below what stands there, and as one line on standard
-// error: for a program that has already told its caller why it stops.
+// Shows the notice on the local screen below what stands there, gives the terminal back, and
+// writes the notice as one line on standard error: for a program that has already told its
+// caller why it stops.
 void AddStopReport(std::string_view notice);

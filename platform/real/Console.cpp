@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 
 #include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
+#include "platform/ScreenFit.h"
 #include "platform/Wait.h"
 #include "platform/real/Terminals.h"
 
@@ -38,9 +40,10 @@ struct ConsoleState
     int OutFd = -1; // the terminal drawn on; -1 when the screen is in memory only
     int RawFd = -1; // the terminal put in raw mode
     bool OwnsFd = false;
-    bool Drawn = false; // the terminal shows `Shown`
-    ScreenModel Shown;  // what the terminal shows of ConsoleScreen()
+    bool Drawn = false; // the terminal shows `Last.Shown`
+    FittedDrawing Last; // the last drawing: what the terminal shows, fitted to it
     TerminalSize Size;  // the terminal's size when it was last drawn on
+    TerminalColours Colours = TerminalColours::Sixteen;
     // Written when the terminal is given back (on every way out, fatal signals included):
     // plain colours, line wrapping on, the cursor shown at the start of the row below the last
     // one that shows anything, so that the last screen (an exit report) stays in view.
@@ -137,6 +140,7 @@ void AttachTerminal(int inFd, int outFd, bool owns)
     Console.RawFd = inFd;
     Console.OwnsFd = owns;
     Console.Drawn = false;
+    Console.Colours = HostTerminalColours();
     MakeTerminalRaw(inFd, outFd, Console.RestoreText);
     WatchResizeSignal();
     static bool exitArmed = false;
@@ -314,9 +318,9 @@ TerminalSize ReadTerminalSize(int fd)
 // terminal too small for it, which the next drawing clears).
 void DrawScreen(bool full)
 {
-    const ScreenModel& screen = ConsoleScreen();
-    const ScreenModel target = full ? ScreenWithSizeNotice(screen, Console.Size) : screen;
-    const std::string out = RenderScreenChanges(Console.Shown, target, full, Console.Size);
+    FittedDrawing drawing =
+        DrawFittedScreen(Console.Last, ConsoleScreen(), full, Console.Size, Console.Colours);
+    const std::string& out = drawing.Text;
     bool tookBytes = false;
     const WriteEnd end = out.empty()
                              ? WriteEnd::Written
@@ -325,29 +329,28 @@ void DrawScreen(bool full)
         Console.OutFd = -1; // the terminal went away: keep the screen in memory only
     }
     if (full || !out.empty()) {
-        NoteRestorePlace(target);
+        NoteRestorePlace(drawing.Shown);
     }
-    Console.Shown = target;
+    Console.Last = std::move(drawing);
     // A drawing that the terminal held when the caller hung up was cut anywhere: the next one
     // (the carrier notice at the end of the visit) draws the whole screen, if the terminal then
     // takes it.
     Console.Drawn = end == WriteEnd::Written;
 }
 
+// The shown screen is the terminal's: its rows are the terminal's rows.
 void NoteRestorePlace(const ScreenModel& shown)
 {
-    const TerminalSize part = ShownPart(Console.Size);
-    const int hidden = ScreenRows - part.Rows;
-    int last = hidden;
-    for (int row = hidden + 1; row <= ScreenRows; ++row) {
+    const int rows = ShownPart(Console.Size).Rows;
+    int last = 0;
+    for (int row = 1; row <= rows; ++row) {
         if (RowShowsAnything(shown, row)) {
             last = row;
         }
     }
     // Below the last row the prompt that follows needs a row of its own: one line end more.
-    const std::string place = last < ScreenRows
-                                  ? "\x1b[" + std::to_string(last - hidden + 1) + ";1H"
-                                  : "\x1b[" + std::to_string(part.Rows) + ";1H\r\n";
+    const std::string place = last < rows ? "\x1b[" + std::to_string(last + 1) + ";1H"
+                                          : "\x1b[" + std::to_string(rows) + ";1H\r\n";
     const std::string text = "\x1b[0m\x1b[?7h\x1b[?25h" + place;
     if (text.size() < RestoreRoom) {
         std::copy(text.begin(), text.end(), Console.RestoreText);
