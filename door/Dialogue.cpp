@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "door/CallerInput.h"
-#include "door/CallerOutput.h"
-#include "door/CallerTerminal.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/DoorRun.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerInput.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/CallerTerminal.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/PasteThrottle.h"

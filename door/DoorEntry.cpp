@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "door/CrossingFiles.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/VisitStart.h"
 #include "platform/Console.h"
-#include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/StopReport.h"
+#include "platform/WriteNotices.h"
+#include "platform/crossing/CrossingFiles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "door/DoorExits.h"
 #include "door/DoorRun.h"
-#include "door/StatusLine.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "door/GameLock.h"
+#include "platform/crossing/GameLock.h"
 
 struct DoorRun;
 struct VisitState;

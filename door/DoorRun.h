@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "door/CallerOutput.h"
-#include "door/CallerTerminal.h"
 #include "door/DoorHooks.h"
-#include "door/VisitState.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/CallerTerminal.h"
+#include "door/terminal/VisitState.h"
 
 // How the lines of a listing meet a full page: with the page pause, going on without it, or
 // (the caller's "S" at the pause) stopped.

@@ -7,20 +7,20 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerOutput.h"
-#include "door/CallerTerminal.h"
-#include "door/CrossingFiles.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
-#include "door/GameLock.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/CallerTerminal.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
+#include "platform/crossing/CrossingFiles.h"
+#include "platform/crossing/GameLock.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorRun.h"
 #include "door/Pauses.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/RunTimeText.h"

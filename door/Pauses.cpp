@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorRun.h"
+#include "door/terminal/CallerOutput.h"
 
 void PressEnter(DoorRun& run, int indent)
 {

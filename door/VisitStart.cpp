@@ -7,16 +7,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "door/CallerInput.h"
-#include "door/CallerOutput.h"
-#include "door/CallerTerminal.h"
-#include "door/CrossingFiles.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/HandOverFiles.h"
-#include "door/StatusLine.h"
-#include "installer/NodeConfig.h"
+#include "door/terminal/CallerInput.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/CallerTerminal.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
@@ -25,6 +23,8 @@
 #include "platform/SerialPortKit.h"
 #include "platform/TextLines.h"
 #include "platform/Wait.h"
+#include "platform/crossing/CrossingFiles.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/Pauses.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "game/NewWord.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"

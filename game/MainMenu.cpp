@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "game/GameBoard.h"
 #include "game/TopTen.h"
 #include "gamedata/DateFile.h"

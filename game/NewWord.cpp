@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorLog.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/WordChoice.h"
 #include "platform/RunTimeText.h"

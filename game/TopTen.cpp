@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/Pauses.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/DosFiles.h"

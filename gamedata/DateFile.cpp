@@ -8,6 +8,7 @@
 #include "gamedata/MonthlyReset.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRun.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 
 namespace {

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerOutput.h"
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 
 namespace {
 

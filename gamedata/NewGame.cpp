@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
@@ -13,6 +13,7 @@
 #include "gamedata/Scrambler.h"
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 
 namespace {

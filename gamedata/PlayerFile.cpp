@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerOutput.h"
 #include "door/DoorExits.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRun.h"
 #include "platform/DosFiles.h"
 #include "platform/RunTimeText.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRun.h"
 #include "platform/Clock.h"
 #include "platform/RunTimeText.h"

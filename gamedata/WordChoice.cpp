@@ -2,9 +2,9 @@
 // of the word typed, the question of its spelling and the word's installation.
 #include "gamedata/WordChoice.h"
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/Scrambler.h"
 #include "platform/Clock.h"

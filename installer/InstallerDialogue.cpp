@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "door/CrossingFiles.h"
 #include "installer/InstallerScreen.h"
 #include "installer/NodeQuestions.h"
 #include "installer/SampleBatch.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/RunTimeText.h"
+#include "platform/crossing/CrossingFiles.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "installer/InstallerDialogue.h"
 #include "platform/Console.h"
-#include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/StopReport.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/WriteNotices.h"
 
 int main()
 {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "installer/NodeConfig.h"
+#include "platform/crossing/NodeConfig.h"
 
 enum class IoMode
 {

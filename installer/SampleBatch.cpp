@@ -4,7 +4,8 @@
 #include <sys/stat.h>
 
 #include "installer/InstallerScreen.h"
-#include "platform/DosFiles.h"
+#include "platform/DosNames.h"
+#include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 
 namespace {

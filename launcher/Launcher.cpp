@@ -8,20 +8,23 @@
 #include <string_view>
 #include <vector>
 
-#include "door/CrossingFiles.h"
-#include "door/GameLock.h"
-#include "installer/NodeConfig.h"
 #include "launcher/DropFiles.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/Environment.h"
 #include "platform/Failures.h"
+#include "platform/FileWrites.h"
+#include "platform/LeftoverTemporaries.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/WriteNotices.h"
+#include "platform/crossing/CrossingFiles.h"
+#include "platform/crossing/GameLock.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 
@@ -424,6 +427,13 @@ int RunLauncher(const std::string& commandTail)
         FinishScreen();
         return 0;
     }
+    // The version is only shown: asking for it leaves the game directory as it is, and works
+    // where the directory cannot be written.
+    if (argument == "/V") {
+        ShowVersion();
+        FinishScreen();
+        return 0;
+    }
     // Every run from here on writes in the game directory: one that this user cannot write
     // stops here, telling the sysop why and what to do.
     const std::string writeNotice = DirectoryWriteNotice(".");
@@ -436,11 +446,6 @@ int RunLauncher(const std::string& commandTail)
     // clear the temporaries of programs killed while they replaced a file.
     RemoveLeftoverTemporaries(".");
     WriteVersionFile("", VersionText);
-    if (argument == "/V") {
-        ShowVersion();
-        FinishScreen();
-        return 0;
-    }
     if (BeginsWith(argument, "/I")) {
         StartInstaller(argument);
     }

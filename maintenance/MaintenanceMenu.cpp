@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorLog.h"
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/NewGame.h"

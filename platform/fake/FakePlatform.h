@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Console.h"
-#include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 
 namespace fake {
 

@@ -79,6 +79,32 @@ def test_version_goes_to_standard_output_when_no_screen_shows_it(game_dir, conso
     assert ran.stdout == f"Tanglo {VERSION}\n".encode()
 
 
+def test_version_file_is_replaced_only_when_it_differs(seeded_game_dir, start_visit):
+    """/V changes nothing in the game directory; a start leaves a version file that holds the
+    version as it is (the same file, not one renamed over it) and mends one that does not."""
+    game = seeded_game_dir
+    game.write_ver()
+    game.write(".tanglo-Ab12Cd", "half a level file")
+    os.utime(game.host(".tanglo-Ab12Cd"), (0, 0))
+    listing = sorted((p.name, p.stat().st_ino, p.stat().st_mtime_ns) for p in game.path.iterdir())
+    ran = run_program(game, ["TANGLO", "/V"], os.environ | game.env, timeout=20)
+    assert ran.returncode == 0
+    assert sorted((p.name, p.stat().st_ino, p.stat().st_mtime_ns)
+                  for p in game.path.iterdir()) == listing
+    version_file = game.host("_TANGLO.VER").stat().st_ino
+    game.write_door_sys(name="JOHN DOE")
+    visit = launch(start_visit, game, "_TANGLO.C01", line="pty")
+    wait_main_menu(visit, 30)
+    assert game.host("_TANGLO.VER").stat().st_ino == version_file
+    assert not game.exists(".tanglo-Ab12Cd")
+    quit_game(visit)
+    game.write_ver("v8.10")
+    visit = launch(start_visit, game, "_TANGLO.C01", line="pty")
+    wait_main_menu(visit, 30)
+    assert game.read_lines("_TANGLO.VER") == [VERSION]
+    quit_game(visit)
+
+
 @pytest.mark.parametrize("sig", [signal.SIGHUP, signal.SIGTERM], ids=["SIGHUP", "SIGTERM"])
 def test_hang_up_signal_ends_a_launcher_notice_early_and_normally(game_dir, start_visit, sig):
     # The notice stands 4 seconds; the clock runs ten times slower here, so that only the

@@ -17,11 +17,11 @@
 #include "gamedata/GameWork.h"
 #include "installer/InstallerDialogue.h"
 #include "installer/InstallerRun.h"
-#include "installer/NodeConfig.h"
 #include "launcher/Launcher.h"
 #include "maintenance/MaintenanceMenu.h"
 #include "platform/Failures.h"
 #include "platform/TextLines.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Lines, keys, pause answers and the wait for Enter from both keyboards, with their echo and
 // the inactivity watch.
-#include "door/CallerInput.h"
+#include "door/terminal/CallerInput.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/Pauses.h"
-#include "door/StatusLine.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Failures.h"
 
 namespace {

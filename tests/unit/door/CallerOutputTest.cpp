@@ -1,5 +1,5 @@
 // What the caller's terminal receives and the sysop's screen shows for each kind of write.
-#include "door/CallerOutput.h"
+#include "door/terminal/CallerOutput.h"
 
 #include <functional>
 #include <string>
@@ -31,53 +31,53 @@ TEST_F(CallerOutputTest, SendsExactlyTheBytesOfEachWrite)
     {
         const char* name;
         bool plain;
-        std::function<void(GameRun&)> write;
+        std::function<void(DoorRun&)> write;
         std::string bytes;
     } Cases[] = {
         {"plain set sends no escape", true,
-         [](GameRun& run) {
+         [](DoorRun& run) {
              WriteColoured(run.Output, run.Visit, "WARNING!", Colour::YellowOnBlue);
          },
          "WARNING!"},
         {"coloured background resets to bright white", false,
-         [](GameRun& run) { WriteColoured(run.Output, run.Visit, "WARNING!", Colour::WhiteOnRed); },
+         [](DoorRun& run) { WriteColoured(run.Output, run.Visit, "WARNING!", Colour::WhiteOnRed); },
          Esc("[1;37;41m") + "WARNING!" + reset},
         {"colour holds into the next line", false,
-         [](GameRun& run) {
+         [](DoorRun& run) {
              WriteColoured(run.Output, run.Visit, "HEY!, That's Your Word!", Colour::Yellow);
              WriteLine(run, "CORRECT!!");
          },
          Esc("[1;33;40m") + "HEY!, That's Your Word!CORRECT!!\r\n"},
         {"cursor move with ANSI", false,
-         [](GameRun& run) { MoveCursor(run.Output, run.Visit, 19, 1); }, Esc("[19;1H")},
+         [](DoorRun& run) { MoveCursor(run.Output, run.Visit, 19, 1); }, Esc("[19;1H")},
         {"cursor move without ANSI", true,
-         [](GameRun& run) { MoveCursor(run.Output, run.Visit, 19, 1); }, ""},
-        {"prompt has no line end", false, [](GameRun& run) { WritePrompt(run, "Name? "); },
+         [](DoorRun& run) { MoveCursor(run.Output, run.Visit, 19, 1); }, ""},
+        {"prompt has no line end", false, [](DoorRun& run) { WritePrompt(run, "Name? "); },
          "Name? "},
-        {"line and blank", false, [](GameRun& run) { WriteLineAndBlank(run, "HI"); }, "HI\r\n\r\n"},
+        {"line and blank", false, [](DoorRun& run) { WriteLineAndBlank(run, "HI"); }, "HI\r\n\r\n"},
         {"clear screen with ANSI is a form feed, then erase and home", false,
-         [](GameRun& run) { ClearScreen(run.Output, run.Visit); }, "\x0c" + Esc("[2J") + Esc("[H")},
+         [](DoorRun& run) { ClearScreen(run.Output, run.Visit); }, "\x0c" + Esc("[2J") + Esc("[H")},
         {"clear screen without ANSI is a form feed alone", true,
-         [](GameRun& run) { ClearScreen(run.Output, run.Visit); }, "\x0c"},
+         [](DoorRun& run) { ClearScreen(run.Output, run.Visit); }, "\x0c"},
         {"switch colour sends at once", false,
-         [](GameRun& run) { SwitchColour(run.Output, run.Visit, Colour::BrightWhite); }, reset},
+         [](DoorRun& run) { SwitchColour(run.Output, run.Visit, Colour::BrightWhite); }, reset},
         {"switch to a background colour has no reset", false,
-         [](GameRun& run) { SwitchColour(run.Output, run.Visit, Colour::WhiteOnBlue); },
+         [](DoorRun& run) { SwitchColour(run.Output, run.Visit, Colour::WhiteOnBlue); },
          Esc("[1;37;44m")},
         {"cycle colour of step 3", false,
-         [](GameRun& run) {
+         [](DoorRun& run) {
              run.Output.CycleStep = 3;
              WriteCycleColour(run.Output, run.Visit, "X");
          },
          Esc("[1;35;40m") + "X"},
         {"cycle colour past step 6 starts again", false,
-         [](GameRun& run) {
+         [](DoorRun& run) {
              run.Output.CycleStep = 7;
              WriteCycleColour(run.Output, run.Visit, "X");
          },
          reset + "X"},
         {"rainbow gives each character its colour", false,
-         [](GameRun& run) { WriteRainbow(run.Output, run.Visit, "CORRECT!!"); },
+         [](DoorRun& run) { WriteRainbow(run.Output, run.Visit, "CORRECT!!"); },
          Esc("[1;37;40m") + "C" + Esc("[1;36;40m") + "O" + Esc("[1;35;40m") + "R" +
              Esc("[1;33;40m") + "R" + Esc("[1;32;40m") + "E" + Esc("[1;34;40m") + "C" +
              Esc("[1;37;40m") + "T" + Esc("[1;36;40m") + "!" + Esc("[1;35;40m") + "!"},

@@ -1,13 +1,13 @@
 // The caller's terminal: the question about its code page at the start of a visit, and the keys
 // that come in meanwhile.
-#include "door/CallerTerminal.h"
+#include "door/terminal/CallerTerminal.h"
 
 #include <string>
 
-#include "door/CallerInput.h"
 #include "door/Dialogue.h"
 #include "door/DoorFixture.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerInput.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Environment.h"
 #include "platform/Failures.h"
 

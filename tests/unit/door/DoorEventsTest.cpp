@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "door/CallerInput.h"
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorFixture.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerInput.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Failures.h"
 
 namespace {
@@ -67,12 +67,12 @@ TEST_F(DoorEventsTest, HangupIsACarrierLoss)
     const struct
     {
         const char* name;
-        void (*step)(GameRun&);
+        void (*step)(DoorRun&);
     } Cases[] = {
-        {"between steps", [](GameRun& run) { HandlePendingEvents(run); }},
-        {"at a line", [](GameRun& run) { WriteLine(run, "X"); }},
-        {"at a key wait", [](GameRun& run) { ReadKey(run, ""); }},
-        {"in a wait", [](GameRun& run) { WaitSeconds(run, 5); }},
+        {"between steps", [](DoorRun& run) { HandlePendingEvents(run); }},
+        {"at a line", [](DoorRun& run) { WriteLine(run, "X"); }},
+        {"at a key wait", [](DoorRun& run) { ReadKey(run, ""); }},
+        {"in a wait", [](DoorRun& run) { WaitSeconds(run, 5); }},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);

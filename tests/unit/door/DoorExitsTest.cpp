@@ -18,12 +18,9 @@
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
-#include "door/StatusLine.h"
-#include "gamedata/GameWork.h"
-#include "gamedata/MonthlyReset.h"
-#include "gamedata/PlayerFile.h"
-#include "installer/NodeConfig.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Failures.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 
@@ -86,7 +83,7 @@ TEST_F(DoorExitsTest, LeaveDoorSaysWhereTheCallerReturns)
     EXPECT_FALSE(LockLeft());
     EXPECT_FALSE(Run.HoldsLock);
     EXPECT_FALSE(fake::PortOpenNow());
-    EXPECT_TRUE(fake::GetFile("C:\\GAME\\_TANGLO.DAT").has_value());
+    EXPECT_EQ(WorkDone(), "leaving\n");
 }
 
 TEST_F(DoorExitsTest, CloseDoorReleasesLockAndPort)
@@ -138,7 +135,7 @@ TEST_F(DoorExitsTest, ForceOffSendsTheCallerBack)
               std::string::npos);
     EXPECT_FALSE(LockLeft());
     EXPECT_FALSE(fake::PortOpenNow());
-    EXPECT_FALSE(fake::GetFile("C:\\GAME\\_TANGLO.DAT").has_value());
+    EXPECT_EQ(WorkDone(), "");
     EXPECT_EQ(sent.find("Sysop has requested", request + 1), std::string::npos) << sent;
 }
 
@@ -192,8 +189,8 @@ TEST_F(DoorExitsTest, NoWayOutFreesAnotherNodesLock)
 }
 
 // How a way out went, in one line: its exit status, how often each way out's first words were
-// sent, the page pauses sent after the first of them, the lock and the date file.
-std::string WayOutReport(GameRun& run, void (*start)(GameRun& run))
+// sent, the page pauses sent after the first of them, the lock and the program's work.
+std::string WayOutReport(DoorRun& run, void (*start)(DoorRun& run))
 {
     int status = -1;
     try {
@@ -203,8 +200,7 @@ std::string WayOutReport(GameRun& run, void (*start)(GameRun& run))
     }
     const std::string sent = WithoutSequences(fake::TakeSentBytes());
     const char* const Markers[] = {"TIME LIMIT EXCEEDED!", "No input in 3 minutes!",
-                                   "Sysop has requested", "is currently in use by",
-                                   "Sorry, Game Full!"};
+                                   "Sysop has requested", "is currently in use by"};
     std::string report = "status " + std::to_string(status);
     std::size_t begun = std::string::npos;
     for (const char* marker : Markers) {
@@ -214,7 +210,7 @@ std::string WayOutReport(GameRun& run, void (*start)(GameRun& run))
     const std::string after = begun == std::string::npos ? "" : sent.substr(begun);
     report += ", pauses after " + std::to_string(CountOf(after, "More: ["));
     report += fake::GetFile(LockPath) ? ", lock kept" : ", lock gone";
-    report += fake::GetFile("C:\\GAME\\_TANGLO.DAT") ? ", date written" : ", no date";
+    report += WorkDone().empty() ? ", no work" : ", work done";
     return report;
 }
 
@@ -228,78 +224,66 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
     {
         const char* name;
         const char* screenLength;
-        void (*start)(GameRun& run);
-        // Status; TIME LIMIT, no input, F10, in use, game full; pauses; lock; date file.
+        void (*start)(DoorRun& run);
+        // Status; TIME LIMIT, no input, F10, in use; pauses; lock; the program's work.
         const char* report;
     } Cases[] = {
         {"time up at a line, screen of 4", "4",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              WriteLine(run, "A LINE");
          },
-         "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
+         "status 0, 1, 0, 0, 0, pauses after 0, lock gone, work done"},
         {"time up at a line, screen of 5", "5",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              WriteLine(run, "A LINE");
          },
-         "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
+         "status 0, 1, 0, 0, 0, pauses after 0, lock gone, work done"},
         {"no answer at a page pause, screen of 4", "4",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              WriteLine(run, "ONE");
              WriteLine(run, "TWO");
          },
-         "status 0, 0, 1, 0, 0, 0, pauses after 0, lock gone, date written"},
+         "status 0, 0, 1, 0, 0, pauses after 0, lock gone, work done"},
         {"no answer at a page pause, screen of 5", "5",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              for (const char* line : {"ONE", "TWO", "THREE"}) {
                  WriteLine(run, line);
              }
          },
-         "status 0, 0, 1, 0, 0, 0, pauses after 0, lock gone, date written"},
+         "status 0, 0, 1, 0, 0, pauses after 0, lock gone, work done"},
         {"F10, screen of 4", "4",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              fake::PressSysopKey(SysopKey::ForceOff);
              HandlePendingEvents(run);
          },
-         "status 0, 0, 0, 1, 0, 0, pauses after 0, lock gone, no date"},
+         "status 0, 0, 0, 1, 0, pauses after 0, lock gone, no work"},
         {"time up in the in-use notice", "4",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              run.HoldsLock = false;
              fake::PutFile(LockPath, "ANN\r\n1\r\n");
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              ShowGameInUse(run, "ANN", "1");
          },
-         "status 0, 0, 0, 0, 1, 0, pauses after 0, lock kept, no date"},
-        {"time up in the game-full notice", "4",
-         [](GameRun& run) {
-             run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
-             ShowGameFull(run);
-         },
-         "status 0, 0, 0, 0, 0, 1, pauses after 0, lock gone, no date"},
+         "status 0, 0, 0, 0, 1, pauses after 0, lock kept, no work"},
         // The sysop's F10 while a way out shows its notice starts no second way out: before,
         // the wait inside the notice acted on it.
         {"F10 in the time limit's pause", "24",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              WriteLine(run, "A LINE");
          },
-         "status 0, 1, 0, 0, 0, 0, pauses after 0, lock gone, date written"},
+         "status 0, 1, 0, 0, 0, pauses after 0, lock gone, work done"},
         {"F10 in the in-use notice", "24",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
              run.HoldsLock = false;
              fake::PutFile(LockPath, "ANN\r\n1\r\n");
              ShowGameInUse(run, "ANN", "1");
          },
-         "status 0, 0, 0, 0, 1, 0, pauses after 0, lock kept, no date"},
-        {"F10 in the game-full notice", "24",
-         [](GameRun& run) {
-             fake::BeforeEachWait([] { fake::PressSysopKey(SysopKey::ForceOff); });
-             ShowGameFull(run);
-         },
-         "status 0, 0, 0, 0, 0, 1, pauses after 0, lock gone, no date"},
+         "status 0, 0, 0, 0, 1, pauses after 0, lock kept, no work"},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
@@ -319,23 +303,23 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
     const struct
     {
         const char* Name;
-        void (*ContinueVisit)(GameRun& run);
+        void (*ContinueVisit)(DoorRun& run);
         int Status;
         const char* Screen;
     } Cases[] = {
-        {"returns", [](GameRun&) {}, 0, ""},
-        {"program end", [](GameRun&) { throw ProgramEnd{0}; }, 0, ""},
+        {"returns", [](DoorRun&) {}, 0, ""},
+        {"program end", [](DoorRun&) { throw ProgramEnd{0}; }, 0, ""},
         {"run-time error",
-         [](GameRun&) {
+         [](DoorRun&) {
              throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
          },
          1, "Fatal Error: 53 in TANGLO - Please notify SYSOP"},
-        {"out of memory", [](GameRun&) { throw std::bad_alloc{}; }, 1,
+        {"out of memory", [](DoorRun&) { throw std::bad_alloc{}; }, 1,
          "Fatal Error: 7 in TANGLO - Please notify SYSOP"},
-        {"carrier lost", [](GameRun&) { throw CarrierDropped{}; }, 0,
+        {"carrier lost", [](DoorRun&) { throw CarrierDropped{}; }, 0,
          "Carrier Dropped - Returning to MY BBS"},
         {"carrier lost during the fatal error",
-         [](GameRun&) {
+         [](DoorRun&) {
              fake::DropCarrier();
              throw RunTimeError{61, "C:\\GAME\\_TANGLO.LV1", "disk full"};
          },
@@ -346,7 +330,7 @@ TEST_F(DoorExitsTest, EntryRoutesEveryEndToItsWayOut)
         const fake::FreshPlatform platform;
         PutNodeVisitFiles();
         fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
-        EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"}, c.ContinueVisit), c.Status);
+        EXPECT_EQ(RunDoorProgramWith({"0", "_TANGLO.C02"}, c.ContinueVisit), c.Status);
         EXPECT_NE(ScreenText().find(c.Screen), std::string::npos) << ScreenText();
         EXPECT_FALSE(fake::PortOpenNow());
     }
@@ -362,7 +346,8 @@ TEST_F(DoorExitsTest, GameDirectoryThatCannotBeWrittenIsNamedToTheSysop)
     PutNodeVisitFiles();
     fake::SetDirectoryWriteNotice(notice);
     fake::FailWritesWith(70);
-    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"}, [](GameRun& run) { CheckGameLock(run); }), 1);
+    EXPECT_EQ(RunDoorProgramWith({"0", "_TANGLO.C02"}, [](DoorRun& run) { CheckGameLock(run); }),
+              1);
     const std::string sent = fake::TakeSentBytes();
     EXPECT_NE(sent.find("Fatal Error: 70 in TANGLO - Please notify SYSOP"), std::string::npos)
         << sent;
@@ -377,11 +362,11 @@ TEST_F(DoorExitsTest, EntryFreesTheLockItTook)
 {
     const fake::FreshPlatform platform;
     PutNodeVisitFiles();
-    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"},
-                             [](GameRun& run) {
-                                 CheckGameLock(run);
-                                 throw CarrierDropped{};
-                             }),
+    EXPECT_EQ(RunDoorProgramWith({"0", "_TANGLO.C02"},
+                                 [](DoorRun& run) {
+                                     CheckGameLock(run);
+                                     throw CarrierDropped{};
+                                 }),
               0);
     EXPECT_FALSE(LockLeft());
 }

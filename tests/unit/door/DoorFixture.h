@@ -1,5 +1,6 @@
 // A remote visit on the fake caller's line for the door's unit tests: ANSI colours, a caller's
-// screen length of 24, an hour left, the game directory C:\GAME\.
+// screen length of 24, an hour left, the game directory C:\GAME\, and a door program's own work
+// at the start and the ways out that leaves a line in a file for each step it does.
 #pragma once
 
 #include <memory>
@@ -9,17 +10,40 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerOutput.h"
 #include "door/DoorEntry.h"
-#include "door/StatusLine.h"
-#include "gamedata/GameRun.h"
-#include "gamedata/GameWork.h"
-#include "installer/NodeConfig.h"
+#include "door/DoorRun.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/ScreenModel.h"
 #include "platform/SerialPortKit.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
+
+// The file in which the stand-in program's work notes each step that the runtime ran.
+inline const char* const WorkPath = "C:\\GAME\\WORK.TXT";
+
+// The steps of the stand-in program's work that the runtime has run, a line each.
+inline std::string WorkDone()
+{
+    return fake::GetFile(WorkPath).value_or("");
+}
+
+inline void NoteWork(const char* step)
+{
+    fake::PutFile(WorkPath, WorkDone() + step + "\n");
+}
+
+// A door program's own work, as its entry registers it: each step notes that it ran (put
+// straight into the stand-in files, so that no file failure a test plants reaches it).
+inline void RegisterStandInWork(DoorRun& run)
+{
+    run.Hooks.AtVisitStart = [](DoorRun&) { NoteWork("start"); };
+    run.Hooks.AfterPlayerHandedOver = [](DoorRun&) { NoteWork("player handed over"); };
+    run.Hooks.BeforeLeaving = [](DoorRun&) { NoteWork("leaving"); };
+    run.Hooks.BeforeHandOver = [](DoorRun&) { NoteWork("hand-over"); };
+}
 
 class DoorFixture : public ::testing::Test
 {
@@ -29,8 +53,8 @@ class DoorFixture : public ::testing::Test
 
     void SetUp() override
     {
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        Run = DoorRun{};
+        RegisterStandInWork(Run);
         int status = 1;
         OpenPort(1, status, 8, 0, 1, 38400, 3, 0);
         ASSERT_EQ(status, 0);
@@ -58,10 +82,6 @@ class DoorFixture : public ::testing::Test
         visit.RemoteBackspaceText = "\x08 \x08";
         StartVisitClock(visit);
         visit.VisitEndTime = TimeOfDay() + 3600;
-        // As read at the start of the visit: the date file was saved today, so that an orderly
-        // exit needs no monthly reset.
-        Run.Game.Dates.LastSaveDate = TodayDate();
-        Run.Game.Dates.Loaded = true;
         UseAnsiColours(Run.Output);
         SetTextWindow(1, 23);
         fake::TakeSentBytes();
@@ -104,7 +124,7 @@ class DoorFixture : public ::testing::Test
         return "\x1b" + std::string(text);
     }
 
-    GameRun Run;
+    DoorRun Run;
 };
 
 // The game lock of the fixture's game directory.
@@ -153,10 +173,11 @@ inline void StepWallClockAtNextWait(double seconds)
     });
 }
 
-// The game program run through the door's entry as TANGLO-M.OVL runs it: on the arguments after
-// the program's name, with the game's work registered, continueVisit standing for the rest of the
+// A door program run through the door's entry as TANGLO-M.OVL: on the arguments after the
+// program's name, with the stand-in work registered, continueVisit standing for the rest of the
 // program. Returns the exit status.
-inline int RunGameProgram(std::vector<std::string> arguments, void (*continueVisit)(GameRun& run))
+inline int RunDoorProgramWith(std::vector<std::string> arguments,
+                              void (*continueVisit)(DoorRun& run))
 {
     arguments.insert(arguments.begin(), "TANGLO-M.OVL");
     std::vector<char*> argv;
@@ -164,8 +185,8 @@ inline int RunGameProgram(std::vector<std::string> arguments, void (*continueVis
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    GameRun run;
-    RegisterGameWork(run);
+    DoorRun run;
+    RegisterStandInWork(run);
     return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
                           [&run, continueVisit] { continueVisit(run); });
 }

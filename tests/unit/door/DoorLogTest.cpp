@@ -5,20 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerInput.h"
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEntry.h"
 #include "door/DoorEvents.h"
 #include "door/DoorExits.h"
 #include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
-#include "door/StatusLine.h"
-#include "gamedata/GameWork.h"
-#include "gamedata/MonthlyReset.h"
-#include "gamedata/PlayerFile.h"
-#include "installer/NodeConfig.h"
+#include "door/terminal/CallerInput.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Failures.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 
@@ -26,7 +23,7 @@ class DoorLogTest : public DoorFixture
 {
   protected:
     // Runs a way out of the visit to its end, as the program's entry would.
-    void RunToTheEnd(void (*start)(GameRun& run))
+    void RunToTheEnd(void (*start)(DoorRun& run))
     {
         try {
             try {
@@ -44,38 +41,37 @@ TEST_F(DoorLogTest, EveryWayOutLogsOneEndWithItsReason)
     const struct
     {
         const char* Name;
-        void (*Start)(GameRun& run);
+        void (*Start)(DoorRun& run);
         const char* Why;
     } Cases[] = {
-        {"quit", [](GameRun& run) { LeaveDoor(run); }, "quit"},
+        {"quit", [](DoorRun& run) { LeaveDoor(run); }, "quit"},
         {"time limit",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              run.Visit.VisitEndTime = VisitNow(run.Visit) - 1;
              WriteLine(run, "A LINE");
          },
          "time limit"},
-        {"inactivity", [](GameRun& run) { ReadLine(run, "? "); }, "inactivity"},
+        {"inactivity", [](DoorRun& run) { ReadLine(run, "? "); }, "inactivity"},
         {"carrier lost",
-         [](GameRun&) {
+         [](DoorRun&) {
              fake::DropCarrier();
              throw CarrierDropped{};
          },
          "carrier lost"},
         {"hang-up signal",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              fake::RaiseHangupSignal();
              HandlePendingEvents(run);
          },
          "hang-up signal (SIGHUP)"},
         {"F10",
-         [](GameRun& run) {
+         [](DoorRun& run) {
              fake::PressSysopKey(SysopKey::ForceOff);
              HandlePendingEvents(run);
          },
          "F10 (the sysop's force-off)"},
-        {"game in use", [](GameRun& run) { ShowGameInUse(run, "ANN", "2"); },
+        {"game in use", [](DoorRun& run) { ShowGameInUse(run, "ANN", "2"); },
          "game in use by ANN on node 2"},
-        {"game full", [](GameRun& run) { ShowGameFull(run); }, "game full"},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
@@ -112,10 +108,10 @@ TEST_F(DoorLogTest, EventsAndStartCarryTheNodeAndTheCallersNameCleaned)
 TEST_F(DoorLogTest, AFatalErrorLogsItsNumberAndFileAfterTheStart)
 {
     PutNodeVisitFiles();
-    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C02"},
-                             [](GameRun&) {
-                                 throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
-                             }),
+    EXPECT_EQ(RunDoorProgramWith({"0", "_TANGLO.C02"},
+                                 [](DoorRun&) {
+                                     throw RunTimeError{53, "C:\\GAME\\TANGLO.MGR", "missing"};
+                                 }),
               1);
     const std::vector<std::string> lines = fake::TakeLoggedLines();
     ASSERT_EQ(lines.size(), 2u);

@@ -9,15 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerTerminal.h"
 #include "door/DoorExits.h"
 #include "door/DoorFixture.h"
 #include "door/HostileNames.h"
 #include "door/VisitStart.h"
-#include "gamedata/GameWork.h"
-#include "installer/NodeConfig.h"
+#include "door/terminal/CallerTerminal.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/FileHolds.h"
+#include "platform/FileWrites.h"
+#include "platform/crossing/NodeConfig.h"
 
 namespace {
 
@@ -73,11 +74,9 @@ TEST_F(HandOverFilesTest, HandOverWritesTheVisitAndStartsTheOtherProgram)
                                                       " 0 \r\n");
     EXPECT_FALSE(fake::PortOpenNow());
     EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
-    // What the visit saved of the game is forced to the disk; its hand-over files are not.
-    for (const char* file : {"_TANGLO.PLA", "_TANGLO.DAT"}) {
-        EXPECT_EQ(fake::LifeOfLastWrite("C:\\GAME\\" + std::string(file)), FileLife::GameData)
-            << file;
-    }
+    // The program's own work ran before the hand-over; the hand-over files serve one visit and
+    // are not forced to the disk.
+    EXPECT_EQ(WorkDone(), "hand-over\n");
     for (const char* file : {"_TANGLO.POS", "_TANGLO.TMP"}) {
         EXPECT_EQ(fake::LifeOfLastWrite("C:\\GAME\\" + std::string(file)), FileLife::OneVisit)
             << file;
@@ -631,8 +630,8 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
             << *visitFile;
 
         PutNodeFilesForTheNextProgram();
-        GameRun next;
-        RegisterGameWork(next);
+        DoorRun next;
+        RegisterStandInWork(next);
         StartVisit(next, {"1", "_TANGLO.C01"});
         EXPECT_DOUBLE_EQ(next.Visit.VisitEndTime, 45000.25);
         EXPECT_EQ(next.Player.Name, "DOE, JOHN");
@@ -660,8 +659,8 @@ TEST_F(HandOverFilesTest, TimeLeftGoesOverUnchangedAfterAWallClockStep)
         EXPECT_THROW(HandOver(Run, "TANGLO-S.OVL"), fake::ProgramStarted);
 
         PutNodeFilesForTheNextProgram();
-        GameRun next;
-        RegisterGameWork(next);
+        DoorRun next;
+        RegisterStandInWork(next);
         StartVisit(next, {"1", "_TANGLO.C01"});
         EXPECT_NEAR(next.Visit.VisitEndTime - VisitNow(next.Visit), 1740, 1);
         EXPECT_EQ(MinutesLeft(next.Visit), 29);

@@ -1,12 +1,12 @@
 // The sysop's status bar, the minutes left, the minute keys and the time limit.
-#include "door/StatusLine.h"
+#include "door/terminal/StatusLine.h"
 
 #include <string>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
+#include "door/terminal/CallerOutput.h"
 #include "platform/Failures.h"
 
 namespace {
@@ -202,8 +202,6 @@ TEST_F(StatusLineTest, TimeIsKeptAcrossMidnight)
     for (const char* date : {"01-15-1995", "01-18-2038", "01-19-2038", "06-15-2040"}) {
         SCOPED_TRACE(date);
         const fake::FreshCase fresh([this] { SetUp(); });
-        // The game's scores are of this month already: the way out makes no monthly reset.
-        Run.Game.Dates.LastSaveDate = date;
         fake::SetClock(date, 86400 - 60);
         StartVisitClock(Run.Visit);
         Run.Visit.VisitEndTime = TimeOfDay() + 600;

@@ -12,14 +12,12 @@
 #include "door/DoorEntry.h"
 #include "door/DoorFixture.h"
 #include "door/HostileNames.h"
-#include "door/StatusLine.h"
-#include "gamedata/GameRun.h"
-#include "gamedata/GameWork.h"
-#include "installer/NodeConfig.h"
+#include "door/terminal/StatusLine.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -43,8 +41,8 @@ class VisitStartTest : public ::testing::Test
 
     void SetUp() override
     {
-        Run = GameRun{};
-        RegisterGameWork(Run);
+        Run = DoorRun{};
+        RegisterStandInWork(Run);
         Config = NodeConfig{};
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
@@ -82,7 +80,7 @@ class VisitStartTest : public ::testing::Test
 
     NodeConfig Config;
     std::vector<std::string> DropLines;
-    GameRun Run;
+    DoorRun Run;
 };
 
 TEST_F(VisitStartTest, NodeRunFillsTheVisit)
@@ -104,7 +102,7 @@ TEST_F(VisitStartTest, NodeRunFillsTheVisit)
     EXPECT_EQ(visit.LocalBackspaceText, "\x1d \x1d");
     EXPECT_EQ(visit.RemoteBackspaceText, "\b \b");
     EXPECT_EQ(visit.CrLfText, "\r\n");
-    EXPECT_EQ(Run.Game.CurrentLevel, 1);
+    EXPECT_EQ(WorkDone(), "start\n");
     EXPECT_TRUE(fake::PortOpenNow());
     EXPECT_EQ(fake::CarrierWatch(), 2);
     EXPECT_FALSE(Run.HoldsLock);
@@ -489,29 +487,6 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
     }
 }
 
-TEST_F(VisitStartTest, ContinuedVisitTakesOnlyARecordNumberOfThePlayerFile)
-{
-    // Records 2 to 300 are callers' records; record 1 holds the top score, and a number beyond
-    // the file would have the save at the hand-over grow the file by the gap (4,640,010 made
-    // it 134 MB). Such a number names no record: the game looks the caller up again.
-    const struct
-    {
-        const char* RecordLine;
-        int RecordNumber;
-    } Cases[] = {{" 2 ", 2}, {" 300 ", 300}, {" 301 ", 0}, {" 4640010 ", 0},
-                 {" 1 ", 0}, {" 0 ", 0},     {"-7 ", 0}};
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.RecordLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
-        fake::PutFile("C:\\GAME\\_TANGLO.TMP",
-                      std::string("_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n") + c.RecordLine +
-                          "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
-        Start({"1", "_TANGLO.C01"});
-        EXPECT_EQ(Run.Player.RecordNumber, c.RecordNumber);
-        EXPECT_EQ(Run.Player.Score, 25);
-    }
-}
-
 TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
 {
     const struct
@@ -593,7 +568,7 @@ TEST_F(VisitStartTest, MissingHandOverFileStopsWithAPlainNotice)
         }
         static bool continued;
         continued = false;
-        EXPECT_EQ(RunGameProgram({}, [](GameRun&) { continued = true; }), 2);
+        EXPECT_EQ(RunDoorProgramWith({}, [](DoorRun&) { continued = true; }), 2);
         EXPECT_FALSE(continued);
         EXPECT_NE(ScreenText().find(c.Notice), std::string::npos) << ScreenText();
     }
@@ -628,7 +603,8 @@ TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
         static bool continued;
         continued = false;
         EXPECT_EQ(
-            RunGameProgram({c.IsReturning, "_TANGLO.C01"}, [](GameRun&) { continued = true; }), 2);
+            RunDoorProgramWith({c.IsReturning, "_TANGLO.C01"}, [](DoorRun&) { continued = true; }),
+            2);
         EXPECT_FALSE(continued);
         EXPECT_NE(ScreenText().find("TANGLO: cannot open " + reason), std::string::npos)
             << ScreenText();
@@ -642,7 +618,7 @@ TEST_F(VisitStartTest, MissingDropFileEndsWithTheFatalErrorLegibly)
     fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "ANN\r\n1\r\n");
     Config.DropFilePath = "C:\\BBS\\NOWHERE\\DOOR.SYS";
     fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(Config));
-    EXPECT_EQ(RunGameProgram({"0", "_TANGLO.C01"}, [](GameRun&) {}), 1);
+    EXPECT_EQ(RunDoorProgramWith({"0", "_TANGLO.C01"}, [](DoorRun&) {}), 1);
     const std::string screen = ScreenText();
     const auto at = screen.find("Fatal Error: 53 in TANGLO - Please notify SYSOP");
     ASSERT_NE(at, std::string::npos) << screen;

@@ -13,24 +13,34 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerOutput.h"
 #include "door/DoorFixture.h"
 #include "door/HostileNames.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/GameRecords.h"
+#include "gamedata/GameRun.h"
+#include "gamedata/GameWork.h"
 #include "gamedata/NewGame.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
 #include "platform/fake/FakePlatform.h"
 
 // The door fixture's set-up of a remote visit, taken over without the fixture's own helpers,
-// whose names the maintenance program's tests use for helpers of their own.
+// whose names the maintenance program's tests use for helpers of their own: a game's run, with
+// the game's work registered in place of the fixture's stand-in.
 class DoorVisitSetUp final : public DoorFixture
 {
   public:
     GameRun TakeRun()
     {
         DoorFixture::SetUp();
-        return std::move(Run);
+        GameRun run;
+        static_cast<DoorRun&>(run) = std::move(Run);
+        RegisterGameWork(run);
+        // As read at the start of the visit: the date file was saved today, so that an orderly
+        // exit needs no monthly reset.
+        run.Game.Dates.LastSaveDate = TodayDate();
+        run.Game.Dates.Loaded = true;
+        return run;
     }
 
   private:

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "door/CallerOutput.h"
 #include "door/Dialogue.h"
 #include "door/DoorExits.h"
-#include "door/StatusLine.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameFixture.h"
 #include "platform/Failures.h"

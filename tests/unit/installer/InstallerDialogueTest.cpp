@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "InstallerFixture.h"
-#include "installer/NodeConfig.h"
-#include "platform/DosFiles.h"
+#include "platform/DosNames.h"
+#include "platform/FileWrites.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {

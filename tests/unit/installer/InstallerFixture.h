@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "installer/InstallerDialogue.h"
-#include "installer/NodeConfig.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 class InstallerFixture : public ::testing::Test

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/NodeConfig.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/Failures.h"
 #include "platform/ScreenModel.h"
+#include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -122,19 +122,84 @@ TEST_F(LauncherTest, EmptyArgumentShowsTheUsageAndWritesNothing)
     }
 }
 
-TEST_F(LauncherTest, VersionScreenNeedsNoInstallation)
+// The version is shown and nothing in the game directory changes: no version file, no leftover
+// temporary removed, also where the directory cannot be written.
+TEST_F(LauncherTest, VersionScreenNeedsNoInstallationAndChangesNothing)
 {
-    const LaunchOutcome outcome = Launch("/v");
-    ASSERT_EQ(outcome.ExitStatus, 0);
-    EXPECT_EQ(Row(1), "");
-    EXPECT_EQ(Row(2), "Door Name: Tanglo");
-    EXPECT_EQ(Row(3), "Version  : v8.20");
-    EXPECT_EQ(ForeAt(2, 1), 14);
-    EXPECT_EQ(ForeAt(2, 12), 15);
-    EXPECT_EQ(ForeAt(3, 1), 14);
-    EXPECT_EQ(ForeAt(3, 12), 15);
-    EXPECT_EQ(fake::GetFile("_TANGLO.VER"), "v8.20\r\n");
-    EXPECT_FALSE(fake::GetFile("_TANGLO.PAT").has_value());
+    const struct
+    {
+        const char* Name;
+        bool Installed;
+        const char* WriteNotice;
+    } Cases[] = {
+        {"no installation", false, ""},
+        {"installed, with a leftover temporary", true, ""},
+        {"directory not writable", true, "/srv/bbs/tanglo is not writable by user bbs"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshPlatform platform;
+        if (c.Installed) {
+            InstallGame();
+            InstallNode("_TANGLO.C01");
+            fake::PutFile("_TANGLO.VER", "v8.10\r\n");
+            fake::PutFile(".tanglo-Ab12Cd", "half a level file");
+        }
+        fake::SetDirectoryWriteNotice(c.WriteNotice);
+        const std::vector<std::string> before = fake::FileNames();
+        std::vector<std::string> changed;
+        fake::BeforeEachFileChange([&](const std::string& path) { changed.push_back(path); });
+        const LaunchOutcome outcome = Launch("/v");
+        fake::BeforeEachFileChange({});
+        ASSERT_EQ(outcome.ExitStatus, 0);
+        EXPECT_EQ(Row(1), "");
+        EXPECT_EQ(Row(2), "Door Name: Tanglo");
+        EXPECT_EQ(Row(3), "Version  : v8.20");
+        EXPECT_EQ(ForeAt(2, 1), 14);
+        EXPECT_EQ(ForeAt(2, 12), 15);
+        EXPECT_EQ(ForeAt(3, 1), 14);
+        EXPECT_EQ(ForeAt(3, 12), 15);
+        EXPECT_TRUE(changed.empty()) << changed.front();
+        EXPECT_EQ(fake::FileNames(), before);
+    }
+}
+
+// Every start writes the version file, and the disk has something to do only when the file does
+// not hold the version already.
+TEST_F(LauncherTest, StartWritesTheVersionFileOnlyWhenItDiffers)
+{
+    const struct
+    {
+        const char* Name;
+        std::optional<std::string> Before;
+        bool Written;
+    } Cases[] = {
+        {"missing", std::nullopt, true},
+        {"the same", "v8.20\r\n", false},
+        {"another version", "v8.10\r\n", true},
+        {"no line end", "v8.20", true},
+        {"a line more", "v8.20\r\nv8.20\r\n", true},
+        {"empty", "", true},
+    };
+    for (const auto& c : Cases) {
+        for (const char* argument : {"_TANGLO.C01", "/R", "/I3"}) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + argument);
+            const fake::FreshPlatform platform;
+            InstallGame();
+            InstallNode("_TANGLO.C01");
+            if (c.Before) {
+                fake::PutFile("_TANGLO.VER", *c.Before);
+            }
+            bool written = false;
+            fake::BeforeEachFileChange([&](const std::string& path) {
+                written = written || path == "C:\\GAME\\_TANGLO.VER";
+            });
+            Launch(argument);
+            fake::BeforeEachFileChange({});
+            EXPECT_EQ(written, c.Written);
+            EXPECT_EQ(fake::GetFile("_TANGLO.VER"), "v8.20\r\n");
+        }
+    }
 }
 
 TEST_F(LauncherTest, WithoutGameDirectoryFileEveryRunAsksForTheInstallation)
@@ -333,7 +398,6 @@ TEST_F(LauncherTest, FilesOfAStartServeOneVisit)
         std::vector<std::string> Files;
     } Cases[] = {
         {"_TANGLO.C01", {"_TANGLO.VER", "_TANGLO.POS"}},
-        {"/V", {"_TANGLO.VER"}},
         {"/R", {"_TANGLO.VER", "_TANGLO.XYZ"}},
         {"/I3", {"_TANGLO.VER", "TANGLOSU.DAT"}},
     };
@@ -355,7 +419,7 @@ TEST_F(LauncherTest, GameDirectoryThatCannotBeWrittenStopsWithTheReason)
 {
     const std::string notice = "/srv/bbs/tanglo is not writable by user bbs: chown -R bbs "
                                "/srv/bbs/tanglo";
-    for (const char* argument : {"_TANGLO.C01", "/V", "/R", "/I", "*JOHN"}) {
+    for (const char* argument : {"_TANGLO.C01", "/R", "/I", "*JOHN"}) {
         SCOPED_TRACE(argument);
         const fake::FreshPlatform platform;
         InstallGame();
@@ -374,7 +438,7 @@ TEST_F(LauncherTest, GameDirectoryThatCannotBeWrittenStopsWithTheReason)
 
 TEST_F(LauncherTest, StartRemovesTheTemporariesLeftInTheGameDirectory)
 {
-    for (const std::string argument : {"_TANGLO.C01", "/V", "/R", "/I"}) {
+    for (const std::string argument : {"_TANGLO.C01", "/R", "/I"}) {
         SCOPED_TRACE(argument);
         const fake::FreshPlatform platform;
         InstallGame();

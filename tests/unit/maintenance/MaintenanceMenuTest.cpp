@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerOutput.h"
+#include "door/terminal/CallerOutput.h"
 #include "gamedata/CutOff.h"
 #include "gamedata/NewGame.h"
 #include "maintenance/MaintenanceFixture.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/CallerOutput.h"
+#include "door/terminal/CallerOutput.h"
 #include "maintenance/MaintenanceFixture.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"

@@ -15,7 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/DosNames.h"
 #include "platform/Failures.h"
+#include "platform/FileHolds.h"
+#include "platform/FileWrites.h"
+#include "platform/LeftoverTemporaries.h"
+#include "platform/WriteNotices.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -232,6 +237,29 @@ TEST_F(DosFilesTest, FileStartIsReadWithoutCreatingAMissingFile)
     EXPECT_FALSE(FileExists("_TANGLO.Y01"));
     const auto read = [](const std::string& path) { ReadFileStart(path, 4096); };
     EXPECT_EQ(ErrorNumberOf(read, "X:\\NODIR\\_TANGLO.XYZ"), 76);
+}
+
+// Only a plain file with exactly the bytes holds them; whatever cannot be read does not.
+TEST_F(DosFilesTest, FileHoldsTheBytesOnlyWhenItsWholeContentIsThem)
+{
+    Put("Game/_TANGLO.VER", "v8.20\r\n");
+    Put("Outside.txt", "v8.20\r\n");
+    fs::create_symlink(Root + "/Outside.txt", Root + "/Game/Linked.ver");
+    fs::create_directory(Root + "/Game/Dir.ver");
+    EXPECT_TRUE(FileHoldsBytes("_tanglo.ver", "v8.20\r\n"));
+    for (const char* bytes : {"v8.20", "v8.20\r\n\r\n", "v8.10\r\n", ""}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_FALSE(FileHoldsBytes("_TANGLO.VER", bytes));
+    }
+    for (const char* name : {"_TANGLO.Y01", "Linked.ver", "Dir.ver", "X:\\NODIR\\_TANGLO.VER"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(FileHoldsBytes(name, "v8.20\r\n"));
+    }
+    EXPECT_FALSE(FileExists("_TANGLO.Y01"));
+    if (geteuid() != 0) {
+        fs::permissions(Root + "/Game/_TANGLO.VER", fs::perms::none);
+        EXPECT_FALSE(FileHoldsBytes("_TANGLO.VER", "v8.20\r\n"));
+    }
 }
 
 // What has the lock's name without being a plain file is read as no file (never followed,

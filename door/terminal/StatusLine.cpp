@@ -1,11 +1,11 @@
 // The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time and
 // the sysop's minute keys.
-#include "door/StatusLine.h"
+#include "door/terminal/StatusLine.h"
 
 #include <cmath>
 #include <string>
 
-#include "door/VisitState.h"
+#include "door/terminal/VisitState.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/RunTimeText.h"

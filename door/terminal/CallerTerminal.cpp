@@ -1,15 +1,15 @@
 // The caller's terminal as the door meets it: its keys, read ahead until an escape sequence or
 // a UTF-8 character is whole, and its code page, learnt once at the start of a visit.
-#include "door/CallerTerminal.h"
+#include "door/terminal/CallerTerminal.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "door/CallerOutput.h"
-#include "door/StatusLine.h"
-#include "door/VisitState.h"
+#include "door/terminal/CallerOutput.h"
+#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitState.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/Failures.h"

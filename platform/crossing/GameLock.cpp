@@ -1,6 +1,6 @@
 // The one-caller game lock _TANGLO.XYZ, the name under which a node sets it aside, and the
 // turns that the nodes take at it.
-#include "door/GameLock.h"
+#include "platform/crossing/GameLock.h"
 
 #include <algorithm>
 #include <string_view>
@@ -8,6 +8,8 @@
 
 #include "platform/Clock.h"
 #include "platform/DosFiles.h"
+#include "platform/FileHolds.h"
+#include "platform/FileWrites.h"
 #include "platform/TextLines.h"
 
 namespace {

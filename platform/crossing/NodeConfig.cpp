@@ -1,8 +1,9 @@
 // The node configuration record: its file name, its 392 bytes field by field, and the reading,
 // writing and size test of the file.
-#include "installer/NodeConfig.h"
+#include "platform/crossing/NodeConfig.h"
 
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The hand-over files _TANGLO.PAT, _TANGLO.VER, _TANGLO.POS and _TANGLO.TMP: their names and
 // line formats.
-#include "door/CrossingFiles.h"
+#include "platform/crossing/CrossingFiles.h"
 
 #include <vector>
 
 #include "platform/DosFiles.h"
+#include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
 #include "platform/TextLines.h"
 
@@ -40,8 +41,13 @@ std::string ReadGameDirFile()
 
 void WriteVersionFile(const std::string& gameDir, std::string_view versionText)
 {
-    WriteTextFile(gameDir + std::string(VersionFileName), {std::string(versionText)},
-                  FileLife::OneVisit);
+    // Every start comes here, and the text changes only with the program: a rename at each
+    // start would have the disk write the directory for nothing.
+    const std::string path = gameDir + std::string(VersionFileName);
+    const std::string bytes = JoinTextLines({std::string(versionText)});
+    if (!FileHoldsBytes(path, bytes)) {
+        WriteFileBytes(path, bytes, FileLife::OneVisit);
+    }
 }
 
 std::string ReadVersionFile(const std::string& gameDir)

@@ -1,15 +1,21 @@
 // The node configuration record: file names, the 392 bytes field by field, loading and saving.
-#include "installer/NodeConfig.h"
+#include "platform/crossing/NodeConfig.h"
 
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "door/DoorFixture.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
+
+// The text followed by blanks up to the width.
+std::string Padded(std::string text, std::size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
 
 NodeConfig RenegadeNode()
 {

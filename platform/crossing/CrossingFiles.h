@@ -17,7 +17,7 @@ void WriteGameDirFile(const std::string& gameDirWithSlash);
 // The game directory from _TANGLO.PAT in the current directory.
 std::string ReadGameDirFile();
 
-// Writes the version text ("v8.20") to _TANGLO.VER.
+// Writes the version text ("v8.20") to _TANGLO.VER, unless the file holds it already.
 void WriteVersionFile(const std::string& gameDir, std::string_view versionText);
 // The version text of _TANGLO.VER.
 std::string ReadVersionFile(const std::string& gameDir);

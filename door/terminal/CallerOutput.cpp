@@ -1,12 +1,12 @@
 // Everything shown to the caller and mirrored on the sysop's screen: colours, lines, centring
 // and cursor moves.
-#include "door/CallerOutput.h"
+#include "door/terminal/CallerOutput.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 
-#include "door/VisitState.h"
+#include "door/terminal/VisitState.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"

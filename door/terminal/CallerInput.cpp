@@ -1,12 +1,12 @@
 // The keys of the caller's line and the local keyboard as the visit's input takes them: their
 // kinds, their echo on both screens, the rub-out, and how long the caller's line may hold back
 // what is sent.
-#include "door/CallerInput.h"
+#include "door/terminal/CallerInput.h"
 
 #include <algorithm>
 #include <string>
 
-#include "door/VisitState.h"
+#include "door/terminal/VisitState.h"
 #include "platform/Console.h"
 #include "platform/KeyDecoder.h"
 #include "platform/PasteThrottle.h"

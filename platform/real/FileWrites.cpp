@@ -1,0 +1,168 @@
+// Files created anew on Linux: a temporary file written beside the file and renamed over it,
+// forced to the disk for the game's data.
+#include "platform/FileWrites.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/DosNames.h"
+#include "platform/Failures.h"
+#include "platform/TextLines.h"
+#include "platform/real/HostFiles.h"
+
+namespace {
+
+bool ForcedToDisk(FileLife life);
+void MarkBeingWritten(int fd);
+int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                       std::string& name);
+bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life);
+
+// Whether a file that is created anew waits until it is on the disk. The game's own data
+// carries the game from one visit to the next: after a power loss the levels, the players, the
+// date and the node records (and the installation's files) must be either the old file or the
+// new one, so their bytes are forced to the disk before the rename and the directory after it,
+// without which the new name could be lost though its bytes were kept. A file that serves one
+// visit means nothing once a crash has ended that visit: the next visit writes its hand-over
+// files anew, and a lock left behind is cleared by the stale-lock rule or TANGLO /R. Forcing
+// those would make every start wait for the disk once per file, for nothing; they stay atomic,
+// so that the visit never reads one half-written.
+bool ForcedToDisk(FileLife life)
+{
+    return life == FileLife::GameData;
+}
+
+// Marks a temporary as being written with a lock of its open file description, which
+// RemoveLeftoverTemporaries tests for and which ends with the writer, however it ends. Where the
+// file system refuses locks, the age of the temporary protects it alone.
+void MarkBeingWritten(int fd)
+{
+    struct flock whole
+    {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+// Creates a temporary file beside path holding the bytes (forced to the disk for game data),
+// marked as being written while its descriptor, which is returned, stays open; name is set to
+// its path.
+int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                       std::string& name)
+{
+    name = JoinPath(ParentOf(path), std::string(TemporaryPattern));
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        RaiseFileError(errno, path);
+    }
+    try {
+        MarkBeingWritten(fd);
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, 0666 & ~mask) != 0) {
+            RaiseFileError(errno, path);
+        }
+        WriteAllOrRaise(fd, bytes, path);
+        if (ForcedToDisk(life)) {
+            ForceToDisk(fd, path);
+        }
+    } catch (const RunTimeError&) {
+        unlink(name.c_str());
+        close(fd);
+        throw;
+    }
+    return fd;
+}
+
+// For a file system without hard links: an exclusive create, then the bytes.
+bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        return false;
+    }
+    if (fd < 0) {
+        RaiseFileError(errno, path);
+    }
+    const OpenFile file(fd);
+    WriteAllOrRaise(fd, bytes, path);
+    if (ForcedToDisk(life)) {
+        ForceToDisk(fd, path);
+        ForceDirectoryToDisk(path);
+    }
+    return true;
+}
+
+} // namespace
+
+void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life)
+{
+    WriteFileBytes(dosPath, JoinTextLines(lines), life);
+}
+
+bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines,
+                             FileLife life)
+{
+    const std::string path = HostPath(dosPath);
+    std::string temporary;
+    const OpenFile file(WriteTemporaryFile(path, JoinTextLines(lines), life, temporary));
+    const int linked = link(temporary.c_str(), path.c_str());
+    const int failure = errno;
+    unlink(temporary.c_str());
+    if (linked == 0) {
+        if (ForcedToDisk(life)) {
+            ForceDirectoryToDisk(path);
+        }
+        return true;
+    }
+    if (failure == EEXIST) {
+        return false;
+    }
+    if (failure == EPERM || failure == EOPNOTSUPP) {
+        return CreateInPlaceExclusive(path, JoinTextLines(lines), life);
+    }
+    RaiseFileError(failure, path);
+}
+
+void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife life)
+{
+    const std::string path = HostPath(dosPath);
+    std::string temporary;
+    const OpenFile file(WriteTemporaryFile(path, bytes, life, temporary));
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int failure = errno;
+        unlink(temporary.c_str());
+        RaiseFileError(failure, path);
+    }
+    if (ForcedToDisk(life)) {
+        ForceDirectoryToDisk(path);
+    }
+}
+
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath, FileLife life)
+{
+    const std::string from = HostPath(fromDosPath);
+    const std::string to = HostPath(toDosPath);
+    if (rename(from.c_str(), to.c_str()) == 0) {
+        if (ForcedToDisk(life)) {
+            ForceDirectoryToDisk(to);
+            if (ParentOf(from) != ParentOf(to)) {
+                ForceDirectoryToDisk(from);
+            }
+        }
+        return true;
+    }
+    const int failure = errno;
+    // With the new name's directory there, what is missing is the old name. The old name itself
+    // is not looked at again: on a network share this machine's cache may still show it.
+    if (failure == ENOENT && IsDirectory(ParentOf(to))) {
+        return false;
+    }
+    RaiseFileError(failure, failure == ENOENT ? to : from);
+}

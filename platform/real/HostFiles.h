@@ -1,0 +1,49 @@
+// What the Linux file services share: a descriptor closed with its scope, host paths taken
+// apart and put together, whole writes and reads that raise the run-time error, forcing to the
+// disk, and the names of the temporary files that every file created anew goes through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+// The name of every temporary file, with mkostemp's six letters and digits in place of the X's.
+constexpr std::string_view TemporaryPrefix = ".tanglo-";
+constexpr std::string_view TemporaryPattern = ".tanglo-XXXXXX";
+
+// A descriptor closed when it goes out of scope.
+struct OpenFile
+{
+    int Fd = -1;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    explicit OpenFile(int fd) : Fd(fd)
+    {}
+    ~OpenFile()
+    {
+        if (Fd >= 0) {
+            close(Fd);
+        }
+    }
+};
+
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+std::string ParentOf(const std::string& path);
+
+bool IsDirectory(const std::string& path);
+
+int OpenOrRaise(const std::string& path, int flags);
+
+void WriteAllOrRaise(int fd, std::string_view bytes, const std::string& path);
+
+// What the descriptor reads from its position on, up to maxLength bytes.
+std::string ReadUpTo(int fd, long maxLength, const std::string& path);
+
+// Waits until the file's bytes, and what it takes to read them back, are on the disk. A file
+// system that cannot force a file (EINVAL) has nothing to wait for.
+void ForceToDisk(int fd, const std::string& path);
+
+// Waits until the directory that holds the path, with its entry for the file, is on the disk.
+void ForceDirectoryToDisk(const std::string& path);

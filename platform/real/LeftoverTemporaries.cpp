@@ -1,0 +1,115 @@
+// The temporary files that programs killed while creating a file left behind, found and removed
+// on Linux.
+#include "platform/LeftoverTemporaries.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/DosNames.h"
+#include "platform/real/HostFiles.h"
+
+namespace {
+
+// How old an unlocked temporary must be, by the file system's own clock, before it counts as
+// left behind. Where locks reach every program (a local disk, NFS with its lock manager, SMB) a
+// writer's lock protects its temporary, and this age only covers the moment between the
+// temporary's creation and its lock. On a share whose locks stay on one machine (NFS mounted
+// without locking, sshfs) the age is the whole protection: a writer needs milliseconds.
+constexpr time_t LeftoverAgeSeconds = 60;
+
+bool IsTemporaryName(std::string_view name);
+bool FileSystemNow(const std::string& directory, time_t& now);
+void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
+                        time_t& now);
+
+bool IsTemporaryName(std::string_view name)
+{
+    if (name.size() != TemporaryPattern.size() ||
+        name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix) {
+        return false;
+    }
+    for (const char c : name.substr(TemporaryPrefix.size())) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file system's clock, read from a file made in the directory for the purpose: on a share
+// the server sets the times, and its clock may differ from this machine's.
+bool FileSystemNow(const std::string& directory, time_t& now)
+{
+    std::string name = JoinPath(directory, std::string(TemporaryPattern));
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const OpenFile file(fd);
+    struct stat info
+    {};
+    const bool known = fstat(fd, &info) == 0;
+    unlink(name.c_str());
+    now = info.st_mtime;
+    return known;
+}
+
+// Removes the temporary when it is left behind: not locked by a writer, and not written for a
+// while. now is the file system's clock, read at the first temporary that needs it (0 before).
+void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
+                        time_t& now)
+{
+    const int fd =
+        openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const OpenFile file(fd);
+    struct stat info
+    {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    struct flock whole
+    {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        return; // a writer holds it, or locks cannot tell: it stays
+    }
+    if ((now == 0 && !FileSystemNow(directory, now)) || info.st_mtime > now - LeftoverAgeSeconds) {
+        return;
+    }
+    // The name still names the file tested, and not one created under it since.
+    struct stat named
+    {};
+    if (fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+        unlinkat(directoryFd, name, 0);
+    }
+}
+
+} // namespace
+
+void RemoveLeftoverTemporaries(std::string_view dosDirectory)
+{
+    const std::string directory = HostPath(dosDirectory);
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(directory.c_str()), closedir);
+    if (!entries) {
+        return;
+    }
+    time_t now = 0;
+    while (const dirent* entry = readdir(entries.get())) {
+        if (IsTemporaryName(entry->d_name)) {
+            RemoveIfLeftBehind(directory, dirfd(entries.get()), entry->d_name, now);
+        }
+    }
+}
