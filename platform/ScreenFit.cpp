@@ -70,7 +70,8 @@ ShownRows PickRows(const ScreenModel& screen, int terminalRows)
 }
 
 // " JOHN DOE      19200  59  Minutes ": the name at the left, the rate and minutes at the right,
-// in the longest form that leaves the name whole; else the shortest, the name cut.
+// in the longest form that leaves the name whole, a blank at either end; else the shortest form
+// and the name without those blanks, cut where even that leaves no room for it.
 std::string CompactStatusText(const StatusSummary& status, int columns)
 {
     const std::string forms[] = {
@@ -79,19 +80,17 @@ std::string CompactStatusText(const StatusSummary& status, int columns)
         status.Rate + " " + status.Minutes + "m",
     };
     const auto width = static_cast<std::size_t>(columns);
-    std::string right = forms[2];
     for (const std::string& form : forms) {
         if (status.Name.size() + form.size() + 3 <= width) {
-            right = form;
-            break;
+            const std::string left = " " + status.Name;
+            return left + std::string(width - left.size() - form.size() - 1, ' ') + form + " ";
         }
     }
-    const std::size_t room = width > right.size() + 3 ? width - right.size() - 3 : 0;
+    const std::string& right = forms[2];
+    const std::size_t room = width > right.size() + 1 ? width - right.size() - 1 : 0;
     const std::string name = status.Name.substr(0, room);
-    std::string text = " " + name;
-    text.append(width > text.size() + right.size() + 1 ? width - text.size() - right.size() - 1 : 1,
-                ' ');
-    return text + right + " ";
+    const std::size_t used = name.size() + right.size();
+    return name + std::string(width > used + 1 ? width - used : 1, ' ') + right;
 }
 
 std::string CompactKeysText(int columns)

@@ -68,7 +68,7 @@ void AttachTerminal(int inFd, int outFd, bool owns);
 TerminalSize ReadTerminalSize(int fd);
 void DrawScreen(bool full);
 void NoteRestorePlace(const ScreenModel& shown);
-bool RowShowsAnything(const ScreenModel& screen, int row);
+bool RowShowsAnything(const ScreenModel& screen, int row, int columns);
 int ResizeForWait(bool watchLine);
 void ResizePolled(short revents);
 void CloseConsoleAtExit();
@@ -328,7 +328,11 @@ void DrawScreen(bool full)
     if (end == WriteEnd::Failed) {
         Console.OutFd = -1; // the terminal went away: keep the screen in memory only
     }
-    if (full || !out.empty()) {
+    // The size notice is no part of the screen: the row below the last one that shows anything
+    // of the screen takes the shell's next line.
+    if (full) {
+        NoteRestorePlace(FitScreen(drawing.Screen, Console.Size));
+    } else if (!out.empty()) {
         NoteRestorePlace(drawing.Shown);
     }
     Console.Last = std::move(drawing);
@@ -341,10 +345,11 @@ void DrawScreen(bool full)
 // The shown screen is the terminal's: its rows are the terminal's rows.
 void NoteRestorePlace(const ScreenModel& shown)
 {
-    const int rows = ShownPart(Console.Size).Rows;
+    const TerminalSize part = ShownPart(Console.Size);
+    const int rows = part.Rows;
     int last = 0;
     for (int row = 1; row <= rows; ++row) {
-        if (RowShowsAnything(shown, row)) {
+        if (RowShowsAnything(shown, row, part.Columns)) {
             last = row;
         }
     }
@@ -358,14 +363,13 @@ void NoteRestorePlace(const ScreenModel& shown)
     }
 }
 
-bool RowShowsAnything(const ScreenModel& screen, int row)
+// Whether the first columns of the row, those the terminal has, show anything.
+bool RowShowsAnything(const ScreenModel& screen, int row, int columns)
 {
-    for (const Cell& cell : screen.Cells[row - 1]) {
-        if (cell.Character != ' ' || cell.Back != Black) {
-            return true;
-        }
-    }
-    return false;
+    const auto& cells = screen.Cells[static_cast<std::size_t>(row - 1)];
+    return std::any_of(cells.begin(), cells.begin() + columns, [](const Cell& cell) {
+        return cell.Character != ' ' || cell.Back != Black;
+    });
 }
 
 // Whether the console draws on (and reads keys from) standard input and output.

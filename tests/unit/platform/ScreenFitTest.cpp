@@ -235,8 +235,9 @@ TEST(FitScreen, CompactStatusRowsOnANarrowTerminal)
          " [F10]=Force Off  Time: [F7]=\x18  [F8]=\x19"},
         {24, "JOHN DOE", " JOHN DOE", "19200 59 Min ", " [F10]=Off [F7]=\x18 [F8]=\x19"},
         {20, "JOHN DOE", " JOHN DOE", "19200 59m ", " F10=Off F7=\x18 F8=\x19"},
-        {20, "CHRISTOPHER WORDSWORTH", " CHRISTOP", "19200 59m ", " F10=Off F7=\x18 F8=\x19"},
-        {12, "JOHN DOE", " ", "19200 59m ", " F10 F7\x18 F8\x19"},
+        {20, "JANE SYSOP", "JANE SYSOP", "19200 59m", " F10=Off F7=\x18 F8=\x19"},
+        {20, "CHRISTOPHER WORDSWORTH", "CHRISTOPHE", "19200 59m", " F10=Off F7=\x18 F8=\x19"},
+        {12, "JOHN DOE", "JO", "19200 59m", " F10 F7\x18 F8\x19"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Columns) + " " + c.Name);
