@@ -285,3 +285,45 @@ def test_a_terminal_that_goes_away_leaves_the_visit_going(seeded_game_dir, start
     visit.send("Q")
     visit.expect("Closing Door")
     assert visit.wait(10) == 0
+
+
+def write_terminfo(directory: Path, name: str, colours: int, reverse: bool) -> None:
+    """A compiled terminfo entry (the legacy format) with `colours` as its colors number (-1:
+    none) and enter_reverse_mode when reverse, under the directory's letter folder."""
+    import struct
+    names = f"{name}|a terminal of the tests\0".encode()
+    header = struct.pack("<6h", 0o432, len(names), 1, 14, 35, 5)
+    body = names + b"\0"
+    if len(header + body) % 2:
+        body += b"\0"
+    body += struct.pack("<14h", *([-1] * 13 + [colours]))
+    body += struct.pack("<35h", *([-1] * 34 + [0 if reverse else -1])) + b"\x1b[7m\0"
+    (directory / name[0]).mkdir(parents=True, exist_ok=True)
+    (directory / name[0] / name).write_bytes(header + body)
+
+
+# SGR sequences of the console: foregrounds 30-37 and 90-97, bold, reverse video.
+SGR = re.compile(rb"\x1b\[([0-9;]*)m")
+
+
+@pytest.mark.parametrize("term, colours, reverse, wanted, unwanted", [
+    ("tanglo-16", 16, False, {"97", "44"}, set()),
+    ("tanglo-8", 8, False, {"1", "37", "44"}, {"97"}),
+    ("tanglo-mono", -1, True, {"7"}, {"97", "37", "44"}),
+    ("dumb", None, False, set(), {"97", "37", "44", "7", "1"}),
+], ids=["16 colours", "8 colours", "mono", "dumb"])
+def test_colours_fit_the_terminal(seeded_game_dir, start_visit, tmp_path, term, colours,
+                                  reverse, wanted, unwanted):
+    terminfo = tmp_path / "terminfo"
+    if colours is not None:
+        write_terminfo(terminfo, term, colours, reverse)
+    seeded_game_dir.write_door_sys()
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="telnet",
+                        env={"TERM": term, "TERMINFO": str(terminfo)}, console_size=(25, 80))
+    visit.expect(MENU, 30)
+    wait_bar(visit, " JOHN DOE")
+    visit.send("Q")
+    assert visit.wait(10) == 0
+    drawn = {number.decode() for found in SGR.findall(bytes(visit.console_raw))
+             for number in found.split(b";")}
+    assert wanted <= drawn and not unwanted & drawn, drawn
