@@ -13,6 +13,7 @@
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"
 #include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/PasteThrottle.h"

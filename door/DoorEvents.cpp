@@ -5,6 +5,7 @@
 #include "door/DoorExits.h"
 #include "door/DoorRun.h"
 #include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
@@ -17,9 +18,11 @@ void HandlePendingEvents(DoorRun& run)
         switch (key) {
         case SysopKey::AddMinute:
             AddMinute(run.Visit);
+            ShowMinutesLeft(run.Visit);
             break;
         case SysopKey::SubtractMinute:
             SubtractMinute(run.Visit);
+            ShowMinutesLeft(run.Visit);
             break;
         case SysopKey::ForceOff:
             ForceOff(run);
@@ -43,7 +46,7 @@ void WaitSeconds(DoorRun& run, double seconds)
 
 void CheckTimeLimit(DoorRun& run)
 {
-    if (VisitNow(run.Visit) > run.Visit.VisitEndTime) {
+    if (TimeIsUp(run.Visit)) {
         LeaveForTimeLimit(run);
     }
 }

@@ -8,7 +8,7 @@
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
@@ -73,8 +73,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
 [[noreturn]] void LeaveForTimeLimit(DoorRun& run)
 {
     run.EndReason = "time limit";
-    // Four minutes more for the message and the closing lines.
-    run.Visit.VisitEndTime = VisitNow(run.Visit) + 240;
+    AllowTimeToLeave(run.Visit);
     WriteColoured(run.Output, run.Visit, "TIME LIMIT EXCEEDED!", Colour::BrightRed);
     WriteLine(run.Output, run.Visit, "");
     ShowAndWait(4);

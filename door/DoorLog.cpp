@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/DoorRun.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Environment.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"

@@ -13,7 +13,7 @@
 #include "door/DoorRun.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"

@@ -14,7 +14,7 @@
 #include "door/terminal/CallerInput.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
@@ -42,22 +42,16 @@ const DropFileLine DropFileLines[] = {
     {19, &DropFileFields::MinutesLeft}, {20, &DropFileFields::GraphicsCode},
     {21, &DropFileFields::ScreenLength}};
 
-constexpr double LongestVisit = 9600;
-constexpr double SecondsPerDay = 86400;
-
 int NodeNumberOf(std::string_view text);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
-double NoFurtherBackThanADay(double visitEndTime, double now);
 void UseStartFile(DoorRun& run);
 void UseVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
 void ReadNodeConfig(DoorRun& run);
 void ReadDropFile(DoorRun& run);
-void FixUpTimeLines(VisitState& visit);
 void OpenCallerPort(DoorRun& run);
 [[noreturn]] void StopForUnopenedLine(DoorRun& run);
-void ComputeVisitEndTime(VisitState& visit);
 void ChooseGraphicsMode(DoorRun& run);
 
 // The node number of the drop file as a whole number, its fraction cut off; a number beyond
@@ -90,13 +84,6 @@ bool IsNodeRun(const std::string& startParam)
     return startParam != "/L" && (startParam.empty() || startParam[0] != '*');
 }
 
-// An end of the visit further back than a day counts as a day back: the time is up either way,
-// and the minutes left stay within what the status line can count.
-double NoFurtherBackThanADay(double visitEndTime, double now)
-{
-    return std::max(visitEndTime, now - SecondsPerDay);
-}
-
 // How this program was started, when the starter did not say so in the arguments.
 void UseStartFile(DoorRun& run)
 {
@@ -113,27 +100,13 @@ void UseVisitFile(DoorRun& run)
     PlayerValues& player = run.Player;
     const HandedOverVisit handedOver = ReadVisitFile(visit.GameDir);
     visit.StartParam = handedOver.StartParam;
-    visit.VisitEndTime = handedOver.VisitEndTime;
+    SetHandedOverVisitEnd(visit, handedOver.VisitEndTime);
     player.FoundRecord = handedOver.FoundRecord;
     player.Score = handedOver.Score;
     player.RecordNumber = handedOver.RecordNumber;
     RunHook(run.Hooks.AfterPlayerHandedOver, run);
     player.Name = handedOver.PlayerName;
     visit.GraphicsMode = handedOver.GraphicsMode;
-    // The end is a time of day of the wall clock as the previous program handed over; a file
-    // that counts from the midnight of an earlier program's start (as older versions wrote it)
-    // has its end more than a day ahead of today's clock after a midnight.
-    // The days are taken off in one step, by the remainder: a corrupt, huge value must neither
-    // keep the start busy nor, rounded, land far from today.
-    const double now = TimeOfDay();
-    const double excess = visit.VisitEndTime - now - SecondsPerDay / 2;
-    if (excess > 0) {
-        const double intoDay = std::fmod(excess, SecondsPerDay);
-        visit.VisitEndTime = now + SecondsPerDay / 2 + (intoDay > 0 ? intoDay - SecondsPerDay : 0);
-    }
-    visit.VisitEndTime = NoFurtherBackThanADay(visit.VisitEndTime, now);
-    // From the wall clock's time of day to this program's clock, which counts on steadily.
-    visit.VisitEndTime += VisitNow(visit) - now;
 }
 
 void SetUpLocalVisit(DoorRun& run, bool sysopMode)
@@ -215,19 +188,6 @@ void ReadDropFile(DoorRun& run)
     visit.NodeNumber = NodeNumberOf(visit.Drop.NodeText);
 }
 
-// Seconds left (line 18) as the door counts them: 999 minutes where the BBS gives no usable
-// figure.
-void FixUpTimeLines(VisitState& visit)
-{
-    const double minutesLeft = Val(visit.Drop.MinutesLeft);
-    if (minutesLeft > 999) {
-        visit.Drop.SecondsLeft = "59940";
-    }
-    if (visit.Drop.SecondsLeft.size() < 3 || minutesLeft < 2) {
-        visit.Drop.SecondsLeft = "59940";
-    }
-}
-
 void OpenCallerPort(DoorRun& run)
 {
     VisitState& visit = run.Visit;
@@ -268,19 +228,6 @@ void OpenCallerPort(DoorRun& run)
     }
     ShowStopNotice("TANGLO: cannot open " + PortOpenFailure(), "");
     throw ProgramEnd{ReportedStopStatus};
-}
-
-void ComputeVisitEndTime(VisitState& visit)
-{
-    if (visit.IsReturning) {
-        return;
-    }
-    const double now = VisitNow(visit);
-    const double secondsLeft = Val(visit.Drop.SecondsLeft);
-    visit.VisitEndTime = NoFurtherBackThanADay(now + secondsLeft - 1, now);
-    if (secondsLeft > LongestVisit) {
-        visit.VisitEndTime = now + LongestVisit;
-    }
 }
 
 void ChooseGraphicsMode(DoorRun& run)
@@ -352,12 +299,14 @@ void SetUpVisit(DoorRun& run)
     VisitState& visit = run.Visit;
     const bool sysopMode = visit.StartParam == "/L";
     const bool namedLocal = !sysopMode && !visit.StartParam.empty() && visit.StartParam[0] == '*';
+    double secondsLeft = 0;
     if (sysopMode || namedLocal) {
         SetUpLocalVisit(run, sysopMode);
+        secondsLeft = Val(visit.Drop.SecondsLeft);
     } else {
         ReadNodeConfig(run);
         ReadDropFile(run);
-        FixUpTimeLines(visit);
+        secondsLeft = DropFileSecondsLeft(visit.Drop);
         OpenCallerPort(run);
     }
     visit.CrText = "\r";
@@ -369,7 +318,9 @@ void SetUpVisit(DoorRun& run)
     }
     visit.LocalBackspaceText = "\x1d \x1d";
     visit.RemoteBackspaceText = "\b \b";
-    ComputeVisitEndTime(visit);
+    if (!visit.IsReturning) {
+        SetNewVisitEnd(visit, secondsLeft);
+    }
     LimitHeldOutput(run.Visit, VisitNow(visit));
     ChooseGraphicsMode(run);
 }

@@ -10,6 +10,7 @@
 #include "platform/DosFiles.h"
 #include "platform/FileWrites.h"
 #include "platform/RunTimeText.h"
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -58,7 +59,12 @@ std::string WriteDatesAs(GameRun& run, std::string_view name)
     const std::string& lastSave = run.Game.Dates.LastSaveDate;
     const std::string today = TodayDate();
     const std::string date = MonthIsLater(lastSave, today) ? lastSave : today;
-    WriteTextFile(run.Visit.GameDir + std::string(name), {date, run.Game.Dates.DoorSysop},
-                  FileLife::GameData);
+    // Most saves find the file as they would write it (the same day, the same door sysop): it is
+    // replaced, and the disk waited for, only when it would change.
+    const std::string path = run.Visit.GameDir + std::string(name);
+    const std::string bytes = JoinTextLines({date, run.Game.Dates.DoorSysop});
+    if (!FileHoldsBytes(path, bytes)) {
+        WriteFileBytes(path, bytes, FileLife::GameData);
+    }
     return date;
 }

@@ -151,7 +151,13 @@ void SavePlayer(GameRun& run)
     if (player.Score > top.Score) {
         WriteRecord(path, PlayerRecordLength, 1, EncodePlayerRecord(caller));
     }
-    WriteRecord(path, PlayerRecordLength, player.RecordNumber, EncodePlayerRecord(caller));
+    // A record that holds the caller as saved already (a hand-over before anything was played)
+    // is left alone: writing it would only wait for the disk.
+    const std::string record = EncodePlayerRecord(caller);
+    if (player.RecordNumber == 1 ||
+        ReadRecord(path, PlayerRecordLength, player.RecordNumber) != record) {
+        WriteRecord(path, PlayerRecordLength, player.RecordNumber, record);
+    }
 }
 
 void ShowGameFull(GameRun& run)

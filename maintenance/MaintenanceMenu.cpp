@@ -43,7 +43,6 @@ void LoadMaintHelp(GameRun& run)
 void DrawMaintMenu(GameRun& run)
 {
     ClearScreen(run.Output, run.Visit);
-    LoadMaintHelp(run);
     DrawStatusLine(run);
     WriteColoured(run.Output, run.Visit, " SYSTEM MAINTENANCE ", Colour::BrightWhite);
     WriteLine(run);
@@ -123,6 +122,7 @@ void ShowMaintHelp(GameRun& run)
 
 void RunMaintenance(GameRun& run)
 {
+    // Read once: the help is only shown, and the menu is drawn again after every command.
     LoadMaintHelp(run);
     if (!run.Visit.LocalMode) {
         PurgeInput();

@@ -68,11 +68,3 @@ std::string NavigationKey(std::string_view key)
         return {};
     }
 }
-
-void LimitHeldOutput(const VisitState& visit, double now)
-{
-    if (!visit.LocalMode) {
-        const double end = std::min(now + InactivitySeconds, visit.VisitEndTime);
-        SetSendDeadline(end - now + JustPast);
-    }
-}

@@ -1,17 +1,12 @@
 // The keys of the caller's line and the local keyboard as the visit's input takes them: their
-// kinds, their echo on both screens, the rub-out, and how long the caller's line may hold back
-// what is sent. It reads and writes and returns: the waits for a key are the dialogue's.
+// kinds, their echo on both screens and the rub-out. It reads and writes and returns: the waits
+// for a key are the dialogue's.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 struct VisitState;
-
-// A visit that sees no key for this long ends (the inactivity exit).
-constexpr double InactivitySeconds = 180;
-// A wait for a deadline lasts this much longer, so that the deadline has passed when it ends.
-constexpr double JustPast = 0.01;
 
 // The key's echo on both screens (the caller's only when remote).
 void EchoKey(const VisitState& visit, std::string_view text);
@@ -24,6 +19,3 @@ bool IsControlKey(std::string_view key);
 bool IsScanKey(std::string_view key);
 // The viewer's letter for a cursor key of the local keyboard; empty for any other key.
 std::string NavigationKey(std::string_view key);
-// Lets what the caller's line holds back (XOFF) wait until the visit would end of itself: the
-// inactivity exit counted from now (VisitNow), or the time limit when that comes first.
-void LimitHeldOutput(const VisitState& visit, double now);

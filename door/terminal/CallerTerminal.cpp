@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "door/terminal/VisitState.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"

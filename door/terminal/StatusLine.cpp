@@ -1,10 +1,10 @@
-// The sysop's status bar on rows 24 and 25 of the local screen, the caller's remaining time and
-// the sysop's minute keys.
+// The sysop's status bar on rows 24 and 25 of the local screen.
 #include "door/terminal/StatusLine.h"
 
 #include <cmath>
 #include <string>
 
+#include "door/terminal/VisitClock.h"
 #include "door/terminal/VisitState.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -49,27 +49,6 @@ void NoteStatus(const VisitState& visit)
 }
 
 } // namespace
-
-void StartVisitClock(VisitState& visit)
-{
-    visit.ClockStartTime = TimeOfDay();
-    visit.ClockStartSteady = SteadySeconds();
-}
-
-double VisitNow(const VisitState& visit)
-{
-    return visit.ClockStartTime + (SteadySeconds() - visit.ClockStartSteady);
-}
-
-double VisitEndTimeOfDay(const VisitState& visit)
-{
-    return TimeOfDay() + (visit.VisitEndTime - VisitNow(visit));
-}
-
-long MinutesLeft(const VisitState& visit)
-{
-    return static_cast<long>(std::floor((visit.VisitEndTime - VisitNow(visit)) / 60.0));
-}
 
 void DrawStatusRows(const VisitState& visit)
 {
@@ -135,16 +114,4 @@ void ShowMinutesLeft(const VisitState& visit)
     MoveLocalCursor(row, column);
     SetLocalCursorVisible(true);
     SetLocalColour(BrightWhite, Black);
-}
-
-void AddMinute(VisitState& visit)
-{
-    visit.VisitEndTime += 60;
-    ShowMinutesLeft(visit);
-}
-
-void SubtractMinute(VisitState& visit)
-{
-    visit.VisitEndTime -= 60;
-    ShowMinutesLeft(visit);
 }

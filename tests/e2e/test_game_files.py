@@ -53,35 +53,44 @@ def forced_files(lines):
 def test_game_data_is_forced_to_the_disk_and_one_visit_files_are_not(seeded_game_dir,
                                                                      start_visit):
     game = seeded_game_dir
-    # The node's sysop, who has played before: the start writes no record of a new caller.
+    # The node's sysop, who has played before: the start writes no record of a new caller. The
+    # last save was in an earlier month: the hand-over's save resets the month's scores, which
+    # writes the player file and the date file (a save that changes nothing writes neither).
     write_players(game, [("NO TOP SCORE", 0), ("JANE SYSOP", 5)])
+    game.write("_TANGLO.DAT", ["01-01-2000", ""])
     game.write_door_sys(name="JANE SYSOP")
     log = game.path / "strace.log"
     traced_launcher(game, log)
-    visit = start_visit(game, program="STRACE.SH", args=["_TANGLO.C01"], line="pty",
-                        console="none")
-    line = visit.env["TANGLO_COM1"]
-    visit.expect("> ", 30)
-    visit.send("S")
-    visit.expect_shown("Enter Command: ", 30)
-    visit.send("q")
-    visit.expect("> ", 30)
-    visit.send("Q")
-    assert visit.wait(30) == 0
 
-    lines = log.read_text().splitlines()
+    def sysop_visit():
+        log.unlink(missing_ok=True)
+        visit = start_visit(game, program="STRACE.SH", args=["_TANGLO.C01"], line="pty",
+                            console="none")
+        visit.expect("> ", 30)
+        visit.send("S")
+        visit.expect_shown("Enter Command: ", 30)
+        visit.send("q")
+        visit.expect("> ", 30)
+        visit.send("Q")
+        assert visit.wait(30) == 0
+        return visit.env["TANGLO_COM1"], log.read_text().splitlines()
+
+    line, lines = sysop_visit()
     first_line_write = next(n for n, text in enumerate(lines)
                             if (m := LINE_WRITE.match(text)) and m.group("path") == line)
     assert forced_files(lines[:first_line_write]) == [], \
         "the way to the first screen waits for the disk"
     forced = forced_files(lines)
     names = {os.path.basename(path) for path in forced}
-    # The hand-over and the way out save the caller's record and the date file, each with
-    # the directory that names it.
+    # The hand-over saves the player file and the date file, the date file with the directory
+    # that names it.
     assert {"_TANGLO.PLA", "_TANGLO.DAT"} <= names, forced
     assert str(game.path) in forced, forced
     assert not names & ONE_VISIT_FILES, forced
     assert not [name for name in names if name.startswith(".tanglo-")], forced
+    # The same trip again in the same month: nothing has changed, and nothing waits for the disk.
+    _, lines = sysop_visit()
+    assert forced_files(lines) == []
 
 
 def test_start_removes_the_temporaries_that_killed_programs_left(seeded_game_dir,

@@ -9,7 +9,7 @@
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/Pauses.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "door/Dialogue.h"
 #include "door/DoorFixture.h"
 #include "door/terminal/CallerInput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Environment.h"
 #include "platform/Failures.h"
 

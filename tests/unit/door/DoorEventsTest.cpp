@@ -7,7 +7,7 @@
 #include "door/DoorFixture.h"
 #include "door/terminal/CallerInput.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
 
 namespace {

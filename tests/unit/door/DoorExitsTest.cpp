@@ -18,7 +18,7 @@
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/HandOverFiles.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
 #include "platform/crossing/NodeConfig.h"
 

@@ -13,7 +13,7 @@
 #include "door/DoorEntry.h"
 #include "door/DoorRun.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/ScreenModel.h"

@@ -13,7 +13,7 @@
 #include "door/HandOverFiles.h"
 #include "door/terminal/CallerInput.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
 #include "platform/crossing/NodeConfig.h"
 

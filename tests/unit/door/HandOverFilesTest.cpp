@@ -14,6 +14,7 @@
 #include "door/HostileNames.h"
 #include "door/VisitStart.h"
 #include "door/terminal/CallerTerminal.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
 #include "platform/FileHolds.h"

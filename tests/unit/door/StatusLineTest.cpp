@@ -7,6 +7,7 @@
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/terminal/CallerOutput.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
 #include "platform/ScreenFit.h"
 

@@ -12,7 +12,7 @@
 #include "door/DoorEntry.h"
 #include "door/DoorFixture.h"
 #include "door/HostileNames.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"

@@ -1,8 +1,11 @@
 // The game's entry and main menu: the screens, the sysop entry, the keys and a corrupt level.
 #include "game/MainMenu.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "gamedata/DateFile.h"
 #include "gamedata/GameFixture.h"
 #include "gamedata/LevelFiles.h"
 #include "platform/Failures.h"
@@ -70,6 +73,43 @@ TEST_F(MainMenuTest, SysopEntryOnlyForTheDoorSysopOrTheBbsSysop)
         EXPECT_EQ(started, c.sysop ? "TANGLO-S.OVL" : "");
         // Anybody else's "S" only draws the menu again, title included.
         EXPECT_EQ(CountOf(sent, "PLAIN TITLE"), c.sysop ? 1 : 2);
+    }
+}
+
+// The sysop's "S" hands the visit over: the hand-over files are written, and the player and date
+// files only when what they would hold differs from what they hold.
+TEST_F(MainMenuTest, HandOverToMaintenanceWritesOnlyWhatChanged)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t score;
+        const char* date;
+        std::vector<std::string> written;
+    } Cases[] = {
+        {"nothing changed", 10, "01-15-1995", {"_TANGLO.POS", "_TANGLO.TMP"}},
+        {"a new score",
+         12,
+         "01-15-1995",
+         {"_TANGLO.PLA", "_TANGLO.PLA", "_TANGLO.POS", "_TANGLO.TMP"}},
+        {"a new day", 10, "01-14-1995", {"_TANGLO.DAT", "_TANGLO.POS", "_TANGLO.TMP"}},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.name);
+        const FreshVisit fresh(*this);
+        PutPlayers({{"JOHN DOE", 10}, {"JOHN DOE", 10}});
+        PutLines("_TANGLO.DAT", {c.date, "JOHN DOE"});
+        ReadDateFile(Run);
+        Run.Game.Dates.DoorSysop = "JOHN DOE";
+        Run.Player.Score = c.score;
+        std::vector<std::string> written;
+        fake::BeforeEachFileChange(
+            [&](const std::string& path) { written.push_back(path.substr(path.rfind('\\') + 1)); });
+        EXPECT_EQ(RunMenu("S"), "TANGLO-S.OVL");
+        fake::BeforeEachFileChange({});
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(Player(2).Score, c.score);
+        EXPECT_EQ(Lines("_TANGLO.DAT"), (std::vector<std::string>{"01-15-1995", "JOHN DOE"}));
     }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "gamedata/GameRun.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"

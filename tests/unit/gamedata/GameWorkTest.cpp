@@ -13,6 +13,7 @@
 #include "door/DoorExits.h"
 #include "door/HandOverFiles.h"
 #include "door/VisitStart.h"
+#include "door/terminal/VisitClock.h"
 #include "gamedata/GameFixture.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Failures.h"

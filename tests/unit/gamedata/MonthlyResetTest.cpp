@@ -8,7 +8,7 @@
 #include "door/Dialogue.h"
 #include "door/DoorExits.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/VisitClock.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameFixture.h"
 #include "platform/Failures.h"

@@ -135,7 +135,9 @@ TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
             Type(reset.keys);
             RunMaintenance(Run);
         });
-        ASSERT_GT(changes, 1);
+        // The new game writes file after file; the top ten's reset writes the player file
+        // alone (the date file already holds the day and the door sysop).
+        ASSERT_GT(changes, reset.newLevels ? 1 : 0);
         for (const CutKind& kind : CutKinds) {
             for (int n = 1; n <= changes; ++n) {
                 SCOPED_TRACE(std::string(reset.name) + ", " + kind.Name + " before file change " +
