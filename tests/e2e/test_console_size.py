@@ -13,6 +13,7 @@ from pathlib import Path
 
 import pytest
 
+from game_steps import open_word_editor
 from tanglo_harness import F7, F10, GameDir
 
 MENU = "> "
@@ -109,12 +110,7 @@ def maintenance_menu(visit):
 
 def word_editor(visit):
     maintenance_menu(visit)
-    visit.send("4")
-    visit.expect_shown("Enter Level to Edit (Q=Quit): ", 10)
-    visit.send("1")
-    visit.expect_shown("Enter Word# to Edit (Q=Quit): ", 10)
-    visit.send("3\r")
-    visit.expect_shown(" EDIT: DIGITAL", 10)
+    open_word_editor(visit)
     return "> ", 1
 
 

@@ -39,28 +39,23 @@ TEST(TerminfoFiles, TheTerminfoPlacesInTheirOrder)
 {
     const std::vector<std::string> files =
         TerminfoFiles("xterm", {"/opt/ti", "/home/sysop", "/a::/b"});
-    const std::vector<std::string> wanted = {
-        "/opt/ti/x/xterm",
-        "/opt/ti/78/xterm",
-        "/home/sysop/.terminfo/x/xterm",
-        "/home/sysop/.terminfo/78/xterm",
-        "/a/x/xterm",
-        "/a/78/xterm",
-        "/etc/terminfo/x/xterm",
-        "/etc/terminfo/78/xterm",
-        "/lib/terminfo/x/xterm",
-        "/lib/terminfo/78/xterm",
-        "/usr/share/terminfo/x/xterm",
-        "/usr/share/terminfo/78/xterm",
-        "/b/x/xterm",
-        "/b/78/xterm",
-        "/etc/terminfo/x/xterm",
-        "/etc/terminfo/78/xterm",
-        "/lib/terminfo/x/xterm",
-        "/lib/terminfo/78/xterm",
-        "/usr/share/terminfo/x/xterm",
-        "/usr/share/terminfo/78/xterm",
+    // Each place by the name's first letter and by its code.
+    std::vector<std::string> wanted;
+    const auto place = [&wanted](const std::string& directory) {
+        wanted.push_back(directory + "/x/xterm");
+        wanted.push_back(directory + "/78/xterm");
     };
+    const auto system = [&place] {
+        for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+            place(directory);
+        }
+    };
+    place("/opt/ti");
+    place("/home/sysop/.terminfo");
+    place("/a");
+    system(); // the empty one of TERMINFO_DIRS
+    place("/b");
+    system();
     EXPECT_EQ(files, wanted);
     EXPECT_EQ(TerminfoFiles("linux", {}).front(), "/etc/terminfo/l/linux");
     for (const std::string name : {"", "../../etc/passwd", "a/b", ".hidden"}) {
