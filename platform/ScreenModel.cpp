@@ -276,7 +276,11 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
     int terminalRow = 0; // where the terminal's cursor is; 0 when not known
     int terminalColumn = 0;
     int colour = -1; // the colour drawn in last; -1 before the first cell
-    for (int row = 1; row <= shown.Rows; ++row) {
+    // The cursor's row comes last, so that a prompt never shows before the rest of its screen
+    // (a drawing larger than the terminal's buffer arrives in parts).
+    const int cursorRow = std::clamp(after.CursorRow, 1, shown.Rows);
+    for (int at = 1; at <= shown.Rows; ++at) {
+        const int row = at < cursorRow ? at : (at == shown.Rows ? cursorRow : at + 1);
         if (!full && SameRow(before, after, row)) {
             continue;
         }

@@ -118,6 +118,7 @@ TerminalSize ShownPart(TerminalSize terminal);
 // (cursor moves, SGR colours, UTF-8 characters, cursor visibility, and the bell when one was
 // written since), both screens as the terminal shows them (FitScreen): their top left rows and
 // columns that the terminal has are drawn at its top left, nothing past its last row or column.
-// With `full` the whole screen is drawn from a cleared terminal, with line wrapping off.
+// With `full` the whole screen is drawn from a cleared terminal, with line wrapping off. The row
+// of the cursor is drawn last.
 std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full,
                                 TerminalSize terminal, TerminalColours colours);

@@ -155,12 +155,13 @@ TEST_F(ConsoleTest, AResizeRedrawsTheWholeScreenFittedWithinTheWait)
         << drawn;
     EXPECT_EQ(drawn.find("\x1b[25;"), std::string::npos);
     EXPECT_NE(drawn.find("\x1b[3;1H\x1b[?25h"), std::string::npos);
-    // The next drawing puts the notice's row back and leaves the rest as it is.
+    // The next drawing puts the notice's row back and leaves the rest as it is; the cursor's
+    // row comes last.
     MoveLocalCursor(3, 1);
     WriteLocal("x");
     PresentScreen();
     const std::string next = Shown();
-    EXPECT_EQ(next.rfind("\x1b[3;1H\x1b[0;37;40mx\x1b[22;1H", 0), 0u) << next;
+    EXPECT_EQ(next, "\x1b[22;1H\x1b[0;37;40m" + std::string(30, ' ') + "\x1b[3;1Hx\x1b[3;2H");
     EXPECT_EQ(next.find("\x1b[2J"), std::string::npos);
 }
 

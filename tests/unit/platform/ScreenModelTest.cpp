@@ -178,8 +178,11 @@ TEST(RenderScreenChanges, FullDrawClearsAndDrawsEveryCell)
     ScreenModel screen;
     screen.Cells[24][79] = Cell{'Z', 3, 0};
     const std::string out = RenderScreenChanges(screen, screen, true, {}, TerminalColours::Sixteen);
-    EXPECT_EQ(out.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J\x1b[1;1H\x1b[0;37;40m", 0), 0u);
-    EXPECT_NE(out.find("\x1b[0;36;40mZ\x1b[1;1H\x1b[?25h"), std::string::npos);
+    // The cursor's row (the first) comes last, then the cursor.
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J\x1b[2;1H\x1b[0;37;40m", 0), 0u);
+    EXPECT_NE(out.find("\x1b[0;36;40mZ\x1b[1;1H\x1b[0;37;40m" + std::string(80, ' ') +
+                       "\x1b[1;1H\x1b[?25h"),
+              std::string::npos);
     for (int row = 1; row <= ScreenRows; ++row) {
         EXPECT_NE(out.find("\x1b[" + std::to_string(row) + ";1H"), std::string::npos);
     }
