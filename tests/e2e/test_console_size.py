@@ -189,24 +189,31 @@ def test_the_exit_report_stays_in_view_at_every_size(seeded_game_dir, start_visi
     assert visible(report, column, columns) in "\n".join(visit.console_screen()), visit.describe()
 
 
+def wait_drawn(visit):
+    """Waits until the main menu's screen is drawn whole at this size: the status bar, and the
+    cursor's row, which each drawing puts last."""
+    wait_bar(visit, " JOHN DOE")
+    wait_cursor_row(visit, "> ", 11)
+
+
 def test_a_resize_at_the_main_menu_redraws_the_screen_fitted(seeded_game_dir, start_visit):
     seeded_game_dir.write_door_sys(seconds="3600", minutes="60")
     visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="telnet", console_size=(25, 80))
     visit.expect(MENU, 30)
     wait_bar(visit, " JOHN DOE")
     visit.resize_console(24, 80)
-    wait_bar(visit, " JOHN DOE")
+    wait_drawn(visit)
     # A smaller terminal is told so once, on the top row (the cursor is low on the screen),
     # and the key row stays readable.
     visit.wait_console(lambda rows: "Terminal 80x24: 1 row hidden" in rows[0],
                        what="the size notice")
     assert bar_rows(visit)[1].startswith(" [F10]=Force Off   Sysop keyboard types")
     visit.resize_console(50, 132)
-    wait_bar(visit, " JOHN DOE")
+    wait_drawn(visit)
     assert "MAIN MENU" in "".join(visit.console_screen())
     assert all(row.strip() == "" for row in visit.console_screen()[25:])
     visit.resize_console(20, 60)
-    wait_bar(visit, " JOHN DOE")
+    wait_drawn(visit)
     visit.resize_console(24, 80)
     wait_bar(visit, "59  Minutes")
     visit.press_local(F7)
