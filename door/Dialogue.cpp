@@ -12,7 +12,7 @@
 #include "door/terminal/CallerInput.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "door/terminal/VisitClock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
@@ -193,7 +193,7 @@ void WriteLine(DoorRun& run, std::string_view text)
 {
     // A safe point: the sysop's keys and a hang-up are acted on before the line goes out.
     HandlePendingEvents(run);
-    WriteLine(run.Output, run.Visit, text);
+    WriteTextLine(run.Output, run.Visit, text);
     PassLineEnd(run);
 }
 

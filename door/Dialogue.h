@@ -21,7 +21,9 @@ void MorePrompt(DoorRun& run);
 // Show a screen file of the game directory line by line. A name that is not a plain file name
 // (a drive, a separator, "." or "..") is a missing file: run-time error 53.
 void ShowScreenFile(DoorRun& run, std::string_view name);
-// Draw both status rows (local screen only) and send the one line of blanks to the caller.
+// The status line that every full-screen page draws first: both rows of the sysop's status bar
+// (door/terminal/StatusBar, local screen only) and the one line of blanks sent to the caller, a
+// line of the dialogue, and so a safe point.
 void DrawStatusLine(DoorRun& run);
 
 // The typed line in upper case, 0 to 255 characters, without the Enter.

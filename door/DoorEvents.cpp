@@ -4,7 +4,7 @@
 
 #include "door/DoorExits.h"
 #include "door/DoorRun.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "door/terminal/VisitClock.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"

@@ -60,12 +60,12 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     SetTextWindow(1, 25);
     ClearScreen(output, visit);
     output.LinesOnPage = 1;
-    WriteLine(output, visit);
+    WriteTextLine(output, visit);
     WriteColoured(output, visit, LeftQuote + " ", Colour::BrightWhite);
     WriteColoured(output, visit, "Closing Door and Returning you to ", Colour::BrightBlue);
     WriteColoured(output, visit, visit.BbsName, Colour::BrightRed);
     WriteColoured(output, visit, " " + RightQuote, Colour::BrightWhite);
-    WriteLine(output, visit);
+    WriteTextLine(output, visit);
     RemoveGameLock(run);
     CloseDoor(run);
 }
@@ -75,7 +75,7 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     run.EndReason = "time limit";
     AllowTimeToLeave(run.Visit);
     WriteColoured(run.Output, run.Visit, "TIME LIMIT EXCEEDED!", Colour::BrightRed);
-    WriteLine(run.Output, run.Visit, "");
+    WriteTextLine(run.Output, run.Visit, "");
     ShowAndWait(4);
     LeaveDoor(run);
 }
@@ -83,10 +83,10 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
 [[noreturn]] void LeaveForInactivity(DoorRun& run)
 {
     run.EndReason = "inactivity";
-    WriteLine(run.Output, run.Visit, "");
-    WriteLine(run.Output, run.Visit, "");
-    WriteLine(run.Output, run.Visit,
-              "No input in " + std::string(InactivityMinutes) + " minutes!  Returning to BBS.");
+    WriteTextLine(run.Output, run.Visit, "");
+    WriteTextLine(run.Output, run.Visit, "");
+    WriteTextLine(run.Output, run.Visit,
+                  "No input in " + std::string(InactivityMinutes) + " minutes!  Returning to BBS.");
     ShowAndWait(3);
     LeaveDoor(run);
 }
@@ -125,15 +125,15 @@ void ShowStopNotice(std::string_view notice, std::string_view detail)
     ClearScreen(output, visit);
     WriteColoured(output, visit, "Sysop has requested that you return to ", Colour::BrightRed);
     WriteColoured(output, visit, visit.BbsName, Colour::Yellow);
-    WriteLine(output, visit);
-    WriteLine(output, visit);
+    WriteTextLine(output, visit);
+    WriteTextLine(output, visit);
     output.LinesOnPage = 1;
-    WriteLine(output, visit);
+    WriteTextLine(output, visit);
     WriteColoured(output, visit,
                   LeftQuote + " Closing " + visit.ProductTitle +
                       " Door and Returning to BBS -- Please Wait " + RightQuote,
                   Colour::BrightWhite);
-    WriteLine(output, visit);
+    WriteTextLine(output, visit);
     RemoveGameLock(run);
     ClosePortIfRemote(visit);
     LogVisitEnd(run, "F10 (the sysop's force-off)");

@@ -9,6 +9,7 @@
 #include "platform/Environment.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/Watch.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ void LogVisitEnd(DoorRun& run, std::string_view why)
         return;
     }
     run.EndLogged = true;
-    LogEvent(Node(run),
-             "end " + run.Visit.CallerName + ": " + (why.empty() ? "quit" : std::string(why)));
+    const std::string reason = why.empty() ? "quit" : std::string(why);
+    LogEvent(Node(run), "end " + run.Visit.CallerName + ": " + reason);
+    NoteVisitEnd(reason);
 }
 
 void LogHangup(DoorRun& run)

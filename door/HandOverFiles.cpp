@@ -89,11 +89,11 @@ void FindOwnGameLock(DoorRun& run)
     const std::string notice =
         inUse + OutsideText(name, taken < LineWidth ? LineWidth - taken : 0) + onNode;
     ClearScreen(output, visit);
-    WriteLine(output, visit);
-    WriteLine(output, visit);
+    WriteTextLine(output, visit);
+    WriteTextLine(output, visit);
     WriteColoured(output, visit, CenterText(notice.substr(0, LineWidth)), Colour::BrightRed);
-    WriteLine(output, visit);
-    WriteLine(output, visit);
+    WriteTextLine(output, visit);
+    WriteTextLine(output, visit);
     ShowAndWait(2);
     WriteColoured(output, visit, CenterText("Please try back in a little while!"),
                   Colour::BrightGreen);

@@ -9,7 +9,7 @@
 #include "door/DoorRun.h"
 #include "door/Pauses.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/RunTimeText.h"

@@ -23,6 +23,7 @@
 #include "platform/SerialPortKit.h"
 #include "platform/TextLines.h"
 #include "platform/Wait.h"
+#include "platform/Watch.h"
 #include "platform/crossing/CrossingFiles.h"
 #include "platform/crossing/NodeConfig.h"
 
@@ -45,6 +46,7 @@ const DropFileLine DropFileLines[] = {
 int NodeNumberOf(std::string_view text);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
+std::string CallerNameFrom(std::string_view text);
 void UseStartFile(DoorRun& run);
 void UseVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
@@ -84,6 +86,12 @@ bool IsNodeRun(const std::string& startParam)
     return startParam != "/L" && (startParam.empty() || startParam[0] != '*');
 }
 
+// A caller's name as the door keeps it: characters only, at most the longest name.
+std::string CallerNameFrom(std::string_view text)
+{
+    return PrintableText(text.substr(0, LongestCallerName));
+}
+
 // How this program was started, when the starter did not say so in the arguments.
 void UseStartFile(DoorRun& run)
 {
@@ -117,7 +125,7 @@ void SetUpLocalVisit(DoorRun& run, bool sysopMode)
         visit.CallerName = "SYSOP";
         visit.SysopName = "SYSOP";
     } else {
-        visit.Drop.CallerName = PrintableText(visit.StartParam.substr(1));
+        visit.Drop.CallerName = CallerNameFrom(visit.StartParam.substr(1));
         visit.CallerName = visit.Drop.CallerName;
     }
     visit.LocalMode = true;
@@ -171,18 +179,18 @@ void ReadNodeConfig(DoorRun& run)
 void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::vector<std::string> lines = ReadTextLines(visit.DropFilePath);
+    const std::vector<std::string> lines = ReadDropFileLines(visit.DropFilePath);
     for (const DropFileLine& line : DropFileLines) {
         if (line.Number <= lines.size()) {
             visit.Drop.*line.Field = lines[line.Number - 1];
         }
     }
-    visit.Drop.CallerName = PrintableText(UpperCase(visit.Drop.CallerName));
+    visit.Drop.CallerName = CallerNameFrom(UpperCase(visit.Drop.CallerName));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
         const std::string& dropPath = visit.DropFilePath;
         const std::string chainPath =
             dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
-        visit.Drop.CallerName = PrintableText(UpperCase(ReadLinesAtLeast(chainPath, 3)[2]));
+        visit.Drop.CallerName = CallerNameFrom(UpperCase(ReadDropFileLines(chainPath, 3)[2]));
     }
     visit.CallerName = visit.Drop.CallerName;
     visit.NodeNumber = NodeNumberOf(visit.Drop.NodeText);
@@ -288,6 +296,11 @@ void StartVisit(DoorRun& run, const std::vector<std::string>& arguments)
         PurgeInput();
     }
     LogVisitStart(run);
+    // A node's screen can be watched from any terminal (TANGLO /W), the local runs' are the
+    // sysop's own.
+    if (IsNodeRun(visit.StartParam)) {
+        OfferWatch(visit.NodeNumber);
+    }
     ChooseCallerCharset(run.Ahead, run.Output, run.Visit);
     if (visit.IsReturning) {
         FindOwnGameLock(run);

@@ -11,7 +11,7 @@
 #include "door/DoorEvents.h"
 #include "door/Pauses.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "game/NewWord.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"

@@ -9,7 +9,7 @@
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "game/GameBoard.h"
 #include "game/TopTen.h"
 #include "gamedata/DateFile.h"

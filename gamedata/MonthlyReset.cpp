@@ -79,5 +79,6 @@ void MonthlyReset(GameRun& run)
         fresh += freeRecord;
     }
     WriteFileBytes(path, fresh + beyond, FileLife::GameData);
-    LogVisitEvent(run, "monthly reset: callers' places freed, " + best.Name + " kept on top");
+    const std::string name = best.Name.substr(0, best.Name.find_last_not_of(' ') + 1);
+    LogVisitEvent(run, "monthly reset: callers' places freed, " + name + " kept on top");
 }

@@ -167,7 +167,7 @@ void ShowGameFull(GameRun& run)
     run.EndReason = "game full";
     ClearScreen(run.Output, run.Visit);
     for (int i = 0; i < 12; ++i) {
-        WriteLine(run.Output, run.Visit);
+        WriteTextLine(run.Output, run.Visit);
     }
     WriteColoured(run.Output, run.Visit,
                   CenterText("Sorry, Game Full!..Please Check Back Next Month!"),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "launcher/DropFiles.h"
+#include "launcher/NodeWatch.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
@@ -19,6 +20,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
+#include "platform/TextLines.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
 #include "platform/WriteNotices.h"
@@ -322,7 +324,7 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 {
     const std::string dorinfoPath = FindDorinfoFile(request, DirectoryPart(config.DropFilePath));
     WriteTextFile(config.DropFilePath,
-                  DoorSysFromDorinfo(ReadTextLines(dorinfoPath), request.NodeText, dorinfoPath),
+                  DoorSysFromDorinfo(ReadDropFileLines(dorinfoPath), request.NodeText, dorinfoPath),
                   FileLife::OneVisit);
 }
 
@@ -331,7 +333,7 @@ void ConvertDorinfo(const LaunchRequest& request, const NodeConfig& config)
 std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& path)
 {
     const std::vector<std::string> lines =
-        DoorSysFromDorinfo(ReadTextLines(path), request.NodeText, path);
+        DoorSysFromDorinfo(ReadDropFileLines(path), request.NodeText, path);
     const std::string target = VisitDropFileName(request);
     WriteTextFile(target, lines, FileLife::OneVisit);
     return target;
@@ -362,7 +364,7 @@ bool Door32CallerIsLocal(const Door32Record& record)
 // stops the launcher before anything is written.
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path)
 {
-    const Door32Record record = ReadDoor32(ReadTextLines(path), path);
+    const Door32Record record = ReadDoor32(ReadDropFileLines(path), path);
     const std::vector<std::string> lines = DoorSysFromDoor32(record, Door32CallerIsLocal(record));
     const std::string target = VisitDropFileName(request);
     WriteTextFile(target, lines, FileLife::OneVisit);
@@ -400,7 +402,7 @@ std::string PrepareDropFile(const LaunchRequest& request, const std::string& nod
         if (request.DorinfoMode) {
             return ConvertDorinfoFile(request, given);
         }
-        ReadTextLines(given);
+        ReadDropFileLines(given);
         return given;
     }
     if (request.DorinfoMode) {
@@ -426,6 +428,13 @@ int RunLauncher(const std::string& commandTail)
         ShowUsage();
         FinishScreen();
         return 0;
+    }
+    // Watching writes nothing in the game directory: a sysop of the watch group who may not
+    // write there watches all the same.
+    if (BeginsWith(argument, "/W")) {
+        const int status = RunWatch(std::string_view(argument).substr(2));
+        FinishScreen();
+        return status;
     }
     // The version is only shown: asking for it leaves the game directory as it is, and works
     // where the directory cannot be written.

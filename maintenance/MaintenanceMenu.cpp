@@ -11,7 +11,7 @@
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
 #include "door/terminal/CallerOutput.h"
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/NewGame.h"

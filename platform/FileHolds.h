@@ -5,12 +5,15 @@
 #include <functional>
 #include <string_view>
 
-// Runs the step as one turn among the programs that take turns at the same directory, when no
-// other program's turn is running now: no two run a turn at once (an exclusive lock of the
-// directory, given up when the step ends or the program does, however it ends). False, and the
-// step not run, while another program has its turn; the caller waits and tries again. Where
-// the file system has no such lock the step just runs.
-bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step);
+// Runs the step as one turn among the programs that take turns at the same directory: no two
+// run a turn at once (an exclusive lock of the directory, given up when the step ends or the
+// program does, however it ends). While another program has its turn, waitMoment is called with
+// the longest it may wait (the program's own wait, which also ends the moment the turn is free)
+// until the turn is had or the seconds have passed: then false, and the step not run. Where the
+// file system has no such lock the step just runs.
+bool TakeTurnInDirectory(std::string_view dosPath, double seconds,
+                         const std::function<void(double)>& waitMoment,
+                         const std::function<void()>& step);
 
 // Holds the file as a proof of life (a shared lock of it) for this program and the programs
 // started in its place, until ReleaseHeldFile or the end of the last of them, however it ends.

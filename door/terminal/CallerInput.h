@@ -1,6 +1,7 @@
 // The keys of the caller's line and the local keyboard as the visit's input takes them: their
 // kinds, their echo on both screens and the rub-out. It reads and writes and returns: the waits
-// for a key are the dialogue's.
+// for a key are the dialogue's. A hang-up throws CarrierDropped and runs no way out (as all of
+// door/terminal/ does: CallerOutput.h).
 #pragma once
 
 #include <string>

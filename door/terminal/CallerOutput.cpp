@@ -138,7 +138,7 @@ void SwitchColour(CallerOutput& output, const VisitState& visit, Colour colour)
     SetColour(output, visit, colour);
 }
 
-void WriteLine(CallerOutput& output, const VisitState& visit, std::string_view text)
+void WriteTextLine(CallerOutput& output, const VisitState& visit, std::string_view text)
 {
     output.LinesOnPage += 1;
     std::string line(text);

@@ -1,6 +1,9 @@
 // Everything shown to the caller and mirrored on the sysop's screen: colours, lines, centring
 // and cursor moves. It writes and returns: nothing here pauses, acts on the sysop's keys, checks
-// the time limit or ends the visit (the dialogue does that, around these writes).
+// the time limit or ends the visit (the dialogue does that, around these writes). On a hang-up
+// (the carrier lost, or SIGHUP or SIGTERM) a write or a wait here throws CarrierDropped and runs
+// no way out: the program's entry catches it and runs the carrier loss's, as for every layer of
+// the door's terminal (door/terminal/).
 #pragma once
 
 #include <array>
@@ -62,8 +65,9 @@ void WriteColoured(CallerOutput& output, const VisitState& visit, std::string_vi
                    Colour colour);
 // Switch both screens to a colour now, for the echo of what the caller types next.
 void SwitchColour(CallerOutput& output, const VisitState& visit, Colour colour);
-// Write text and a line end, and count the line on the page.
-void WriteLine(CallerOutput& output, const VisitState& visit, std::string_view text = "");
+// Write text and a line end, and count the line on the page (the dialogue's WriteLine is this at
+// a safe point, which may pause or end the visit; this one never does).
+void WriteTextLine(CallerOutput& output, const VisitState& visit, std::string_view text = "");
 // Clear both screens: the caller's with a form feed, for an ANSI caller followed by ANSI erase
 // and home.
 void ClearScreen(const CallerOutput& output, const VisitState& visit);

@@ -1,5 +1,6 @@
 // The caller's terminal as the door meets it: its keys, read ahead until an escape sequence or
-// a UTF-8 character is whole, and its code page, learnt once at the start of a visit.
+// a UTF-8 character is whole, and its code page, learnt once at the start of a visit. A hang-up
+// while it asks the terminal throws CarrierDropped and runs no way out (CallerOutput.h).
 #pragma once
 
 #include <deque>

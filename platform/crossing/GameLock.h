@@ -27,7 +27,8 @@ struct LockVisit
 // Takes the lock for the visit and returns nothing, or returns who holds the game. holdsLock:
 // the visit holds the lock already (found as its own after a hand-over). The nodes take turns
 // at the lock; while another program has the turn, waitMoment is called with the longest it
-// may wait, and after a few seconds without a turn the game counts as in use.
+// may wait (the program's wait, which ends the moment the turn is free), and after a few seconds
+// without a turn the game counts as in use.
 std::optional<LockHolder> TakeGameLock(const LockVisit& visit, bool holdsLock,
                                        const std::function<void(double)>& waitMoment);
 // A visit continued after a hand-over: whether the lock names this visit's caller and node;

@@ -1,18 +1,20 @@
 // The stand-in holds and directory turns: this program's hold, and other programs' as a test sets
 // them.
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/FileHolds.h"
 #include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace fake {
 
-void TakeDirectoryTurnElsewhere(int tries)
+void TakeDirectoryTurnElsewhere(double seconds)
 {
-    Files.TurnsTaken = tries;
+    Files.TurnSeconds = seconds;
 }
 
 void HoldFileElsewhere(std::string_view dosPath, bool held)
@@ -31,14 +33,25 @@ std::optional<std::string> FileHeldHere()
 
 } // namespace fake
 
-bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
+// The other program's turn ends when its seconds have passed on the stand-in clock; the wait
+// for it is the program's own, as in the real one.
+bool TakeTurnInDirectory(std::string_view dosPath, double seconds,
+                         const std::function<void(double)>& waitMoment,
+                         const std::function<void()>& step)
 {
     static_cast<void>(dosPath);
-    if (fake::Files.TurnsTaken != 0) {
-        if (fake::Files.TurnsTaken > 0) {
-            --fake::Files.TurnsTaken;
+    const double deadline = SteadySeconds() + seconds;
+    while (fake::Files.TurnSeconds != 0) {
+        const double left = deadline - SteadySeconds();
+        if (left <= 0) {
+            return false;
         }
-        return false;
+        const double start = SteadySeconds();
+        waitMoment(fake::Files.TurnSeconds < 0 ? left : std::min(left, fake::Files.TurnSeconds));
+        if (fake::Files.TurnSeconds > 0) {
+            fake::Files.TurnSeconds =
+                std::max(0.0, fake::Files.TurnSeconds - (SteadySeconds() - start));
+        }
     }
     step();
     return true;

@@ -28,8 +28,8 @@ struct FilesState
     std::map<std::string, int> ShownAfterRemoval;
     // Names that are there but are no plain file (a symbolic link, a directory, a fifo).
     std::set<std::string> NotPlainFiles;
-    // Another program's turn at the directory runs for this many more tries (-1: for ever).
-    int TurnsTaken = 0;
+    // Another program's turn at the directory runs for this many more seconds (negative: for ever).
+    double TurnSeconds = 0;
     // The files that this program holds, and that other running programs hold.
     std::optional<std::string> OwnHold;
     std::set<std::string> HeldElsewhere;

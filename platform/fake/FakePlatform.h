@@ -76,8 +76,8 @@ void KeepShowingRemovedFile(std::string_view dosPath, int creates);
 // creates find it, reads find no file, record opens are the access error.
 void PutNotPlainFile(std::string_view dosPath);
 bool NotPlainFileThere(std::string_view dosPath);
-// Another program has its turn at the directory for the next `tries` tries (-1: for ever).
-void TakeDirectoryTurnElsewhere(int tries);
+// Another program has its turn at the directory for the next seconds (negative: for ever).
+void TakeDirectoryTurnElsewhere(double seconds);
 // Another running program holds the file (HoldFile), or no longer does.
 void HoldFileElsewhere(std::string_view dosPath, bool held);
 // The file that this program holds; none when it holds none.

@@ -3,8 +3,10 @@
 #include "platform/Console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,8 +18,10 @@
 #include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
 #include "platform/ScreenFit.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
 #include "platform/real/Terminals.h"
+#include "platform/real/Watchers.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ ConsoleState StartingConsole();
 ConsoleState Console = StartingConsole();
 
 bool LineTakesStdio();
+void ReportUnopenedConsole(const char* chosen, int failure);
 bool ConsoleOnStdio();
 void AttachTerminal(int inFd, int outFd, bool owns);
 TerminalSize ReadTerminalSize(int fd);
@@ -372,6 +377,18 @@ bool RowShowsAnything(const ScreenModel& screen, int row, int columns)
     });
 }
 
+// The sysop would otherwise find no screen and no word of why: one line on standard error and
+// in the log. The visit goes on with the screen in memory only.
+void ReportUnopenedConsole(const char* chosen, int failure)
+{
+    const std::string text = std::string("cannot open the console TANGLO_CONSOLE=") + chosen +
+                             " (" + std::strerror(failure) + "); the sysop's screen is not drawn";
+    const std::string line = "TANGLO: " + text + "\n";
+    const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    static_cast<void>(written);
+    LogEvent(0, text);
+}
+
 // Whether the console draws on (and reads keys from) standard input and output.
 bool ConsoleOnStdio()
 {
@@ -402,11 +419,15 @@ void OpenConsole()
     }
     if (chosen != nullptr && *chosen != '\0') {
         const int fd = open(chosen, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const int failure = fd < 0 ? errno : ENOTTY;
         if (fd >= 0 && isatty(fd)) {
             AttachTerminal(fd, fd, true);
-        } else if (fd >= 0) {
+            return;
+        }
+        if (fd >= 0) {
             close(fd);
         }
+        ReportUnopenedConsole(chosen, failure);
         return;
     }
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
@@ -450,9 +471,10 @@ void CloseConsole()
 }
 
 // The terminal's size is read at every drawing too: a terminal named by TANGLO_CONSOLE belongs
-// to another session and gets no resize signal.
+// to another session and gets no resize signal. The node's watchers are sent the screen too.
 void PresentScreen()
 {
+    ShowScreenToWatchers(ConsoleScreen());
     if (Console.OutFd < 0) {
         return;
     }

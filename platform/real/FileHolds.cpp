@@ -1,6 +1,7 @@
 // Holds of a file and turns at a directory on Linux, as locks that end with the program.
 #include "platform/FileHolds.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -13,10 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/DosNames.h"
 #include "platform/real/HostFiles.h"
+#include "platform/real/TurnWaiter.h"
 
 namespace {
+
+// Where no helper thread can wait for a turn, how long the wait pauses before it tries again.
+constexpr double NoHelperPause = 0.01;
 
 // The descriptor of HoldFile's hold; -1 when nothing is held.
 int HeldDescriptor = -1;
@@ -78,15 +84,33 @@ void LetGoOfOtherHolds(int fd, const struct stat& held)
 
 } // namespace
 
-bool TakeTurnInDirectory(std::string_view dosPath, const std::function<void()>& step)
+bool TakeTurnInDirectory(std::string_view dosPath, double seconds,
+                         const std::function<void(double)>& waitMoment,
+                         const std::function<void()>& step)
 {
     const OpenFile directory(open(HostPath(dosPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Fd < 0 || flock(directory.Fd, LOCK_EX | LOCK_NB) == 0 ||
+        (errno != EWOULDBLOCK && errno != EINTR)) {
+        step();
+        return true;
+    }
     // A turn is a few file operations long; one that is not over when it should be (a program
-    // stopped or hung inside it) is waited out by the caller, which can give up: the lock is
-    // only tried here, never waited for.
-    if (directory.Fd >= 0 && flock(directory.Fd, LOCK_EX | LOCK_NB) != 0 &&
-        (errno == EWOULDBLOCK || errno == EINTR)) {
-        return false;
+    // stopped or hung inside it) is waited out, and given up at the deadline. The helper is
+    // broken off before the step, or before whatever ends the program's wait goes on.
+    {
+        const TurnWaiter waiter(directory.Fd);
+        const double deadline = SteadySeconds() + seconds;
+        while (!waiter.Ended()) {
+            if (!waiter.Started() && flock(directory.Fd, LOCK_EX | LOCK_NB) == 0) {
+                break;
+            }
+            const double left = deadline - SteadySeconds();
+            if (left <= 0) {
+                return false;
+            }
+            // Without a helper the lock is tried again after a short pause.
+            waitMoment(waiter.Started() ? left : std::min(left, NoHelperPause));
+        }
     }
     step();
     return true;

@@ -16,6 +16,7 @@
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
 #include "platform/real/Terminals.h"
+#include "platform/real/Watchers.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ std::string ProgramFileName(std::string_view programFile)
     FlushPort();
     setenv(HandedScreenVariable, ScreenText(ConsoleScreen()).c_str(), 1);
     HandLocalKeysOver();
+    HandWatchOver();
     // From here a hang-up is the next program's to act on: it waits across the exec.
     HoldHangupForNextProgram();
     RestoreAllTerminals(false);
@@ -70,6 +72,7 @@ std::string ProgramFileName(std::string_view programFile)
     const int failure = errno;
     ReleaseHeldHangup();
     ReapplyRawModes();
+    TakeWatchBack();
     unsetenv(HandedScreenVariable);
     unsetenv(HandedKeysVariable);
     RaiseFileError(failure, name);

@@ -123,21 +123,39 @@ def test_game_file_left_to_root_is_named_to_the_sysop(closed_game, start_visit):
             in joined_console(visit)), visit.describe()
 
 
+@pytest.mark.parametrize("link", ["symbolic", "hard"])
 def test_player_file_linked_out_of_the_game_directory_is_never_written(seeded_game_dir,
                                                                        start_visit, line,
-                                                                       tmp_path):
+                                                                       tmp_path, link):
     game = seeded_game_dir
     outside = tmp_path / "elsewhere.dat"
     shutil.move(game.host("_TANGLO.PLA"), outside)
     before = outside.read_bytes()
-    game.host("_TANGLO.PLA").symlink_to(outside)
+    if link == "symbolic":
+        game.host("_TANGLO.PLA").symlink_to(outside)
+    else:
+        os.link(outside, game.host("_TANGLO.PLA"))
     game.write_door_sys(name="NEW CALLER")
     visit = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     visit.expect("Fatal Error: 75 in TANGLO - Please notify SYSOP ", 10)
     assert visit.wait(10) == 1
     assert outside.read_bytes() == before
-    assert game.host("_TANGLO.PLA").is_symlink()
+    assert game.host("_TANGLO.PLA").is_symlink() == (link == "symbolic")
     assert game.lock() is None
+
+
+def test_a_log_hard_linked_out_of_the_game_directory_gets_no_line(seeded_game_dir, start_visit,
+                                                                  tmp_path):
+    game = seeded_game_dir
+    outside = tmp_path / "profile"
+    outside.write_bytes(b"kept\n")
+    os.link(outside, game.host("TANGLO.LOG"))
+    game.write_door_sys()
+    visit = start_visit(game, "_TANGLO.C01", line="telnet")
+    wait_main_menu(visit)
+    visit.send("Q")
+    assert visit.wait(20) == 0, visit.describe()
+    assert outside.read_bytes() == b"kept\n"
 
 
 def test_game_directory_reached_through_a_link_plays(seeded_game_dir, start_visit, tmp_path):

@@ -39,7 +39,7 @@ def test_the_tree_keeps_the_layers():
     ("platform/crossing/GameLock.cpp", "door/DoorRun.h"),
     ("platform/crossing/NodeConfig.cpp", "door/terminal/VisitState.h"),
     ("door/terminal/CallerInput.cpp", "door/Dialogue.h"),
-    ("door/terminal/StatusLine.h", "door/DoorExits.h"),
+    ("door/terminal/StatusBar.h", "door/DoorExits.h"),
     ("door/terminal/VisitState.h", "door/DoorRun.h"),
     ("door/terminal/CallerTerminal.cpp", "platform/crossing/CrossingFiles.h"),
     ("platform/crossing/NodeConfig.cpp", "installer/InstallerRun.h"),

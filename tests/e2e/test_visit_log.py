@@ -11,9 +11,9 @@ import subprocess
 
 import pytest
 
-from tanglo_harness import F10
+from tanglo_harness import F10, wait_main_menu
 
-LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node (\d+|-) \S+ \S.*$")
+LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} pid (\d+) node (\d+|-) \S+ \S.*$")
 MENU = "> "
 
 
@@ -36,6 +36,19 @@ def test_a_visit_logs_its_start_and_its_end_on_every_line(seeded_game_dir, start
     assert lines[0].endswith("node 1 TANGLO-M.OVL start JOHN DOE, line COM1 (" +
                              visit.env["TANGLO_COM1"] + "), rate 19200, 59 minutes left")
     assert lines[-1].endswith("node 1 TANGLO-M.OVL end JOHN DOE: quit")
+
+
+def test_the_lines_of_one_visit_carry_its_process_and_the_zone(seeded_game_dir, start_visit):
+    # The node's sysop goes into maintenance and back: three programs, one process.
+    seeded_game_dir.write_door_sys(name="JANE SYSOP")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line="telnet", env={"TZ": "XST-5:30"})
+    wait_main_menu(visit)
+    visit.press_local(b"SQQ")
+    assert visit.wait(30) == 0
+    lines = log_lines(seeded_game_dir)
+    assert sum("hand-over to" in line for line in lines) == 2, lines
+    assert {LINE.match(line).group(1) for line in lines} == {str(visit.pid)}, lines
+    assert all(line[19:25] == " +0530" for line in lines), lines
 
 
 @pytest.mark.parametrize("how, why", [

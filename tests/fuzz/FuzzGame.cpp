@@ -23,6 +23,8 @@
 #include "platform/TextLines.h"
 #include "platform/crossing/NodeConfig.h"
 #include "platform/fake/FakePlatform.h"
+#include "tests/unit/door/CommandLine.h"
+#include "tests/unit/platform/crossing/SampleNode.h"
 
 namespace {
 
@@ -63,16 +65,10 @@ std::string ReadDataFile(const std::string& name)
 
 NodeConfig NodeOneConfig()
 {
-    NodeConfig config;
+    NodeConfig config = SampleNode();
     config.BbsName = "TANGLO TEST BBS";
     config.SysopFirstName = "JANE";
-    config.SysopLastName = "SYSOP";
     config.DropFilePath = std::string(DropFileDirectory) + "DOOR.SYS";
-    config.GameDirPath = "C:\\GAME";
-    config.LockedBaud = "NO";
-    config.AsciiBulletinPath = "Option Not Selected";
-    config.ColorBulletinPath = "Option Not Selected";
-    config.BbsTypeCode = 1;
     config.MaxBaud = "19200";
     return config;
 }
@@ -160,15 +156,9 @@ int RunDoor(const std::string& program, const std::vector<std::string>& argument
 {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
     GameRun run;
     RegisterGameWork(run);
-    return RunDoorProgram(static_cast<int>(words.size()), argv.data(), run,
-                          [&run, continueVisit] { continueVisit(run); });
+    return RunDoorCommandLine(std::move(words), run, [&run, continueVisit] { continueVisit(run); });
 }
 
 // One program as its entry runs it; a program that starts another throws fake::ProgramStarted.

@@ -282,7 +282,7 @@ TEST_F(CallerOutputTest, PagePauseComesAtTheScreenLength)
                  {"2", false, 0},   {"X", false, 0},   {"24", true, 21}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.screenLength) + (c.localMode ? " local" : " remote"));
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.Visit.Drop.ScreenLength = c.screenLength;
         Run.Visit.LocalMode = c.localMode;
         for (int i = 0; i < 3; ++i) {

@@ -55,7 +55,7 @@ TEST_F(CallerTerminalTest, AnsiCallersTerminalIsAskedOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.terminal);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         for (const std::string& part : c.answer) {
             fake::TypeCallerBytes(part);
         }
@@ -85,7 +85,7 @@ TEST_F(CallerTerminalTest, NoAnswerWaitsTwoSecondsWhateverTheWallClockDoes)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         const double start = SteadySeconds();
         StepWallClockAtNextWait(step);
         ChooseCallerCharset(Run.Ahead, Run.Output, Run.Visit);
@@ -141,7 +141,7 @@ TEST_F(CallerTerminalTest, SettingChoosesWithoutAsking)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.setting);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::SetEnvironment("TANGLO_CHARSET1", std::string(c.setting));
         if (!c.ansi) {
             UsePlainColours(Run.Output);

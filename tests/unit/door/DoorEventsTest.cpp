@@ -76,7 +76,7 @@ TEST_F(DoorEventsTest, HangupIsACarrierLoss)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::RaiseHangupSignal();
         EXPECT_THROW(c.step(Run), CarrierDropped);
     }

@@ -103,7 +103,7 @@ TEST_F(DoorExitsTest, CarrierLostShowsItsNoticeLocallyOnTheFifthLine)
     } Cases[] = {{"MY BBS", 22}, {"DOS", 24}, {"THE LONGEST BBS NAME THERE IS!", 10}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.BbsName);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.Visit.BbsName = c.BbsName;
         fake::DropCarrier();
         // An F10 waiting meanwhile starts no second way out inside this one.
@@ -287,7 +287,7 @@ TEST_F(DoorExitsTest, WaysOutOnASmallScreenEndWithoutAPause)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.Visit.Drop.ScreenLength = c.screenLength;
         EXPECT_EXIT(
             {

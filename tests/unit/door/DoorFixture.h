@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/CommandLine.h"
 #include "door/DoorEntry.h"
 #include "door/DoorRun.h"
 #include "door/terminal/CallerOutput.h"
@@ -19,6 +20,7 @@
 #include "platform/ScreenModel.h"
 #include "platform/SerialPortKit.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
 
 // The file in which the stand-in program's work notes each step that the runtime ran.
@@ -45,7 +47,19 @@ inline void RegisterStandInWork(DoorRun& run)
     run.Hooks.BeforeHandOver = [](DoorRun&) { NoteWork("hand-over"); };
 }
 
-class DoorFixture : public ::testing::Test
+// A fixture whose tables begin each case as a test of its own begins: StartFreshCase(), at the
+// top of a case, gives it a fresh platform with the fixture's set-up run on it again.
+class TableFixture : public ::testing::Test
+{
+  protected:
+    void StartFreshCase()
+    {
+        fake::ResetPlatform();
+        SetUp();
+    }
+};
+
+class DoorFixture : public TableFixture
 {
   protected:
     // Every test begins on a fresh platform.
@@ -180,15 +194,10 @@ inline int RunDoorProgramWith(std::vector<std::string> arguments,
                               void (*continueVisit)(DoorRun& run))
 {
     arguments.insert(arguments.begin(), "TANGLO-M.OVL");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     DoorRun run;
     RegisterStandInWork(run);
-    return RunDoorProgram(static_cast<int>(arguments.size()), argv.data(), run,
-                          [&run, continueVisit] { continueVisit(run); });
+    return RunDoorCommandLine(std::move(arguments), run,
+                              [&run, continueVisit] { continueVisit(run); });
 }
 
 // A node visit ready to start: hand-over files, node 2's configuration and its drop file.
@@ -196,11 +205,7 @@ inline void PutNodeVisitFiles()
 {
     fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
     fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-    NodeConfig config;
-    config.BbsName = "MY BBS";
-    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-    config.LockedBaud = "NO";
-    config.BbsTypeCode = 1;
+    const NodeConfig config = SampleNode();
     fake::PutFile("C:\\GAME\\_TANGLO.C02", EncodeNodeConfig(config));
     std::string drop = "COM1:\r\n2400\r\n8\r\n2\r\n";
     for (int n = 5; n <= 21; ++n) {

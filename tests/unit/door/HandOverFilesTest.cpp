@@ -1,4 +1,6 @@
-// The hand-over between the game and the maintenance program, and the one-caller game lock.
+// The hand-over between the game and the maintenance program, and the door's side of the game
+// lock: its turn waited for as the visit's waits, the in-use notice, the lock held until the
+// visit leaves (the lock's own cases are platform/crossing's GameLockTest).
 #include "door/HandOverFiles.h"
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "platform/FileHolds.h"
 #include "platform/FileWrites.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 
 namespace {
 
@@ -92,214 +95,6 @@ TEST_F(HandOverFilesTest, LocalHandOverKeepsNoPortToClose)
     EXPECT_EQ(fake::GetFile("C:\\GAME\\_TANGLO.POS"), "1\r\n/L\r\n");
 }
 
-TEST_F(HandOverFilesTest, FreeGameIsTaken)
-{
-    const struct
-    {
-        const char* Name;
-        std::optional<std::string> Lock;
-    } Cases[] = {{"no lock file", std::nullopt},
-                 {"empty file", ""},
-                 {"one byte", "Z"},
-                 {"zero-filled by a crash", std::string(9, '\0')},
-                 {"zero-filled for longer than a lock", std::string(5000, '\0') + "ANN"}};
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
-        if (c.Lock) {
-            fake::PutFile(LockPath, *c.Lock);
-        }
-        const double sleptBefore = fake::SecondsSlept();
-        EXPECT_EQ(CheckLock(), std::nullopt);
-        EXPECT_TRUE(Run.HoldsLock);
-        EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
-        EXPECT_EQ(fake::LifeOfLastWrite(LockPath), FileLife::OneVisit);
-        EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
-        // A lock file under 2 bytes is read a second time after a short pause before it is
-        // set aside; with none there the caller enters at once.
-        const double slept = fake::SecondsSlept() - sleptBefore;
-        if (c.Lock) {
-            EXPECT_LE(slept, MostSettling);
-        } else {
-            EXPECT_EQ(slept, 0);
-        }
-        EXPECT_EQ(Sent(), "");
-    }
-}
-
-// Node 7 finds the same stale lock and sets it aside first.
-void NodeSevenTakesTheStaleLockAway()
-{
-    ASSERT_TRUE(RenameFile(LockPath, "C:\\GAME\\_TANGLO.Y07", FileLife::OneVisit));
-    DeleteFile("C:\\GAME\\_TANGLO.Y07");
-}
-
-TEST_F(HandOverFilesTest, StaleLockChangingWhileSetAsideIsSettledOnce)
-{
-    const struct
-    {
-        const char* Name;
-        void (*Meanwhile)();
-        bool Enters;
-    } Cases[] = {
-        {"set aside by another node first", NodeSevenTakesTheStaleLockAway, true},
-        {"written by another node in that moment",
-         [] { fake::PutFile(LockPath, "ANN SMITH\r\n1\r\n"); }, false},
-        {"set aside and the game taken by another node",
-         [] {
-             NodeSevenTakesTheStaleLockAway();
-             fake::PutFile(LockPath, "ANN SMITH\r\n1\r\n");
-         },
-         false},
-    };
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
-        fake::PutFile(LockPath, "Z");
-        fake::BeforeNextRename(c.Meanwhile);
-        EXPECT_EQ(CheckLock(), c.Enters ? std::nullopt : std::optional<int>(0));
-        EXPECT_EQ(Run.HoldsLock, c.Enters);
-        EXPECT_EQ(fake::GetFile(LockPath), c.Enters ? "JOHN DOE\r\n2\r\n" : "ANN SMITH\r\n1\r\n");
-        EXPECT_EQ(fake::LifeOfLastWrite(LockPath), FileLife::OneVisit);
-        EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
-    }
-}
-
-TEST_F(HandOverFilesTest, LocalSysopLocksWithAnEmptyNodeLine)
-{
-    UseLocalMode();
-    Run.Visit.Drop.NodeText = "";
-    Run.Visit.Drop.CallerName = "SYSOP";
-    EXPECT_EQ(CheckLock(), std::nullopt);
-    EXPECT_EQ(fake::GetFile(LockPath), "SYSOP\r\n\r\n");
-}
-
-TEST_F(HandOverFilesTest, SameCallerBackOnTheSameNodeEntersWithoutRewriting)
-{
-    fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
-    fake::FailWritesWith(70);
-    // Back from the maintenance program, the start of the visit finds its own lock.
-    FindOwnGameLock(Run);
-    EXPECT_EQ(CheckLock(), std::nullopt);
-    EXPECT_TRUE(Run.HoldsLock);
-    EXPECT_EQ(fake::SecondsSlept(), 0);
-    EXPECT_EQ(Sent(), "");
-}
-
-TEST_F(HandOverFilesTest, OwnLockLeftByAVisitThatDidNotEndIsTakenAgain)
-{
-    fake::PutFile(LockPath, "JOHN DOE\r\n2\r\n");
-    EXPECT_EQ(CheckLock(), std::nullopt);
-    EXPECT_TRUE(Run.HoldsLock);
-    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
-    EXPECT_EQ(fake::FileNames(), std::vector<std::string>{LockPath});
-    EXPECT_LE(fake::SecondsSlept(), MostSettling);
-    EXPECT_EQ(Sent(), "");
-}
-
-// What other nodes (or this machine's cache of a network share) show between the lock check's
-// exclusive create and its reading of the lock.
-void RemoveTheLock()
-{
-    DeleteFile(LockPath);
-}
-
-void Nothing()
-{}
-
-void AnnTakesTheGame()
-{
-    fake::PutFile(LockPath, "ANN SMITH\r\n1\r\n");
-}
-
-TEST_F(HandOverFilesTest, LockChangingUnderTheCheckNeverEndsInAnError)
-{
-    const struct
-    {
-        const char* Name;
-        std::optional<std::string> Lock;
-        int ShownAfterRemoval;
-        std::vector<std::function<void()>> Meanwhile;
-        std::optional<std::string> LockAfter; // nullopt: the caller enters
-    } Cases[] = {
-        {"holder leaves between the create and the read-back",
-         "ANN SMITH\r\n1\r\n",
-         0,
-         {RemoveTheLock},
-         std::nullopt},
-        {"a share's cache still shows the removed lock", std::nullopt, 2, {}, std::nullopt},
-        {"shown without a file for longer than the settling time",
-         std::nullopt,
-         1000,
-         {},
-         "(none)"},
-        {"read short at the length the cache held, then whole",
-         "A",
-         0,
-         {Nothing, AnnTakesTheGame},
-         "ANN SMITH\r\n1\r\n"},
-        {"read as this caller's, then as another node's",
-         "JOHN DOE\r\n2\r\n",
-         0,
-         {Nothing, AnnTakesTheGame},
-         "ANN SMITH\r\n1\r\n"},
-        {"read as an earlier caller's here, then as another node's",
-         "EARLIER\r\n2\r\n",
-         0,
-         {Nothing, AnnTakesTheGame},
-         "ANN SMITH\r\n1\r\n"},
-        {"holder leaves and another node takes the game",
-         "BOB\r\n3\r\n",
-         0,
-         {[] {
-             RemoveTheLock();
-             AnnTakesTheGame();
-         }},
-         "ANN SMITH\r\n1\r\n"},
-    };
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
-        if (c.Lock) {
-            fake::PutFile(LockPath, *c.Lock);
-        }
-        if (c.ShownAfterRemoval > 0) {
-            fake::KeepShowingRemovedFile(LockPath, c.ShownAfterRemoval);
-        }
-        fake::AfterFailedCreates(c.Meanwhile);
-        std::optional<int> ended;
-        try {
-            ended = CheckLock();
-        } catch (const RunTimeError& error) {
-            ADD_FAILURE() << "run-time error " << error.Number;
-            continue;
-        }
-        const std::string sent = Sent();
-        if (!c.LockAfter) {
-            EXPECT_EQ(ended, std::nullopt);
-            EXPECT_TRUE(Run.HoldsLock);
-            EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
-            EXPECT_EQ(sent, "");
-            EXPECT_LE(fake::SecondsSlept(), MostSettling);
-        } else {
-            EXPECT_EQ(ended, 0);
-            EXPECT_FALSE(Run.HoldsLock);
-            EXPECT_NE(sent.find("TANGLO is currently in use by"), std::string::npos) << sent;
-            EXPECT_EQ(fake::GetFile(LockPath).value_or("(none)"), *c.LockAfter);
-            EXPECT_LE(fake::SecondsSlept(), MostSettling + 5.5);
-        }
-        EXPECT_LE(fake::FileNames().size(), 1U);
-    }
-}
-
-TEST_F(HandOverFilesTest, EarlierCallersLockOnThisNodeIsReplaced)
-{
-    fake::PutFile(LockPath, "ANN SMITH\r\n2\r\n");
-    EXPECT_EQ(CheckLock(), std::nullopt);
-    EXPECT_TRUE(Run.HoldsLock);
-    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
-}
-
 TEST_F(HandOverFilesTest, LockOfAnotherNodeTurnsTheCallerAway)
 {
     const struct
@@ -315,7 +110,7 @@ TEST_F(HandOverFilesTest, LockOfAnotherNodeTurnsTheCallerAway)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::PutFile(LockPath, c.Lock);
         const double sleptBefore = fake::SecondsSlept();
         EXPECT_EQ(CheckLock(), 0);
@@ -357,7 +152,7 @@ TEST_F(HandOverFilesTest, TurnThatDoesNotEndIsWaitedForAFewSecondsOnly)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         SetCarrierWatch(2);
         if (c.Lock) {
             fake::PutFile(LockPath, *c.Lock);
@@ -384,7 +179,7 @@ TEST_F(HandOverFilesTest, TurnThatDoesNotEndIsWaitedForAFewSecondsOnly)
 TEST_F(HandOverFilesTest, TurnThatEndsSoonLetsTheCallerInWithTheKeysTypedMeanwhile)
 {
     SetCarrierWatch(2);
-    fake::TakeDirectoryTurnElsewhere(5);
+    fake::TakeDirectoryTurnElsewhere(0.05);
     fake::TypeCallerBytes("1");
     fake::PressLocalKey("Q");
     const double start = TimeOfDay();
@@ -409,7 +204,7 @@ TEST_F(HandOverFilesTest, HangupWhileWaitingForTheTurnEndsTheVisit)
                  {"SIGHUP or SIGTERM", fake::RaiseHangupSignal}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         SetCarrierWatch(2);
         fake::TakeDirectoryTurnElsewhere(-1);
         fake::AdvanceClock(0);
@@ -422,51 +217,12 @@ TEST_F(HandOverFilesTest, HangupWhileWaitingForTheTurnEndsTheVisit)
     }
 }
 
-// A program that goes on after its caller hung up (where the BBS never ends it) still holds
-// its lock: a later start on the same node is told the game is in use; a lock whose program has
-// ended is taken as before.
-TEST_F(HandOverFilesTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
-{
-    const struct
-    {
-        const char* Name;
-        const char* Lock;
-        bool Held;
-        const char* Notice; // nullptr: the caller enters
-    } Cases[] = {
-        {"earlier caller, program running", "ANN SMITH\r\n2\r\n", true,
-         "in use by ANN SMITH on Node #2"},
-        {"same caller calling again, program running", "JOHN DOE\r\n2\r\n", true,
-         "in use by JOHN DOE on Node #2"},
-        {"earlier caller, program ended", "ANN SMITH\r\n2\r\n", false, nullptr},
-        {"same caller, program ended", "JOHN DOE\r\n2\r\n", false, nullptr},
-    };
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
-        fake::PutFile(LockPath, c.Lock);
-        fake::HoldFileElsewhere(LockPath, c.Held);
-        const std::optional<int> ended = CheckLock();
-        const std::string sent = Sent();
-        if (c.Notice != nullptr) {
-            EXPECT_EQ(ended, 0);
-            EXPECT_NE(sent.find(std::string("TANGLO is currently ") + c.Notice), std::string::npos)
-                << sent;
-            EXPECT_EQ(fake::GetFile(LockPath), c.Lock);
-            EXPECT_EQ(fake::FileHeldHere(), std::nullopt);
-        } else {
-            EXPECT_EQ(ended, std::nullopt);
-            EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
-            EXPECT_EQ(fake::FileHeldHere(), LockPath);
-            EXPECT_LE(fake::SecondsSlept(), MostSettling);
-        }
-    }
-}
-
 // The visit holds its lock from the moment it takes it, through the hand-overs, until it leaves.
 TEST_F(HandOverFilesTest, VisitHoldsItsLockUntilItLeaves)
 {
     EXPECT_EQ(CheckLock(), std::nullopt);
+    EXPECT_TRUE(Run.HoldsLock);
+    EXPECT_EQ(Sent(), "");
     EXPECT_EQ(fake::FileHeldHere(), LockPath);
     // The next program of the visit takes the hold over (as it started, it held nothing of its
     // own).
@@ -478,18 +234,6 @@ TEST_F(HandOverFilesTest, VisitHoldsItsLockUntilItLeaves)
     RemoveGameLock(Run);
     EXPECT_EQ(fake::GetFile(LockPath), std::nullopt);
     EXPECT_EQ(fake::FileHeldHere(), std::nullopt);
-}
-
-// What has the lock's name without being a plain file (a link that leads nowhere or out of the
-// game directory, a directory, a fifo) holds no caller: it is removed and the caller enters.
-TEST_F(HandOverFilesTest, LockThatIsNoPlainFileIsStale)
-{
-    fake::PutNotPlainFile(LockPath);
-    EXPECT_EQ(CheckLock(), std::nullopt);
-    EXPECT_TRUE(Run.HoldsLock);
-    EXPECT_FALSE(fake::NotPlainFileThere(LockPath));
-    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\n");
-    EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(HandOverFilesTest, NoticeIsCentredOnItsLine)
@@ -514,7 +258,7 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
     const std::string inUse = "TANGLO is currently in use by ";
     for (const HostileName& name : HostileNames) {
         SCOPED_TRACE(name.Kind);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         UsePlainColours(Run.Output);
         fake::PutFile(LockPath, name.Stored + "\r\n1\r\n");
         EXPECT_EQ(CheckLock(), 0);
@@ -536,7 +280,7 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
     };
     for (const auto& c : Nodes) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         UsePlainColours(Run.Output);
         fake::PutFile(LockPath, c.Lock);
         EXPECT_EQ(CheckLock(), 0);
@@ -544,21 +288,6 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
         EXPECT_NE(sent.find(CenterText(c.Notice) + "\r\n"), std::string::npos) << sent;
         EXPECT_EQ(StrayControlBytes(sent), "");
     }
-}
-
-TEST_F(HandOverFilesTest, OfTenNodesStartingTogetherOneGetsIn)
-{
-    int inside = 0;
-    for (int node = 1; node <= 10; ++node) {
-        Run.HoldsLock = false;
-        Run.Visit.Drop.NodeText = std::to_string(node);
-        Run.Visit.Drop.CallerName = "CALLER " + std::to_string(node);
-        if (CheckLock() == std::nullopt) {
-            ++inside;
-        }
-    }
-    EXPECT_EQ(inside, 1);
-    EXPECT_EQ(fake::GetFile(LockPath), "CALLER 1\r\n1\r\n");
 }
 
 TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
@@ -576,28 +305,41 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.HoldsLock = c.Holds;
         fake::PutFile(LockPath, c.Lock);
         RemoveGameLock(Run);
         EXPECT_EQ(fake::GetFile(LockPath).has_value(), !c.Removed);
         EXPECT_FALSE(Run.HoldsLock);
     }
-    const fake::FreshCase fresh([this] { SetUp(); });
+    StartFreshCase();
     Run.HoldsLock = true;
     RemoveGameLock(Run);
     EXPECT_FALSE(fake::GetFile(LockPath).has_value());
+}
+
+// However long the name and node text a visit has, the lock it writes is one it knows again:
+// it enters, and its way out removes it.
+TEST_F(HandOverFilesTest, AVisitKnowsItsOwnLockWhateverItsNamesLength)
+{
+    for (const std::size_t length : {4094u, 5000u, 70000u}) {
+        SCOPED_TRACE(length);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Run.Visit.CallerName = std::string(length, 'E');
+        Run.Visit.Drop.NodeText = "2" + std::string(length, ' ');
+        EXPECT_EQ(CheckLock(), std::nullopt);
+        ASSERT_TRUE(fake::GetFile(LockPath).has_value());
+        EXPECT_LT(fake::GetFile(LockPath)->size(), 4096u);
+        RemoveGameLock(Run);
+        EXPECT_FALSE(fake::GetFile(LockPath).has_value());
+    }
 }
 
 // The node's configuration, its drop file and the game directory's files, as the program that
 // takes the visit over finds them.
 void PutNodeFilesForTheNextProgram()
 {
-    NodeConfig config;
-    config.BbsName = "MY BBS";
-    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-    config.LockedBaud = "NO";
-    config.BbsTypeCode = 1;
+    const NodeConfig config = SampleNode();
     fake::PutFile("C:\\GAME\\_TANGLO.C01", EncodeNodeConfig(config));
     fake::PutFile("C:\\BBS\\DOOR.SYS", "COM1:\r\n2400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJOHN "
                                        "DOE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n3600\r\n60\r\nNG\r\n");
@@ -618,7 +360,7 @@ TEST_F(HandOverFilesTest, HandedOverVisitReadsBackUnchanged)
                  {-2147483647 - 1, "-2147483648 "}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.ScoreLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.Visit.VisitEndTime = 45000.25;
         Run.Player = {"DOE, JOHN", c.Score, 3, 3};
         Run.Visit.GraphicsMode = "NG";
@@ -650,7 +392,7 @@ TEST_F(HandOverFilesTest, TimeLeftGoesOverUnchangedAfterAWallClockStep)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Run.Visit.VisitEndTime = VisitNow(Run.Visit) + 1800;
         Run.Player = {"JOHN DOE", 5, 3, 3};
         Run.Visit.GraphicsMode = "NG";

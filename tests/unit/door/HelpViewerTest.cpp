@@ -141,7 +141,7 @@ TEST_F(HelpViewerTest, ViewerMovesByPagesAndLines)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::to_string(c.lines) + " lines, keys " + c.keys);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         LoadHelp(NumberedLines(c.lines));
         PressKeys(c.keys);
         ViewUntilKeysRunOut();
@@ -189,7 +189,7 @@ TEST_F(HelpViewerTest, ViewerMovesByTheCallersKeys)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.client);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         LoadHelp(NumberedLines(48));
         for (const std::string& part : c.typed) {
             fake::TypeCallerBytes(part);

@@ -17,7 +17,9 @@
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/TextLines.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -33,7 +35,7 @@ std::string CrLfLines(const std::vector<std::string>& lines)
     return bytes;
 }
 
-class VisitStartTest : public ::testing::Test
+class VisitStartTest : public TableFixture
 {
   protected:
     // Every test begins on a fresh platform.
@@ -43,19 +45,9 @@ class VisitStartTest : public ::testing::Test
     {
         Run = DoorRun{};
         RegisterStandInWork(Run);
-        Config = NodeConfig{};
+        Config = SampleNode();
         fake::PutFile("C:\\GAME\\_TANGLO.PAT", "C:\\GAME\\\r\n");
         fake::PutFile("C:\\GAME\\_TANGLO.VER", "v8.20\r\n");
-        Config.BbsName = "MY BBS";
-        Config.SysopFirstName = "SAM";
-        Config.SysopLastName = "SYSOP";
-        Config.DropFilePath = "C:\\BBS\\DOOR.SYS";
-        Config.GameDirPath = "C:\\GAME";
-        Config.LockedBaud = "NO";
-        Config.AsciiBulletinPath = "Option Not Selected";
-        Config.ColorBulletinPath = "Option Not Selected";
-        Config.BbsTypeCode = 1;
-        Config.MaxBaud = "14400";
         DropLines = {"COM1:", "2400", "8",  "2", "Y", "Y", "Y",    "Y",  "1",  "john doe", "CITY",
                      "555",   "555",  "PW", "0", "0", "0", "3600", "60", "GR", "24"};
     }
@@ -124,7 +116,7 @@ TEST_F(VisitStartTest, NodeNumberOfTheDropFileIsAWholeNumber)
                  {"-99999999999999999999", INT_MIN}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Line);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(4) = c.Line;
         Start();
         EXPECT_EQ(Run.Visit.NodeNumber, c.Node);
@@ -137,7 +129,7 @@ TEST_F(VisitStartTest, OnlyAPositiveFirstArgumentContinuesAVisit)
 {
     for (const char* argument : {"0", "-1"}) {
         SCOPED_TRACE(argument);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Start({argument, "_TANGLO.C01"});
         EXPECT_FALSE(Run.Visit.IsReturning);
         EXPECT_GT(MinutesLeft(Run.Visit), 50);
@@ -155,7 +147,7 @@ TEST_F(VisitStartTest, ShortNodeNumberInTheFileNameGetsItsZero)
                  {"_tanglo.c3", "_tanglo.c03"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Config.BbsName = std::string("BBS OF ") + c.FileName;
         WriteNodeFiles(c.FileName);
         StartVisit(Run, {"0", c.Argument});
@@ -185,7 +177,7 @@ TEST_F(VisitStartTest, DropFileAfterTheNodeFileNameTakesThePlaceOfTheStoredOne)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Argument);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         WriteNodeFiles();
         fake::PutFile("C:\\BBS\\DOOR.SYS", CrLfLines(DropLines));
         Line(10) = "the one of the visit";
@@ -217,7 +209,7 @@ TEST_F(VisitStartTest, TimeLimitComesFromTheDropFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.SecondsLine) + " / " + c.MinutesLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(18) = c.SecondsLine;
         Line(19) = c.MinutesLine;
         Start();
@@ -241,7 +233,7 @@ TEST_F(VisitStartTest, OnlyNgGivesPlainText)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.GraphicsLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(20) = c.GraphicsLine;
         Start();
         EXPECT_EQ(Run.Visit.GraphicsMode, c.Mode);
@@ -277,7 +269,7 @@ TEST_F(VisitStartTest, PortOpensWithTheDropFileAndNodeSettings)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(1) = c.PortLine;
         Line(2) = c.RateLine;
         Line(3) = c.BitsLine;
@@ -302,7 +294,7 @@ TEST_F(VisitStartTest, PortZeroRunsLocallyWithTheNodeNameAndTime)
 {
     for (const char* portLine : {"COM0:", "COM0"}) {
         SCOPED_TRACE(portLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Line(1) = portLine;
         Start();
         EXPECT_TRUE(Run.Visit.LocalMode);
@@ -330,7 +322,7 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     } Cases[] = {{2, "JANE ROE"}, {14, "JANE ROE"}, {114, "JANE ROE"}, {1, "JOHN DOE"}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.TypeCode);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         Config.BbsTypeCode = c.TypeCode;
         fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\njane roe\r\n");
         Start();
@@ -348,7 +340,7 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
         SCOPED_TRACE(c.Kind);
         for (const std::int16_t typeCode : {1, 14}) {
             SCOPED_TRACE(typeCode);
-            const fake::FreshCase fresh([this] { SetUp(); });
+            StartFreshCase();
             Config.BbsTypeCode = typeCode;
             Config.BbsName = c.Stored;
             Config.SysopFirstName = c.Stored;
@@ -357,15 +349,16 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
             Line(2) = "2400" + c.Stored;
             fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Stored + "\r\n");
             Start();
-            EXPECT_EQ(Run.Visit.CallerName, c.Shown);
-            EXPECT_EQ(Run.Visit.Drop.CallerName, c.Shown);
+            // A name is cut where it enters, every other line of a drop file at a screen's width.
+            EXPECT_EQ(Run.Visit.CallerName, c.Shown.substr(0, LongestCallerName));
+            EXPECT_EQ(Run.Visit.Drop.CallerName, c.Shown.substr(0, LongestCallerName));
             EXPECT_EQ(Run.Visit.SysopName, c.Shown.substr(0, 20));
             EXPECT_EQ(Run.Visit.BbsName, c.Shown.substr(0, 30));
-            EXPECT_EQ(Run.Visit.ConnectText, "2400" + c.Shown);
+            EXPECT_EQ(Run.Visit.ConnectText, ("2400" + c.Shown).substr(0, LongestDropLine));
             EXPECT_EQ(Run.Visit.BaudRate, 2400);
         }
     }
-    const fake::FreshCase fresh([this] { SetUp(); });
+    StartFreshCase();
     Run.Visit.GameDir = "C:\\GAME\\";
     fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*EVE\x1b[2J\r\n");
     StartVisit(Run, {});
@@ -383,6 +376,52 @@ TEST_F(VisitStartTest, DropFileBeyondEightyLinesReadsItsFields)
     EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
 }
 
+// Text from outside is cut where it enters: the name to the longest the screens show, every
+// other line of the drop file to a screen's line, the file itself after its first 64 kB (lines
+// past it count as missing); what is not a plain file is the access error, not a wait.
+TEST_F(VisitStartTest, DropFileTextIsBoundedWhereItEnters)
+{
+    const std::string longName(5000, 'E');
+    Line(10) = longName;
+    Line(4) = "1" + std::string(5000, ' ');
+    Start();
+    EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    EXPECT_EQ(Run.Visit.Drop.NodeText.size(), LongestDropLine);
+    EXPECT_EQ(Run.Visit.NodeNumber, 1);
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Config.BbsTypeCode = 14;
+        fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + longName + "\r\n");
+        Start();
+        EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Run.Visit.GameDir = "C:\\GAME\\";
+        fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*" + longName + "\r\n");
+        StartVisit(Run, {});
+        EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Line(1) = "COM1:" + std::string(LargestDropFile, ' ');
+        Start();
+        EXPECT_EQ(Run.Visit.Drop.Port.size(), LongestDropLine);
+        EXPECT_EQ(Run.Visit.CallerName, "");
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        WriteNodeFiles();
+        fake::PutNotPlainFile("C:\\BBS\\DOOR.SYS");
+        try {
+            StartVisit(Run, {"0", "_TANGLO.C01"});
+            ADD_FAILURE() << "a drop file that is no plain file was read";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.Number, 75);
+        }
+    }
+}
+
 TEST_F(VisitStartTest, LocalModes)
 {
     const struct
@@ -397,7 +436,7 @@ TEST_F(VisitStartTest, LocalModes)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Arguments[1]);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         StartVisit(Run, c.Arguments);
         const VisitState& visit = Run.Visit;
         EXPECT_EQ(visit.CallerName, c.Caller);
@@ -438,7 +477,7 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
     // left are counted without overflow (a huge end once came out a huge negative number).
     for (const char* endLine : {" 1E+30 ", " 46d800 ", " 3.402823E+38 ", "-3.402823E+38 "}) {
         SCOPED_TRACE(endLine);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::SetClock("01-15-1995", 600);
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + endLine +
                                                    "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
@@ -466,7 +505,7 @@ TEST_F(VisitStartTest, ContinuedVisitTakesItsValuesFromTheVisitFile)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         if (std::string(c.Name) == "begun before midnight") {
             fake::SetClock("01-15-1995", 600);
         }
@@ -501,7 +540,7 @@ TEST_F(VisitStartTest, ContinuedVisitOwnsOnlyALockNamingIt)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
                                                "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");
         if (c.Lock) {
@@ -526,7 +565,7 @@ TEST_F(VisitStartTest, ContinuedVisitWithoutItsWholeVisitFileIsARunTimeError)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         if (c.VisitFile) {
             fake::PutFile("C:\\GAME\\_TANGLO.TMP", *c.VisitFile);
         }
@@ -592,7 +631,7 @@ TEST_F(VisitStartTest, ALineThatCannotBeOpenedStopsTheProgramAtOnce)
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         WriteNodeFiles();
         fake::PutFile("C:\\GAME\\_TANGLO.TMP", "_TANGLO.C01\r\n\r\n 45000 \r\n 3 \r\n 25 \r\n 3 "
                                                "\r\nJOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n");

@@ -12,6 +12,7 @@
 #include "platform/DosNames.h"
 #include "platform/FileWrites.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -84,17 +85,13 @@ class InstallerDialogueTest : public InstallerFixture
     // Node 2 of a PCBoard system as an earlier run left it.
     static NodeConfig NodeTwo()
     {
-        NodeConfig config;
+        NodeConfig config = SampleNode();
         config.BbsName = "OLD BBS";
         config.SysopFirstName = "ANN";
         config.SysopLastName = "\xB0";
-        config.DropFilePath = "C:\\BBS\\DOOR.SYS";
         config.GameDirPath = "D:\\GAMES\\TANGLO";
         config.LockedBaud = "19200";
-        config.AsciiBulletinPath = "Option Not Selected";
-        config.ColorBulletinPath = "Option Not Selected";
         config.BbsTypeCode = 8;
-        config.MaxBaud = "14400";
         return config;
     }
 

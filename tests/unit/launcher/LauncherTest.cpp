@@ -14,6 +14,7 @@
 #include "platform/Failures.h"
 #include "platform/ScreenModel.h"
 #include "platform/crossing/NodeConfig.h"
+#include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -56,17 +57,12 @@ class LauncherTest : public ::testing::Test
     static void InstallNode(const std::string& fileName, const std::string& dropFilePath = "",
                             int bbsTypeCode = 1)
     {
-        NodeConfig config;
+        NodeConfig config = SampleNode();
         config.BbsName = "THE BOARD";
-        config.SysopFirstName = "SAM";
-        config.SysopLastName = "SYSOP";
-        config.DropFilePath = dropFilePath.empty() ? "C:\\BBS\\DOOR.SYS" : dropFilePath;
-        config.GameDirPath = "C:\\GAME";
-        config.LockedBaud = "NO";
-        config.AsciiBulletinPath = "Option Not Selected";
-        config.ColorBulletinPath = "Option Not Selected";
+        if (!dropFilePath.empty()) {
+            config.DropFilePath = dropFilePath;
+        }
         config.BbsTypeCode = static_cast<std::int16_t>(bbsTypeCode);
-        config.MaxBaud = "14400";
         fake::PutFile(fileName, EncodeNodeConfig(config));
     }
 

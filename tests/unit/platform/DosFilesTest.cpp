@@ -20,6 +20,7 @@
 #include "platform/FileHolds.h"
 #include "platform/FileWrites.h"
 #include "platform/LeftoverTemporaries.h"
+#include "platform/Wait.h"
 #include "platform/WriteNotices.h"
 
 namespace fs = std::filesystem;
@@ -304,40 +305,95 @@ TEST_F(DosFilesTest, NamesThatAreNoPlainFileAreNeitherFollowedNorKept)
     EXPECT_EQ(ErrorNumberOf(remove, "_TANGLO.XYZ"), 75);
 }
 
-// A record file reached through a symbolic link is the access error, read or written: the file
-// the link leads to stays as it was, and a link that leads nowhere creates nothing.
+// A record file reached through a link (symbolic or hard) is the access error, read or written:
+// the file the link leads to stays as it was, and a link that leads nowhere creates nothing.
 TEST_F(DosFilesTest, RecordsAreNeverOpenedThroughALink)
 {
     Put("Outside.dat", std::string(58, 'x'));
+    Put("Shared.dat", std::string(58, 'y'));
     fs::create_symlink(Root + "/Outside.dat", Root + "/Game/_TANGLO.PLA");
     fs::create_symlink(Root + "/Created.dat", Root + "/Game/_TANGLO.C01");
+    fs::create_hard_link(Root + "/Shared.dat", Root + "/Game/_TANGLO.C02");
     const auto write = [](const std::string& path) {
         WriteRecord(path, 29, 1, std::string(29, 'A'));
     };
     const auto read = [](const std::string& path) { ReadRecord(path, 29, 1); };
     const auto open = [](const std::string& path) { OpenForByteAccess(path); };
-    for (const char* name : {"_TANGLO.PLA", "_TANGLO.C01"}) {
+    for (const char* name : {"_TANGLO.PLA", "_TANGLO.C01", "_TANGLO.C02"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ErrorNumberOf(write, name), 75);
         EXPECT_EQ(ErrorNumberOf(read, name), 75);
         EXPECT_EQ(ErrorNumberOf(open, name), 75);
     }
     EXPECT_EQ(Get("Outside.dat"), std::string(58, 'x'));
+    EXPECT_EQ(Get("Shared.dat"), std::string(58, 'y'));
     EXPECT_FALSE(fs::exists(Root + "/Created.dat"));
 }
 
-// The turn is only tried: while another program has it, the step does not run.
-TEST_F(DosFilesTest, TurnInDirectoryIsNotHadWhileAnotherProgramHasIt)
+// A fifo or a device at a file's name is the access error at once, whatever reads it: no open
+// waits for a fifo's other end, and no read goes on without end. (A wait would end the test
+// program by its alarm.)
+TEST_F(DosFilesTest, FilesThatAreNoPlainFileAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo((Root + "/Game/TANGLO.HLP").c_str(), 0666), 0);
+    ASSERT_EQ(mkfifo((Root + "/Game/_TANGLO.PLA").c_str(), 0666), 0);
+    const auto lines = [](const std::string& path) { ReadTextLines(path); };
+    const auto bytes = [](const std::string& path) { ReadFileBytes(path); };
+    const auto write = [](const std::string& path) {
+        WriteRecord(path, 29, 1, std::string(29, 'A'));
+    };
+    const auto read = [](const std::string& path) { ReadRecord(path, 29, 1); };
+    const auto open = [](const std::string& path) { OpenForByteAccess(path); };
+    alarm(20);
+    EXPECT_EQ(ErrorNumberOf(lines, "TANGLO.HLP"), 75);
+    EXPECT_EQ(ErrorNumberOf(lines, "/dev/zero"), 75);
+    EXPECT_EQ(ErrorNumberOf(bytes, "/dev/zero"), 75);
+    EXPECT_EQ(ErrorNumberOf(read, "_TANGLO.PLA"), 75);
+    EXPECT_EQ(ErrorNumberOf(open, "_TANGLO.PLA"), 75);
+    EXPECT_EQ(ErrorNumberOf(write, "_TANGLO.PLA"), 75);
+    alarm(0);
+    // A plain file is read up to the bound asked for, as if it ended there.
+    Put("Game/BIG.TXT", "LINE ONE\r\n" + std::string(100, 'x'));
+    EXPECT_EQ(ReadTextLines("BIG.TXT", 14), (std::vector<std::string>{"LINE ONE", "xxxx"}));
+    EXPECT_EQ(ReadFileBytes("BIG.TXT", 3), "LIN");
+}
+
+// While another program has the turn, the step waits for it in the program's own wait: it runs
+// once the other program's turn ends, and not at all when the deadline comes first.
+TEST_F(DosFilesTest, TurnInDirectoryIsWaitedForWhileAnotherProgramHasIt)
 {
     int runs = 0;
-    EXPECT_TRUE(TakeTurnInDirectory(".", [&] { ++runs; }));
-    const int other = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
+    int waits = 0;
+    const auto wait = [&](double seconds) {
+        ++waits;
+        WaitForInput(seconds, false);
+    };
+    EXPECT_TRUE(TakeTurnInDirectory(".", 5, wait, [&] { ++runs; }));
+    EXPECT_EQ(waits, 0);
+    int other = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    EXPECT_FALSE(TakeTurnInDirectory(".", [&] { ++runs; }));
-    close(other);
-    EXPECT_TRUE(TakeTurnInDirectory(".", [&] { ++runs; }));
+    EXPECT_FALSE(TakeTurnInDirectory(".", 0.05, wait, [&] { ++runs; }));
+    EXPECT_EQ(runs, 1);
+    // The other program's turn ends during the wait: the wait ends with it, long before its
+    // deadline, which would give false.
+    waits = 0;
+    EXPECT_TRUE(TakeTurnInDirectory(
+        ".", 60,
+        [&](double seconds) {
+            if (other >= 0) {
+                close(other);
+                other = -1;
+            }
+            wait(seconds);
+        },
+        [&] { ++runs; }));
     EXPECT_EQ(runs, 2);
+    EXPECT_EQ(waits, 1);
+    // The turn is given up with the step: another program has it at once.
+    const int next = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(flock(next, LOCK_EX | LOCK_NB), 0);
+    close(next);
 }
 
 TEST_F(DosFilesTest, HeldFileIsSeenHeldUntilReleasedOrReplaced)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -19,17 +20,11 @@ std::string Padded(std::string text, std::size_t width)
 
 NodeConfig RenegadeNode()
 {
-    NodeConfig config;
-    config.BbsName = "MY BBS";
-    config.SysopFirstName = "SAM";
+    NodeConfig config = SampleNode();
     config.SysopLastName = "\xB0";
-    config.DropFilePath = "C:\\BBS\\DOOR.SYS";
     config.GameDirPath = "C:\\DOORS\\TANGLO";
     config.LockedBaud = "19200";
-    config.AsciiBulletinPath = "Option Not Selected";
-    config.ColorBulletinPath = "Option Not Selected";
     config.BbsTypeCode = 113;
-    config.MaxBaud = "14400";
     return config;
 }
 

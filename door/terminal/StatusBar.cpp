@@ -1,5 +1,5 @@
 // The sysop's status bar on rows 24 and 25 of the local screen.
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 
 #include <cmath>
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/RunTimeText.h"
+#include "platform/Watch.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void DrawStatusRows(const VisitState& visit)
     PrintOnBar(24, centreColumn, centreText);
     PrintOnBar(24, 57, visit.ConnectText);
     PrintOnBar(24, 66, minutesText);
+    NoteWatchedVisit(visit.CallerName, visit.VisitEndTime - VisitNow(visit));
 
     MoveLocalCursor(25, 1);
     SetLocalColour(BarFore, BarBack);
@@ -108,6 +110,7 @@ void ShowMinutesLeft(const VisitState& visit)
     SetLocalColour(BarFore, BarBack);
     WriteLocal(std::string(16, ' '));
     PrintOnBar(24, 66, MinutesText(visit));
+    NoteWatchedVisit(visit.CallerName, visit.VisitEndTime - VisitNow(visit));
 
     SetTextWindow(1, 23);
     NoteStatus(visit);

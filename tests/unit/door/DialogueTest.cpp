@@ -1,27 +1,27 @@
-// Lines, keys, pause answers and the wait for Enter from both keyboards, with their echo and
-// the inactivity watch.
-#include "door/terminal/CallerInput.h"
+// The dialogue's input: lines, keys, pause answers and the wait for Enter from both keyboards,
+// with their echo and the inactivity watch.
+#include "door/Dialogue.h"
 
 #include <string>
 #include <vector>
 
-#include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/DoorFixture.h"
 #include "door/Pauses.h"
+#include "door/terminal/CallerInput.h"
 #include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
 
 namespace {
 
-class CallerInputTest : public DoorFixture
+class DialogueTest : public DoorFixture
 {};
 
 using namespace std::string_literals;
 
 const std::string RemoteRubOut = "\x08 \x08";
 
-TEST_F(CallerInputTest, LineEditing)
+TEST_F(DialogueTest, LineEditing)
 {
     const struct
     {
@@ -54,7 +54,7 @@ TEST_F(CallerInputTest, LineEditing)
 }
 
 // As the caller's terminal ends a line, in one burst or split over two: one Enter each time.
-TEST_F(CallerInputTest, EveryFormOfEnterEndsOneLine)
+TEST_F(DialogueTest, EveryFormOfEnterEndsOneLine)
 {
     const struct
     {
@@ -81,7 +81,7 @@ TEST_F(CallerInputTest, EveryFormOfEnterEndsOneLine)
 
 // A host that writes NULs for ever after the caller has gone: they are never keys, so the menu
 // is not drawn again for each of them and the inactivity exit still comes.
-TEST_F(CallerInputTest, NulsAreNeverKeysAndTheQuietCallerIsStillSentBack)
+TEST_F(DialogueTest, NulsAreNeverKeysAndTheQuietCallerIsStillSentBack)
 {
     for (int burst = 0; burst < 50; ++burst) {
         fake::TypeCallerBytes(std::string(100, '\0'));
@@ -92,14 +92,14 @@ TEST_F(CallerInputTest, NulsAreNeverKeysAndTheQuietCallerIsStillSentBack)
     EXPECT_EQ(Sent().rfind("> \r\n\r\nNo input in 3 minutes!", 0), 0u);
 }
 
-TEST_F(CallerInputTest, LineKeepsAtMost255Characters)
+TEST_F(DialogueTest, LineKeepsAtMost255Characters)
 {
     fake::TypeCallerBytes(std::string(300, 'x') + "\r");
     EXPECT_EQ(ReadLine(Run, ""), std::string(255, 'X'));
     EXPECT_EQ(Sent(), std::string(300, 'X') + "\r\n");
 }
 
-TEST_F(CallerInputTest, PromptGoesOutFirstAndThePageCountStartsAgain)
+TEST_F(DialogueTest, PromptGoesOutFirstAndThePageCountStartsAgain)
 {
     Run.Output.LinesOnPage = 9;
     fake::TypeCallerBytes("a\r");
@@ -108,7 +108,7 @@ TEST_F(CallerInputTest, PromptGoesOutFirstAndThePageCountStartsAgain)
     EXPECT_EQ(Run.Output.LinesOnPage, 1);
 }
 
-TEST_F(CallerInputTest, LocalKeyboardTypesForTheCaller)
+TEST_F(DialogueTest, LocalKeyboardTypesForTheCaller)
 {
     fake::PressLocalKey("h");
     fake::PressLocalKey("i");
@@ -118,7 +118,7 @@ TEST_F(CallerInputTest, LocalKeyboardTypesForTheCaller)
     EXPECT_EQ(RowFrom(1, 1, 3), "HI ");
 }
 
-TEST_F(CallerInputTest, LocalKeyWinsOverWaitingBytes)
+TEST_F(DialogueTest, LocalKeyWinsOverWaitingBytes)
 {
     fake::TypeCallerBytes("A");
     fake::PressLocalKey("B");
@@ -126,7 +126,7 @@ TEST_F(CallerInputTest, LocalKeyWinsOverWaitingBytes)
     EXPECT_EQ(ReadKey(Run, ""), "A");
 }
 
-TEST_F(CallerInputTest, LocalModeNeverReadsThePort)
+TEST_F(DialogueTest, LocalModeNeverReadsThePort)
 {
     UseLocalMode();
     fake::TypeCallerBytes("Z\r");
@@ -138,7 +138,7 @@ TEST_F(CallerInputTest, LocalModeNeverReadsThePort)
     EXPECT_THROW(ReadLine(Run, ""), fake::InputExhausted);
 }
 
-TEST_F(CallerInputTest, KeyIgnoresEnterAndBlank)
+TEST_F(DialogueTest, KeyIgnoresEnterAndBlank)
 {
     fake::TypeCallerBytes("\r m");
     EXPECT_EQ(ReadKey(Run, ""), "M");
@@ -146,7 +146,7 @@ TEST_F(CallerInputTest, KeyIgnoresEnterAndBlank)
     EXPECT_EQ(Run.Output.LinesOnPage, 0);
 }
 
-TEST_F(CallerInputTest, KeyReturnsQAndControlKeys)
+TEST_F(DialogueTest, KeyReturnsQAndControlKeys)
 {
     const struct
     {
@@ -161,7 +161,7 @@ TEST_F(CallerInputTest, KeyReturnsQAndControlKeys)
     }
 }
 
-TEST_F(CallerInputTest, NavigationKeysOfTheLocalKeyboard)
+TEST_F(DialogueTest, NavigationKeysOfTheLocalKeyboard)
 {
     const struct
     {
@@ -183,7 +183,7 @@ TEST_F(CallerInputTest, NavigationKeysOfTheLocalKeyboard)
     EXPECT_EQ(ReadKey(Run, "", true), "P");
 }
 
-TEST_F(CallerInputTest, CallersCursorKeysAreTheSysopsForTheViewer)
+TEST_F(DialogueTest, CallersCursorKeysAreTheSysopsForTheViewer)
 {
     const struct
     {
@@ -207,7 +207,7 @@ TEST_F(CallerInputTest, CallersCursorKeysAreTheSysopsForTheViewer)
     }
 }
 
-TEST_F(CallerInputTest, CallersKeySequencesTypeNothing)
+TEST_F(DialogueTest, CallersKeySequencesTypeNothing)
 {
     // Left and right, up, Delete, Insert, F1 and F7 inside a guess, as SyncTERM, xterm and
     // PuTTY send them.
@@ -216,7 +216,7 @@ TEST_F(CallerInputTest, CallersKeySequencesTypeNothing)
     EXPECT_EQ(Sent(), "GUESS\r\n");
 }
 
-TEST_F(CallerInputTest, MenusIgnoreTheCallersCursorKeys)
+TEST_F(DialogueTest, MenusIgnoreTheCallersCursorKeys)
 {
     fake::TypeCallerBytes("\x1b[A\x1b[6~\x1b[V\x1bOHq");
     EXPECT_EQ(ReadKey(Run, ""), "Q");
@@ -226,7 +226,7 @@ TEST_F(CallerInputTest, MenusIgnoreTheCallersCursorKeys)
     EXPECT_EQ(ReadKey(Run, ""), std::string(1, '\0') + "H");
 }
 
-TEST_F(CallerInputTest, CallersFunctionKeysAreNoSysopKeys)
+TEST_F(DialogueTest, CallersFunctionKeysAreNoSysopKeys)
 {
     const double end = Run.Visit.VisitEndTime;
     fake::TypeCallerBytes("\x1b[18~\x1b[19~\x1b[21~y");
@@ -235,7 +235,7 @@ TEST_F(CallerInputTest, CallersFunctionKeysAreNoSysopKeys)
     EXPECT_EQ(Run.Visit.VisitEndTime, end);
 }
 
-TEST_F(CallerInputTest, SequenceSplitAcrossReadsIsOneKey)
+TEST_F(DialogueTest, SequenceSplitAcrossReadsIsOneKey)
 {
     const double start = VisitNow(Run.Visit);
     fake::TypeCallerBytes("\x1b");
@@ -252,7 +252,7 @@ TEST_F(CallerInputTest, SequenceSplitAcrossReadsIsOneKey)
     EXPECT_EQ(ReadLine(Run, ""), "D");
 }
 
-TEST_F(CallerInputTest, LoneEscapeOfTheCallerCountsAfterHalfASecond)
+TEST_F(DialogueTest, LoneEscapeOfTheCallerCountsAfterHalfASecond)
 {
     const double start = VisitNow(Run.Visit);
     fake::TypeCallerBytes("\x1b");
@@ -268,11 +268,11 @@ TEST_F(CallerInputTest, LoneEscapeOfTheCallerCountsAfterHalfASecond)
     EXPECT_LT(VisitNow(Run.Visit) - second, 0.5);
 }
 
-TEST_F(CallerInputTest, LoneEscapeCountsAfterHalfASecondWhateverTheWallClockDoes)
+TEST_F(DialogueTest, LoneEscapeCountsAfterHalfASecondWhateverTheWallClockDoes)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         const double start = SteadySeconds();
         fake::TypeCallerBytes("\x1b");
         StepWallClockAtNextWait(step);
@@ -281,7 +281,7 @@ TEST_F(CallerInputTest, LoneEscapeCountsAfterHalfASecondWhateverTheWallClockDoes
     }
 }
 
-TEST_F(CallerInputTest, PasteWithSequencesKeepsEveryKey)
+TEST_F(DialogueTest, PasteWithSequencesKeepsEveryKey)
 {
     std::string pasted;
     std::string line;
@@ -296,7 +296,7 @@ TEST_F(CallerInputTest, PasteWithSequencesKeepsEveryKey)
 
 // A long paste is echoed without a look at the local keyboard for every key, but the sysop's
 // key still comes through it within a few dozen keys, and no pasted key is lost.
-TEST_F(CallerInputTest, LocalKeyComesThroughALongPaste)
+TEST_F(DialogueTest, LocalKeyComesThroughALongPaste)
 {
     fake::TypeCallerBytes(std::string(100, 'a'));
     EXPECT_EQ(ReadKey(Run, ""), "A");
@@ -314,7 +314,7 @@ TEST_F(CallerInputTest, LocalKeyComesThroughALongPaste)
     EXPECT_EQ(1 + before + after, 100);
 }
 
-TEST_F(CallerInputTest, Utf8CallerTypesCodePage437)
+TEST_F(DialogueTest, Utf8CallerTypesCodePage437)
 {
     SetLineCharset(LineCharset::Utf8);
     fake::TypeCallerBytes("caf\xc3\xa9 \xe2\x82\xac!\xc3");
@@ -325,7 +325,7 @@ TEST_F(CallerInputTest, Utf8CallerTypesCodePage437)
     EXPECT_EQ(RowFrom(1, 1, 7), "CAF\x82 !\x81");
 }
 
-TEST_F(CallerInputTest, PauseAnswer)
+TEST_F(DialogueTest, PauseAnswer)
 {
     const struct
     {
@@ -352,7 +352,7 @@ TEST_F(CallerInputTest, PauseAnswer)
     }
 }
 
-TEST_F(CallerInputTest, WaitForEnterIgnoresEveryOtherKey)
+TEST_F(DialogueTest, WaitForEnterIgnoresEveryOtherKey)
 {
     fake::TypeCallerBytes("QX n\x08");
     fake::TypeCallerBytes("\r");
@@ -361,7 +361,7 @@ TEST_F(CallerInputTest, WaitForEnterIgnoresEveryOtherKey)
     EXPECT_EQ(Run.Output.LinesOnPage, 1);
 }
 
-TEST_F(CallerInputTest, InputLeavesNoPendingColour)
+TEST_F(DialogueTest, InputLeavesNoPendingColour)
 {
     Run.Output.PendingColour = Esc("[1;33;40m");
     fake::TypeCallerBytes("k");
@@ -369,7 +369,7 @@ TEST_F(CallerInputTest, InputLeavesNoPendingColour)
     EXPECT_EQ(Run.Output.PendingColour, "");
 }
 
-TEST_F(CallerInputTest, QuietCallerIsReturnedToTheBbs)
+TEST_F(DialogueTest, QuietCallerIsReturnedToTheBbs)
 {
     const double start = TimeOfDay();
     EXPECT_THROW(ReadLine(Run, ""), ProgramEnd);
@@ -382,7 +382,7 @@ TEST_F(CallerInputTest, QuietCallerIsReturnedToTheBbs)
 // A step of the wall clock while the caller sits at an input or the door pauses moves no
 // deadline: the caller's next key is taken with the minutes left as they were, and a quiet
 // caller is sent back 3 minutes after the input began.
-TEST_F(CallerInputTest, WallClockStepMovesNoDeadline)
+TEST_F(DialogueTest, WallClockStepMovesNoDeadline)
 {
     const struct
     {
@@ -406,7 +406,7 @@ TEST_F(CallerInputTest, WallClockStepMovesNoDeadline)
             for (const bool typing : {true, false}) {
                 SCOPED_TRACE(std::string(place.name) + ", step of " + std::to_string(step) +
                              (typing ? " s, a key comes" : " s, no key"));
-                const fake::FreshCase fresh([this] { SetUp(); });
+                StartFreshCase();
                 // A player file for the monthly reset of the way out after a step into another
                 // month.
                 fake::PutFile("C:\\GAME\\_TANGLO.PLA", std::string(8700, '\0'));
@@ -435,7 +435,7 @@ TEST_F(CallerInputTest, WallClockStepMovesNoDeadline)
     }
 }
 
-TEST_F(CallerInputTest, InactivityExitEndsTheTypedLineWithoutRepeatingIt)
+TEST_F(DialogueTest, InactivityExitEndsTheTypedLineWithoutRepeatingIt)
 {
     fake::TypeCallerBytes("AB");
     EXPECT_THROW(ReadLine(Run, ""), ProgramEnd);

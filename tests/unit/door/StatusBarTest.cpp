@@ -1,5 +1,5 @@
 // The sysop's status bar, the minutes left, the minute keys and the time limit.
-#include "door/terminal/StatusLine.h"
+#include "door/terminal/StatusBar.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-class StatusLineTest : public DoorFixture
+class StatusBarTest : public DoorFixture
 {
   protected:
     void SecondsLeft(double seconds)
@@ -22,7 +22,7 @@ class StatusLineTest : public DoorFixture
     }
 };
 
-TEST_F(StatusLineTest, BarShowsTheVisit)
+TEST_F(StatusBarTest, BarShowsTheVisit)
 {
     SecondsLeft(2599);
     DrawStatusLine(Run);
@@ -56,7 +56,7 @@ TEST_F(StatusLineTest, BarShowsTheVisit)
     EXPECT_EQ(LocalScreen().WindowBottom, 23);
 }
 
-TEST_F(StatusLineTest, LongNamePushesTheCentreText)
+TEST_F(StatusBarTest, LongNamePushesTheCentreText)
 {
     Run.Visit.CallerName = std::string(40, 'N');
     DrawStatusLine(Run);
@@ -65,7 +65,7 @@ TEST_F(StatusLineTest, LongNamePushesTheCentreText)
     EXPECT_EQ(RowFrom(24, 43, 12), "TANGLO v8.20");
 }
 
-TEST_F(StatusLineTest, OverlongNameStaysOnItsRow)
+TEST_F(StatusBarTest, OverlongNameStaysOnItsRow)
 {
     Run.Visit.CallerName = std::string(100, 'N');
     DrawStatusLine(Run);
@@ -74,7 +74,7 @@ TEST_F(StatusLineTest, OverlongNameStaysOnItsRow)
     EXPECT_EQ(RowFrom(25, 2, 15), "[F10]=Force Off");
 }
 
-TEST_F(StatusLineTest, MinutesLeftRoundDown)
+TEST_F(StatusBarTest, MinutesLeftRoundDown)
 {
     const struct
     {
@@ -93,7 +93,7 @@ TEST_F(StatusLineTest, MinutesLeftRoundDown)
     }
 }
 
-TEST_F(StatusLineTest, RewrittenMinutesKeepTheWordWhateverTheDigits)
+TEST_F(StatusBarTest, RewrittenMinutesKeepTheWordWhateverTheDigits)
 {
     const struct
     {
@@ -114,7 +114,7 @@ TEST_F(StatusLineTest, RewrittenMinutesKeepTheWordWhateverTheDigits)
     }
 }
 
-TEST_F(StatusLineTest, MinutesKeysHaveNoLimits)
+TEST_F(StatusBarTest, MinutesKeysHaveNoLimits)
 {
     SecondsLeft(2599);
     DrawStatusLine(Run);
@@ -128,7 +128,7 @@ TEST_F(StatusLineTest, MinutesKeysHaveNoLimits)
     EXPECT_THROW(WriteLine(Run, "NEXT"), ProgramEnd);
     EXPECT_EQ(CountOf(Sent(), "TIME LIMIT EXCEEDED!"), 1);
 
-    const fake::FreshCase fresh([this] { SetUp(); });
+    StartFreshCase();
     SecondsLeft(9600);
     DrawStatusLine(Run);
     EXPECT_EQ(RowFrom(24, 66, 4), " 160");
@@ -137,7 +137,7 @@ TEST_F(StatusLineTest, MinutesKeysHaveNoLimits)
     EXPECT_EQ(RowFrom(24, 66, 4), " 161");
 }
 
-TEST_F(StatusLineTest, ANarrowTerminalShowsTheNameTheMinutesAndTheRate)
+TEST_F(StatusBarTest, ANarrowTerminalShowsTheNameTheMinutesAndTheRate)
 {
     const auto compact = [] {
         return ScreenRowText(FitScreen(LocalScreen(), {12, 40}), 11).substr(0, 40);
@@ -159,7 +159,7 @@ TEST_F(StatusLineTest, ANarrowTerminalShowsTheNameTheMinutesAndTheRate)
     EXPECT_EQ(compact(), std::string(40, ' '));
 }
 
-TEST_F(StatusLineTest, MinutesRewriteKeepsTheCursorAndWindow)
+TEST_F(StatusBarTest, MinutesRewriteKeepsTheCursorAndWindow)
 {
     MoveLocalCursor(7, 12);
     SetLocalColour(14, 1);
@@ -173,7 +173,7 @@ TEST_F(StatusLineTest, MinutesRewriteKeepsTheCursorAndWindow)
     EXPECT_EQ(Sent(), "");
 }
 
-TEST_F(StatusLineTest, TimeLimitEndsALongPageOnce)
+TEST_F(StatusBarTest, TimeLimitEndsALongPageOnce)
 {
     SecondsLeft(30);
     Run.ListingMode = Listing::Nonstop;
@@ -196,11 +196,11 @@ TEST_F(StatusLineTest, TimeLimitEndsALongPageOnce)
 
 // The wall clock steps while the caller plays: the minutes shown stay, and the time runs out
 // when it is used up, not before nor after.
-TEST_F(StatusLineTest, WallClockStepMovesNeitherTheMinutesNorTheLimit)
+TEST_F(StatusBarTest, WallClockStepMovesNeitherTheMinutesNorTheLimit)
 {
     for (const double step : WallClockSteps) {
         SCOPED_TRACE(step);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         // A player file for the monthly reset of the way out after a step into another month.
         fake::PutFile("C:\\GAME\\_TANGLO.PLA", std::string(8700, '\0'));
         SecondsLeft(600);
@@ -220,12 +220,12 @@ TEST_F(StatusLineTest, WallClockStepMovesNeitherTheMinutesNorTheLimit)
     }
 }
 
-TEST_F(StatusLineTest, TimeIsKeptAcrossMidnight)
+TEST_F(StatusBarTest, TimeIsKeptAcrossMidnight)
 {
     // The midnights of 2038-01-19 and after: past the end of a 32-bit clock.
     for (const char* date : {"01-15-1995", "01-18-2038", "01-19-2038", "06-15-2040"}) {
         SCOPED_TRACE(date);
-        const fake::FreshCase fresh([this] { SetUp(); });
+        StartFreshCase();
         fake::SetClock(date, 86400 - 60);
         StartVisitClock(Run.Visit);
         Run.Visit.VisitEndTime = TimeOfDay() + 600;
