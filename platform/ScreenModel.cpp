@@ -53,6 +53,11 @@ void ScrollWindow(ScreenModel& screen)
 // Shows the characters at the cursor, as many on each row as it has room for.
 void PutCharacters(ScreenModel& screen, std::string_view characters)
 {
+    // Whatever writes on the status rows says something else there; the door's bar notes what
+    // it says again once it has written it.
+    if (screen.Status.FirstRow > 0 && screen.CursorRow >= screen.Status.FirstRow) {
+        screen.Status = {};
+    }
     const Cell coloured{' ', static_cast<unsigned char>(screen.Fore),
                         static_cast<unsigned char>(screen.Back)};
     std::size_t at = 0;

@@ -41,8 +41,8 @@ struct Cell
 
 // What the status rows say, for a terminal too narrow to show them whole: the caller's name,
 // the minutes left and the rate. FirstRow is the first of the rows below the text window that
-// they stand on; 0 when the screen has no status rows. Clearing or scrolling those rows forgets
-// it.
+// they stand on; 0 when the screen has no status rows. Clearing, scrolling or writing on those
+// rows forgets it.
 struct StatusSummary
 {
     int FirstRow = 0;

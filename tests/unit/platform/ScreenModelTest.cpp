@@ -212,7 +212,7 @@ TEST(RenderScreenChanges, ColoursFitTheTerminal)
     }
 }
 
-TEST(ScreenModel, StatusIsForgottenWhenItsRowsAreClearedOrScrolled)
+TEST(ScreenModel, StatusIsForgottenWhenItsRowsAreClearedScrolledOrWrittenOn)
 {
     struct Case
     {
@@ -228,6 +228,18 @@ TEST(ScreenModel, StatusIsForgottenWhenItsRowsAreClearedOrScrolled)
              WriteToScreen(s, "\n");
          },
          true},
+        {"written on above them",
+         [](ScreenModel& s) {
+             MoveScreenCursor(s, 23, 1);
+             WriteToScreen(s, "x");
+         },
+         true},
+        {"written on",
+         [](ScreenModel& s) {
+             MoveScreenCursor(s, 25, 2);
+             WriteToScreen(s, "Watching");
+         },
+         false},
         {"the whole screen cleared",
          [](ScreenModel& s) {
              SetScreenWindow(s, 1, 25);
