@@ -269,11 +269,11 @@ int RunWatch(std::string_view nodeText)
     }
     const int node = NodeNumberOf(nodeText);
     if (node < 1 || node > 99) {
-        ShowStopReport("TANGLO: /W" + std::string(nodeText) + " names no node (1 to 99)", "");
+        ShowStopReport(0, "TANGLO: /W" + std::string(nodeText) + " names no node (1 to 99)", "");
         return WatchStopStatus;
     }
     if (LocalKeyboardDescriptor() < 0) {
-        ShowStopReport("TANGLO: /W " + DigitsText(node) + " needs a terminal to watch on", "");
+        ShowStopReport(0, "TANGLO: /W " + DigitsText(node) + " needs a terminal to watch on", "");
         return WatchStopStatus;
     }
     const std::string name = "Node " + DigitsText(node);
@@ -282,7 +282,8 @@ int RunWatch(std::string_view nodeText)
     for (;;) {
         // The look-out begins before the try, so that a visit that begins meanwhile is seen.
         if (waiting && !AwaitWatchSocket(node)) {
-            ShowStopReport("TANGLO: the game directory cannot be watched for node " +
+            ShowStopReport(0,
+                           "TANGLO: the game directory cannot be watched for node " +
                                DigitsText(node) + "'s next caller",
                            "");
             return WatchStopStatus;

@@ -8,7 +8,7 @@
 #include "platform/ScreenModel.h"
 #include "platform/VisitLog.h"
 
-void ShowStopReport(std::string_view notice, std::string_view detail)
+void ShowStopReport(int node, std::string_view notice, std::string_view detail)
 {
     SetTextWindow(1, 25);
     SetLocalColour(LightGrey, Black);
@@ -19,7 +19,7 @@ void ShowStopReport(std::string_view notice, std::string_view detail)
     CloseConsole();
     const std::string report = std::string(notice) + std::string(detail);
     std::fprintf(stderr, "%s\n", report.c_str());
-    LogEvent(0, "stop: " + report);
+    LogEvent(node, "stop: " + report);
 }
 
 void AddStopReport(std::string_view notice)

@@ -5,8 +5,8 @@
 #include <string_view>
 
 // Clears the local screen and shows the notice on it, then writes the notice and the detail
-// (when there is one) as one line on standard error.
-void ShowStopReport(std::string_view notice, std::string_view detail);
+// (when there is one) as one line on standard error, and in the visit log for the node (0: none).
+void ShowStopReport(int node, std::string_view notice, std::string_view detail);
 
 // Shows the notice on the local screen below what stands there, gives the terminal back, and
 // writes the notice as one line on standard error: for a program that has already told its

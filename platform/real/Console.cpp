@@ -20,6 +20,7 @@
 #include "platform/ScreenFit.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/real/HandOverProof.h"
 #include "platform/real/Terminals.h"
 #include "platform/real/Watchers.h"
 
@@ -60,6 +61,9 @@ struct ConsoleState
     bool StdioLeftToCaller = false;
     // Standard I/O would have been the console but was left to the caller.
     bool StdioForgone = false;
+    // The keyboard went away (end of input, an error) during the wait that is going on: that
+    // wait ends, once, so that a program waiting for the sysop's keys alone can tell.
+    bool KeyboardJustLost = false;
 };
 
 ConsoleState StartingConsole();
@@ -91,11 +95,12 @@ bool KeysReadyForWait(bool watchLine);
 double KeyTimeoutForWait(bool watchLine);
 int KeyboardForWait(bool watchLine);
 void KeyboardPolled(short revents);
+void KeyboardWaitDone();
 
 // What the wait watches of the console: the keyboard, and the screen drawn before it blocks.
 constexpr WaitSource ConsoleSource{nullptr,          LookForWait,       KeysReadyForWait,
                                    LocalKeysWaiting, KeyTimeoutForWait, KeyboardForWait,
-                                   KeyboardPolled,   PresentScreen,     nullptr};
+                                   KeyboardPolled,   PresentScreen,     KeyboardWaitDone};
 // The terminal's resize signal, which redraws the screen fitted to the new size at once.
 constexpr WaitSource ResizeSource{nullptr,       nullptr,      nullptr, nullptr, nullptr,
                                   ResizeForWait, ResizePolled, nullptr, nullptr};
@@ -111,16 +116,20 @@ ConsoleState StartingConsole()
     LocalKeys();
     AddWaitSource(&ConsoleSource);
     AddWaitSource(&ResizeSource);
-    const char* handed = std::getenv(HandedScreenVariable);
-    if (handed != nullptr) {
-        ConsoleScreen() = ScreenFromText(handed);
-        unsetenv(HandedScreenVariable);
+    // Only a Tanglo program of this visit hands the screen and the keys over: values that the
+    // host passes on in the environment (left by a BBS, set by a script) count for nothing.
+    if (TakeHandOverProof()) {
+        const char* handed = std::getenv(HandedScreenVariable);
+        if (handed != nullptr) {
+            ConsoleScreen() = ScreenFromText(handed);
+        }
+        const char* keys = std::getenv(HandedKeysVariable);
+        if (keys != nullptr) {
+            QueueKeysFromText(keys);
+        }
     }
-    const char* keys = std::getenv(HandedKeysVariable);
-    if (keys != nullptr) {
-        QueueKeysFromText(keys);
-        unsetenv(HandedKeysVariable);
-    }
+    unsetenv(HandedScreenVariable);
+    unsetenv(HandedKeysVariable);
     return console;
 }
 
@@ -181,6 +190,7 @@ void ReadKeyboardBytes(bool gone)
     }
     if (gone) {
         Console.InFd = -1; // a hung-up keyboard must not wake every wait
+        Console.KeyboardJustLost = true;
     }
 }
 
@@ -269,7 +279,12 @@ void LookForWait(bool watchLine, bool first)
 bool KeysReadyForWait(bool watchLine)
 {
     static_cast<void>(watchLine);
-    return LocalKeysWaiting();
+    return LocalKeysWaiting() || Console.KeyboardJustLost;
+}
+
+void KeyboardWaitDone()
+{
+    Console.KeyboardJustLost = false;
 }
 
 // A pending lone ESC counts as a key when its wait has passed.

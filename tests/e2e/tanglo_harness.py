@@ -947,11 +947,26 @@ class Visit:
     def hangup(self) -> None:
         """The caller hangs up: closes the test's end of the line."""
         caller, self._caller = self._caller, None
-        if caller is None:
+        self._close_in_reader(caller)
+
+    def close_console(self) -> None:
+        """The sysop's terminal goes away (its window is closed): closes the test's end of it,
+        without a signal to the program."""
+        master, self._console_master = self._console_master, None
+        if master is None:
             return
-        # The reader thread closes it, so that its poll never meets a closed descriptor.
+        self._close_in_reader(master)
+        self._own_fds.remove(self._console_slave)
+        os.close(self._console_slave)
+        self._console_slave = None
+
+    def _close_in_reader(self, end) -> None:
+        """Has the reader thread close the test's end of the line or console, so that its poll
+        never meets a closed descriptor."""
+        if end is None:
+            return
         with self._lock:
-            self._hangup = caller
+            self._hangup = end
             self._wake()
             while self._hangup is not None and self._reader.is_alive():
                 self._lock.wait(1)

@@ -7,7 +7,7 @@ import re
 
 import pytest
 
-from tanglo_harness import wait_main_menu
+from tanglo_harness import ONE_LINE, wait_main_menu
 
 ROUNDS = 25
 
@@ -74,3 +74,21 @@ def test_every_form_of_the_sysops_keys_works_and_none_from_the_caller(seeded_gam
     visit.press_local(force_off)
     visit.expect("Sysop has requested that you return to ", 10)
     assert visit.wait(10) == 0
+
+
+@pytest.mark.parametrize("keys", [",".join(["0041"] * 20000), "0044", "51"],
+                         ids=["20000 F7", "F10", "Q"])
+def test_local_keys_in_the_environment_are_nobodys(seeded_game_dir, start_visit, keys):
+    # The variable that carries the keys from one program of a visit to the next, set by
+    # whoever started the door (a BBS's environment, a script): the keys are not the sysop's.
+    seeded_game_dir.write_door_sys(seconds="3600", minutes="60")
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=ONE_LINE, env={"TANGLO_KEYS": keys})
+    wait_main_menu(visit)
+    # Not a menu key: the menu comes again, after its key wait took every key queued.
+    visit.send("4")
+    wait_main_menu(visit)
+    assert visit.console_screen()[23][65:79].rstrip() == " 59  Minutes"
+    visit.send("Q")
+    assert visit.wait(10) == 0
+    lines = seeded_game_dir.read("TANGLO.LOG").decode().splitlines()
+    assert lines[-1].endswith("end JOHN DOE: quit"), lines
