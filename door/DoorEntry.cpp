@@ -135,12 +135,14 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
     if (inFatalError && status == 0) {
         status = 1;
     }
+    std::vector<std::string> reports;
     if (!unseenError.empty()) {
-        AddStopReport(PrintableText(unseenError));
+        reports.push_back(PrintableText(unseenError));
     }
     if (!writeNotice.empty()) {
-        AddStopReport("TANGLO: " + writeNotice);
+        reports.push_back("TANGLO: " + writeNotice);
     }
+    AddStopReports(reports);
     FinishProgram();
     return status;
 }

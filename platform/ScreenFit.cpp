@@ -207,3 +207,11 @@ FittedDrawing DrawFittedScreen(const FittedDrawing& before, const ScreenModel& s
     drawing.Text = RenderScreenChanges(before.Shown, drawing.Shown, full, terminal, colours);
     return drawing;
 }
+
+FittedDrawing DrawLastScreen(const FittedDrawing& before, const ScreenModel& screen,
+                             TerminalSize terminal, TerminalColours colours)
+{
+    FittedDrawing drawing{screen, FitScreen(screen, terminal), ""};
+    drawing.Text = RenderScreenChanges(before.Shown, drawing.Shown, false, terminal, colours);
+    return drawing;
+}

@@ -38,3 +38,8 @@ struct FittedDrawing
 // since is not drawn again, so that the notice stays until the next change.
 FittedDrawing DrawFittedScreen(const FittedDrawing& before, const ScreenModel& screen, bool full,
                                TerminalSize terminal, TerminalColours colours);
+
+// The last drawing of a program, after the drawing `before`: the changes since, the size notice
+// taken away, so that the screen it leaves in view is the screen itself.
+FittedDrawing DrawLastScreen(const FittedDrawing& before, const ScreenModel& screen,
+                             TerminalSize terminal, TerminalColours colours);

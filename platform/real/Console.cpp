@@ -76,6 +76,7 @@ bool ConsoleOnStdio();
 void AttachTerminal(int inFd, int outFd, bool owns);
 TerminalSize ReadTerminalSize(int fd);
 void DrawScreen(bool full);
+void TakeSizeNoticeAway();
 void NoteRestorePlace(const ScreenModel& shown);
 bool RowShowsAnything(const ScreenModel& screen, int row, int columns);
 int ResizeForWait(bool watchLine);
@@ -362,6 +363,23 @@ void DrawScreen(bool full)
     Console.Drawn = end == WriteEnd::Written;
 }
 
+// Before the terminal is given back: the screen left in view is the screen, without the notice
+// of a terminal too small for it.
+void TakeSizeNoticeAway()
+{
+    if (Console.OutFd < 0 || !Console.Drawn) {
+        return;
+    }
+    FittedDrawing drawing =
+        DrawLastScreen(Console.Last, ConsoleScreen(), Console.Size, Console.Colours);
+    bool tookBytes = false;
+    if (!drawing.Text.empty()) {
+        WriteAllBytes(Console.OutFd, drawing.Text.data(), drawing.Text.size(), {}, tookBytes);
+        NoteRestorePlace(drawing.Shown);
+    }
+    Console.Last = std::move(drawing);
+}
+
 // The shown screen is the terminal's: its rows are the terminal's rows.
 void NoteRestorePlace(const ScreenModel& shown)
 {
@@ -474,6 +492,7 @@ void CloseConsole()
         return;
     }
     PresentScreen();
+    TakeSizeNoticeAway();
     RestoreTerminal(Console.RawFd);
     if (Console.OwnsFd) {
         close(Console.RawFd);

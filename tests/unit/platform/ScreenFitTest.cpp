@@ -308,6 +308,10 @@ TEST(WithSizeNotice, TellsOnACallersRowFarFromTheCursorWhatIsHidden)
         const FittedDrawing same =
             DrawFittedScreen(full, screen, false, {c.Rows, c.Columns}, Sixteen);
         EXPECT_EQ(same.Text, "");
+        // The last drawing of a program takes the notice away, the screen unchanged.
+        SmallTerminal last = terminal;
+        last.Take(DrawLastScreen(same, screen, {c.Rows, c.Columns}, Sixteen).Text);
+        EXPECT_EQ(last.Text, Drawn(screen, c.Rows, c.Columns).Text);
         ScreenModel changed = screen;
         changed.Cells[static_cast<std::size_t>(c.CursorRow - 1)][2] = Cell{'#', LightGrey, Black};
         terminal.Take(DrawFittedScreen(same, changed, false, {c.Rows, c.Columns}, Sixteen).Text);
