@@ -529,8 +529,9 @@ class Visit:
     terminal: the caller's terminal, one of TERMINALS (see the module's notes); with
     answers_held, it keeps its answers until the test calls release_answers(), as a terminal at
     the end of a slow line seems to the door to do.
-    console: True for a console pseudo-terminal, a value for TANGLO_CONSOLE ("none"), or None to
-    leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
+    console: True for a console pseudo-terminal, "stdio" for one that is the program's standard
+    input, output and error (TANGLO_CONSOLE unset), a value for TANGLO_CONSOLE ("none"), or None
+    to leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
     screen), as benchmarks want.
     env: further variables (TANGLO_*; None unsets one, such as the TANGLO_COM<n> of the line);
     inherit: further descriptors for the program, its number -> ours (the program gets a copy);
@@ -612,6 +613,9 @@ class Visit:
         keep_open: list[int] = []        # slaves the test keeps open while the program runs
 
         self._console_master = None
+        console_on_stdio = console == "stdio"
+        if console_on_stdio:
+            console = True
         if console is True:
             # A sysop's terminal is cooked until the program takes it over.
             self._console_master, slave, name = _open_pty(False, *(console_size or (25, 80)))
@@ -619,7 +623,8 @@ class Visit:
             self.console_settings_at_start = termios.tcgetattr(slave)
             self._own_fds += [self._console_master, slave]
             self._fds[self._console_master] = "console"
-            environment["TANGLO_CONSOLE"] = name
+            if not console_on_stdio:
+                environment["TANGLO_CONSOLE"] = name
             if user is not None:
                 os.chown(name, user, -1)
         elif console is not None:
@@ -631,6 +636,10 @@ class Visit:
         self._fds[out_read] = "output"
         child[0], child[1], child[2] = devnull, out_write, out_write
         passed = [devnull, out_write]
+        if console_on_stdio:
+            # The sysop's terminal is standard input, output and error, as when the sysop
+            # starts a program by hand.
+            child[0] = child[1] = child[2] = self._console_slave
 
         com = f"TANGLO_COM{port}"
         if line in ("pty", "stdio"):
@@ -878,14 +887,14 @@ class Visit:
             except OSError:  # the door has gone
                 pass
 
-    def _wait_for(self, predicate, timeout: float, what: str):
+    def _wait_for(self, predicate, timeout: float, what: str, after_exit: bool = False):
         deadline = time.monotonic() + timeout
         with self._lock:
             while True:
                 result = predicate()
                 if result is not None and result is not False:
                     return result
-                if self.status is not None:
+                if self.status is not None and not after_exit:
                     raise AssertionError(f"program ended (status {self.status}) before {what}"
                                          f"\n{self.describe()}")
                 left = deadline - time.monotonic()
@@ -1068,10 +1077,12 @@ class Visit:
             return None
         return self._wait_for(find, timeout, f"the console to show {regex.pattern!r}")
 
-    def wait_console(self, predicate, timeout: float = 5, what: str = "the console"):
-        """Waits until predicate(console rows) gives a true value; returns it."""
+    def wait_console(self, predicate, timeout: float = 5, what: str = "the console",
+                     after_exit: bool = False):
+        """Waits until predicate(console rows) gives a true value; returns it. With after_exit
+        the wait goes on once the program has ended (for what others write on its terminal)."""
         return self._wait_for(lambda: predicate(list(self._console_screen.display[:25])) or None,
-                              timeout, what)
+                              timeout, what, after_exit)
 
     def resize_console(self, rows: int, columns: int) -> None:
         """Gives the console's terminal a new size and tells the program, as a terminal
