@@ -32,7 +32,7 @@ constexpr double LongestReplacePause = 0.1;
 bool ForcedToDisk(FileLife life);
 void MarkBeingWritten(int fd);
 void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                        std::string& name);
+                        std::string& name, bool ownerOnly);
 bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life);
 bool InUseForAMoment(int failure, const std::string& temporary);
 int RenameOverFileInUse(const std::string& temporary, const std::string& path);
@@ -65,13 +65,14 @@ void MarkBeingWritten(int fd)
 
 // Creates a temporary file beside path holding the bytes (forced to the disk for game data),
 // marked as being written until it is closed, before this returns; name is set to its path.
-// It is closed before it gets its name. A file that a program of this machine has open when
-// another program renames a file over it stays on a network share under a hidden name (NFS's
-// .nfs..., FUSE's .fuse_hidden...) until the last close, and an SMB server refuses to replace
-// a file that is open at all; and the close is where NFS and SMB clients send the bytes to the
-// server, so that a program on another machine never finds the name before the bytes.
+// Its mode is what the user's umask gives a new file, or for the user alone. It is closed
+// before it gets its name. A file that a program of this machine has open when another program
+// renames a file over it stays on a network share under a hidden name (NFS's .nfs..., FUSE's
+// .fuse_hidden...) until the last close, and an SMB server refuses to replace a file that is
+// open at all; and the close is where NFS and SMB clients send the bytes to the server, so that
+// a program on another machine never finds the name before the bytes.
 void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                        std::string& name)
+                        std::string& name, bool ownerOnly)
 {
     name = JoinPath(ParentOf(path), std::string(TemporaryPattern));
     const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -82,7 +83,7 @@ void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLif
         MarkBeingWritten(fd);
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0) {
+        if (fchmod(fd, (ownerOnly ? 0600 : 0666) & ~mask) != 0) {
             RaiseFileError(errno, path);
         }
         WriteAllOrRaise(fd, bytes, path);
@@ -106,7 +107,7 @@ void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLif
 // For a file system without hard links: an exclusive create, then the bytes.
 bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         return false;
     }
@@ -162,12 +163,15 @@ void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lin
     WriteFileBytes(dosPath, JoinTextLines(lines), life);
 }
 
+// The door's user alone may open the file: the one file created so is the game lock, whose
+// shared lock proves a running visit, and a lock that another user could open could be held in
+// a dead visit's place.
 bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines,
                              FileLife life)
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    WriteTemporaryFile(path, JoinTextLines(lines), life, temporary);
+    WriteTemporaryFile(path, JoinTextLines(lines), life, temporary, true);
     const int linked = link(temporary.c_str(), path.c_str());
     const int failure = errno;
     unlink(temporary.c_str());
@@ -190,7 +194,7 @@ void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife l
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    WriteTemporaryFile(path, bytes, life, temporary);
+    WriteTemporaryFile(path, bytes, life, temporary, false);
     const int failure = RenameOverFileInUse(temporary, path);
     if (failure != 0) {
         unlink(temporary.c_str());
