@@ -25,12 +25,25 @@ MOUNTS = os.environ.get("TANGLO_SHARE_MOUNTS")
 ROUNDS = int(os.environ.get("TANGLO_SHARE_ROUNDS", "3"))
 
 
-def check(tally) -> None:
+# What sshfs itself leaves: FUSE keeps a file that one program of a mount reads while another
+# of the same mount renames a file over it under a hidden name, and now and then never removes
+# it (two readers and one writer of a plain file leave some in 300 renames, without Tanglo).
+# Only the memory of the callers' terminals (_TANGLO.CHR) is still read by one start while
+# another replaces it; every other file a start reads is one it never replaces.
+SSHFS_OWN = ".FUSE_HIDDEN"
+
+
+def check(tally, allowed_left_behind=()) -> None:
     print(tally.summary())
-    assert not tally.failures, tally.failures[:10]
+    left_behind = {kind: n for kind, n in tally.left_behind.items()
+                   if kind not in allowed_left_behind}
+    failures = [f for f in tally.failures
+                if not any(f.upper().startswith(f"LEFT BEHIND: {kind}")
+                           for kind in allowed_left_behind)]
+    assert not failures, failures[:10]
     assert not tally.late, tally.late[:10]
     assert tally.double == 0 and tally.unlocked == 0
-    assert not tally.left_behind, tally.left_behind
+    assert not left_behind, left_behind
     assert tally.log_lost == 0 and not tally.log_torn, (tally.log_lost, tally.log_torn[:10])
 
 
@@ -41,7 +54,8 @@ def test_ten_nodes_on_two_sshfs_mounts_round_after_round(tmp_path, installed, se
         server = tmp_path / "board"
         server.mkdir()
         mounts = {m: share.mount(tmp_path / f"mount-{m}", GUIDE_OPTIONS, server) for m in "AB"}
-        check(run_rounds(board_on(server, mounts, installed, seeded_game_data), ROUNDS))
+        check(run_rounds(board_on(server, mounts, installed, seeded_game_data), ROUNDS),
+              allowed_left_behind=(SSHFS_OWN,))
 
 
 @pytest.mark.skipif(not (SERVER and MOUNTS),
