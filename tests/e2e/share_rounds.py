@@ -49,26 +49,35 @@ def start_order(r: int) -> list[int]:
     return [n for pair in zip(first, second) for n in pair]
 
 
-def launch(game: GameDir, n: int) -> Visit:
-    """Node n's start through the launcher, as the BBS runs it, with the caller on a socket."""
-    return Visit(game, program="TANGLO", args=[GameDir.node_file(n)], line="fd", console="none")
+def launch(game: GameDir, n: int, log: Path | None = None) -> Visit:
+    """Node n's start through the launcher, as the BBS runs it, with the caller on a socket;
+    its log in the game directory, or the one named."""
+    env = {"TANGLO_LOG": str(log)} if log else None
+    return Visit(game, program="TANGLO", args=[GameDir.node_file(n)], line="fd", console="none",
+                 env=env)
 
 
 @dataclass
 class Board:
-    """One game directory as the server holds it and as machines A and B see it."""
+    """One game directory as the server holds it and as machines A and B see it, and each
+    machine's own log where the machines keep one each (as the guide has it for sshfs)."""
     server: GameDir
     machines: dict[str, GameDir]
+    logs: dict[str, Path] = field(default_factory=dict)
 
     def machine(self, n: int) -> GameDir:
         return self.machines[machine_of(n)]
 
+    def start(self, n: int) -> Visit:
+        return launch(self.machine(n), n, self.logs.get(machine_of(n)))
 
-def board_on(server_dir: Path, mounts: dict[str, Path], installed: Path, seed: Path) -> Board:
+
+def board_on(server_dir: Path, mounts: dict[str, Path], installed: Path, seed: Path,
+             logs: dict[str, Path] | None = None) -> Board:
     """A new board in server_dir (a directory of the export), seen through the mounts, whose
     paths name the same directory on each machine."""
     server = make_board(server_dir, installed, seed)
-    return Board(server, {m: GameDir(path) for m, path in mounts.items()})
+    return Board(server, {m: GameDir(path) for m, path in mounts.items()}, logs or {})
 
 
 @dataclass
@@ -142,7 +151,7 @@ def where(visit: Visit) -> str:
 
 
 def race_round(board: Board, tally: Tally, r: int) -> None:
-    visits = {n: launch(board.machine(n), n) for n in start_order(r)}
+    visits = {n: board.start(n) for n in start_order(r)}
     try:
         answers = answers_of(visits, tally, r)
         inside = [n for n, kind in answers.items() if kind == "menu"]
@@ -163,7 +172,8 @@ def race_round(board: Board, tally: Tally, r: int) -> None:
             except AssertionError:
                 status = None
             if kind not in ("menu", "in use") or status != 0:
-                output = bytes(visit.output[-300:]).decode(errors="replace").strip()
+                output = (bytes(visit.output[-300:]).decode(errors="replace").strip() or
+                          visit.caller_text()[-300:])
                 tally.failures.append(f"round {r} node {n} on {machine_of(n)}: {kind}, status "
                                       f"{status}: {output!r}")
     finally:
@@ -185,14 +195,16 @@ def count_left_behind(server: GameDir, tally: Tally) -> None:
             tally.failures.append(f"left behind: {entry.name} {start!r}")
 
 
-def check_log(server: GameDir, tally: Tally, starts: dict[int, int]) -> None:
+def check_log(board: Board, tally: Tally, starts: dict[int, int]) -> None:
     """Every visit's start and end line, whole, in the logs of the game directory (however many
-    it keeps: one, or one per machine or node)."""
+    it keeps: one, or one per machine or node) or the machines' own."""
     lines: list[str] = []
-    for entry in sorted(server.path.iterdir()):
+    logs = [log for log in board.logs.values() if log.is_file()]
+    for entry in sorted(board.server.path.iterdir()) + logs:
         if entry.suffix.upper() in (".LOG", ".OLD") and entry.is_file():
             lines += entry.read_bytes().decode("utf-8", errors="replace").split("\n")[:-1]
     tally.log_lines += len(lines)
+    tally.failures += [f"log: {line}" for line in lines if "fatal error" in line or "stop:" in line]
     for line in lines:
         if "\0" in line or not LOG_STAMP.match(line) or len(LOG_STAMP.findall(line)) != 1:
             tally.log_torn.append(line[:120])
@@ -219,7 +231,7 @@ def run_rounds(board: Board, rounds: int, progress=None) -> Tally:
             progress(f"  {r + 1} rounds: {tally.summary()}")
     tally.seconds = time.monotonic() - started
     count_left_behind(board.server, tally)
-    check_log(board.server, tally, {n: rounds for n in NODES})
+    check_log(board, tally, {n: rounds for n in NODES})
     return tally
 
 

@@ -54,8 +54,13 @@ def test_ten_nodes_on_two_sshfs_mounts_round_after_round(tmp_path, installed, se
         server = tmp_path / "board"
         server.mkdir()
         mounts = {m: share.mount(tmp_path / f"mount-{m}", GUIDE_OPTIONS, server) for m in "AB"}
-        check(run_rounds(board_on(server, mounts, installed, seeded_game_data), ROUNDS),
-              allowed_left_behind=(SSHFS_OWN,))
+        # sshfs keeps locks on each machine: each machine logs to a file of its own on a local
+        # disk, as the sysop's guide says for sshfs.
+        logs = {m: tmp_path / f"machine-{m}" / "TANGLO.LOG" for m in "AB"}
+        for log in logs.values():
+            log.parent.mkdir()
+        board = board_on(server, mounts, installed, seeded_game_data, logs)
+        check(run_rounds(board, ROUNDS), allowed_left_behind=(SSHFS_OWN,))
 
 
 @pytest.mark.skipif(not (SERVER and MOUNTS),
