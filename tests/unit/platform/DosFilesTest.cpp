@@ -1,5 +1,6 @@
 #include "platform/DosFiles.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -539,6 +540,22 @@ TEST_F(DosFilesTest, FilesLastWrittenAfterJanuary2038AreFoundAndRead)
 
 // A program reads each directory once to match names without regard to case; files that other
 // nodes make, replace and remove meanwhile are still found as they are on the disk.
+// What this program makes where it found no file is known at once, in every case of its name,
+// and the names still missing are still missing.
+TEST_F(DosFilesTest, FilesThatThisProgramMakesAreFoundInAnyCase)
+{
+    EXPECT_FALSE(FileExists("_TANGLO.XYZ"));
+    EXPECT_TRUE(CreateTextFileExclusive("_TANGLO.XYZ", {"JOHN DOE", "1"}, FileLife::OneVisit));
+    EXPECT_TRUE(FileExists("_tanglo.xyz"));
+    EXPECT_FALSE(FileExists("_TANGLO.NV1"));
+    WriteTextFile("_TANGLO.NV1", {"a level"}, FileLife::OneVisit);
+    EXPECT_EQ(ReadTextLines("_tanglo.nv1"), Lines{"a level"});
+    EXPECT_FALSE(FileExists("_TANGLO.NV2"));
+    Put("Game/_tanglo.nv2", "another program's");
+    fs::last_write_time(Root + "/Game", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    EXPECT_EQ(ReadFileBytes("_TANGLO.NV2"), "another program's");
+}
+
 TEST_F(DosFilesTest, FilesThatOtherNodesChangeAfterALookAreFoundAsTheyAre)
 {
     EXPECT_FALSE(FileExists("_TANGLO.XYZ"));
