@@ -1,11 +1,13 @@
 // A new game: the fresh player file and the three levels seeded from the built-in words.
 #include "gamedata/NewGame.h"
 
+#include <iterator>
 #include <string>
 
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/terminal/CallerOutput.h"
+#include "door/terminal/CharsetMemory.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
@@ -105,10 +107,16 @@ void SeedLevels(GameRun& run)
 // an incomplete one is dropped and the old game stays.
 void FinishNewGame(GameRun& run)
 {
-    const bool complete = FileExists(GamePath(run, NewPlayerFile.Written));
-    for (const NewGameFile& file : NewGameFiles) {
+    // Each name is looked for once: at every start, none of them is there.
+    bool there[std::size(NewGameFiles)] = {};
+    for (std::size_t i = 0; i < std::size(NewGameFiles); ++i) {
+        there[i] = FileExists(GamePath(run, NewGameFiles[i].Written));
+    }
+    const bool complete = there[std::size(NewGameFiles) - 1];
+    for (std::size_t i = 0; i < std::size(NewGameFiles); ++i) {
+        const NewGameFile& file = NewGameFiles[i];
         const std::string written = GamePath(run, file.Written);
-        if (!FileExists(written)) {
+        if (!there[i]) {
             continue;
         }
         if (complete) {
@@ -156,6 +164,7 @@ void StartNewGame(GameRun& run)
     const std::string today = WriteDatesAs(run, NewDateFile.Written);
     WriteFileBytes(GamePath(run, NewPlayerFile.Written), FreshPlayerFile(), FileLife::GameData);
     FinishNewGame(run);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     run.Game.Dates.LastSaveDate = today;
     run.Game.Dates.Loaded = true;
 }
@@ -165,6 +174,7 @@ void CreatePlayerFile(GameRun& run)
     ShowCreatingPlayerStats(run);
     // Replaced in one step: a visit cut off here keeps the old file.
     WriteFileBytes(GamePath(run, "_TANGLO.PLA"), FreshPlayerFile(), FileLife::GameData);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     WaitSeconds(run, 1);
     WriteDateFile(run);
 }

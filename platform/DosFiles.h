@@ -7,8 +7,16 @@
 #include <string_view>
 #include <vector>
 
-// Every line of a text file; CR LF or LF ends a line, a last line without a line end counts.
-std::vector<std::string> ReadTextLines(std::string_view dosPath);
+// The most of a file that is read whole (a text file, the player file): far more than any file of
+// the game holds. What lies past it is not read, as if the file ended there, so that a file that
+// never ends (a device) or one of gigabytes cannot fill the memory.
+constexpr long LargestReadLength = 16L * 1024 * 1024;
+
+// Every line of a text file, of its first maxLength bytes; CR LF or LF ends a line, a last line
+// without a line end counts. What is not a plain file (a fifo, a device, a directory) is the
+// path/file access error (75), found without waiting for a writer.
+std::vector<std::string> ReadTextLines(std::string_view dosPath,
+                                       long maxLength = LargestReadLength);
 
 bool FileExists(std::string_view dosPath);
 
@@ -19,11 +27,17 @@ long FileLength(std::string_view dosPath);
 // Returns its length.
 long OpenForByteAccess(std::string_view dosPath);
 
+// The first maxLength bytes of the file (all of a shorter one), opened for byte access as
+// OpenForByteAccess opens it: a missing file is created empty, and a symbolic link there is the
+// path/file access error (75). One opening for a file's size and its bytes.
+std::string ReadFileForRecords(std::string_view dosPath, long maxLength);
+
 // Deletes the file; a missing file is run-time error 53.
 void DeleteFile(std::string_view dosPath);
 
-// The whole file as bytes; a missing file is run-time error 53.
-std::string ReadFileBytes(std::string_view dosPath);
+// The whole file as bytes, up to maxLength; a missing file is run-time error 53, what is not a
+// plain file the path/file access error (75).
+std::string ReadFileBytes(std::string_view dosPath, long maxLength = LargestReadLength);
 
 // The first maxLength bytes of the file (all of a shorter one), without creating it; nothing
 // when no plain file of that name is there, as when another program removed it a moment ago (a

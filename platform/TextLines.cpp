@@ -31,11 +31,35 @@ std::string JoinTextLines(const std::vector<std::string>& lines)
     return bytes;
 }
 
-std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count)
+namespace {
+
+std::vector<std::string> AtLeast(std::vector<std::string> lines, std::size_t count,
+                                 const std::string& path);
+
+// Fewer lines than count are the run-time's "input past end of file".
+std::vector<std::string> AtLeast(std::vector<std::string> lines, std::size_t count,
+                                 const std::string& path)
 {
-    std::vector<std::string> lines = ReadTextLines(path);
     if (lines.size() < count) {
         RaiseRunTimeError(62, path, "input past end of file");
+    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count)
+{
+    return AtLeast(ReadTextLines(path), count, path);
+}
+
+std::vector<std::string> ReadDropFileLines(const std::string& path, std::size_t count)
+{
+    std::vector<std::string> lines = AtLeast(ReadTextLines(path, LargestDropFile), count, path);
+    for (std::string& line : lines) {
+        if (line.size() > LongestDropLine) {
+            line.resize(LongestDropLine);
+        }
     }
     return lines;
 }

@@ -15,3 +15,15 @@ std::string JoinTextLines(const std::vector<std::string>& lines);
 // The lines of a text file, of which at least count must be there; fewer are the run-time's
 // "input past end of file" (error 62) on that file.
 std::vector<std::string> ReadLinesAtLeast(const std::string& path, std::size_t count);
+
+// A drop file (DOOR.SYS, DORINFO, DOOR32.SYS, CHAIN.TXT) is a few dozen short lines, a few kB:
+// only its first 64 kB are read, and what lies past them counts as not there.
+constexpr long LargestDropFile = 64 * 1024;
+// The longest line of a drop file that is kept: the width of a screen's line. The rest of a
+// longer line is dropped where it is read, so that no text from outside grows the files that
+// carry it on (the game lock, a converted drop file) past what their readers take.
+constexpr std::size_t LongestDropLine = 79;
+
+// The lines of a drop file, within those bounds; at least count must be there, as for
+// ReadLinesAtLeast.
+std::vector<std::string> ReadDropFileLines(const std::string& path, std::size_t count = 0);

@@ -4,18 +4,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/CodePage437.h"
 #include "platform/RunTimeText.h"
 
-std::string VisitLogLine(std::string_view date, double timeOfDay, int node,
-                         std::string_view program, std::string_view text)
+std::string VisitLogLine(const LogStamp& stamp, int node, std::string_view program,
+                         std::string_view text)
 {
-    const std::string day(date);
-    const long seconds = std::lround(std::floor(std::max(0.0, timeOfDay)));
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02ld:%02ld:%02ld", seconds / 3600 % 24, seconds / 60 % 60,
-                  seconds % 60);
+    const std::string& day = stamp.Date;
+    const long seconds = std::lround(std::floor(std::max(0.0, stamp.TimeOfDay)));
+    const long zoneMinutes = std::labs(stamp.ZoneOffset) / 60;
+    char clock[48];
+    std::snprintf(clock, sizeof clock, "%02ld:%02ld:%02ld %c%02ld%02ld pid %ld",
+                  seconds / 3600 % 24, seconds / 60 % 60, seconds % 60,
+                  stamp.ZoneOffset < 0 ? '-' : '+', zoneMinutes / 60 % 100, zoneMinutes % 60,
+                  stamp.ProcessId);
     std::string line = day.size() == 10 ? day.substr(6, 4) + "-" + day.substr(0, 5) : day;
     line += " ";
     line += clock;

@@ -8,6 +8,11 @@
 // The lines of the BBS's drop file (DOOR.SYS, or the launcher's file of that form) that the door
 // uses, by their line numbers there; the other lines are not kept. A local visit fills them as
 // a drop file would.
+// The longest caller's name that the door takes from outside (a drop file, CHAIN.TXT, a "*"
+// name): the longest that every screen shows whole, the game-in-use notice's centred line of 79
+// columns holding 42 characters besides the name. A longer name is cut there, where it enters.
+constexpr std::size_t LongestCallerName = 37;
+
 struct DropFileFields
 {
     std::string Port;         // line 1: "COM1:"; "COM0:" or "COM0" means no port
@@ -34,6 +39,9 @@ struct VisitState
     std::string BbsName;
     std::string SysopName;
     int NodeNumber = 0;
+    // The node that the node record's file name gives (_TANGLO.C07: 7), for the visit log until
+    // the drop file names the node.
+    int RecordNode = 0;
     bool LocalMode = false;
     std::string ConnectText;
     std::string GraphicsMode; // "GR" or "NG"

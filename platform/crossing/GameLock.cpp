@@ -14,7 +14,11 @@
 
 namespace {
 
-// More than any caller's name and node text; a lock file never holds more.
+// The most of a caller's name or node text that the lock holds and compares. The door cuts text
+// from outside shorter where it enters; the lock's own bound keeps its file within one reading
+// below, whatever a caller passes, and makes a reading compare alike whatever a lock file holds.
+constexpr std::size_t LockLineLength = 255;
+// More than a lock file's two lines; a lock file never holds more.
 constexpr long LockReadLength = 4096;
 // A reading of the lock that would take it away (or that finds none) is acted on only when the
 // next reading, after this pause and another create, agrees. On a network share this machine's
@@ -55,6 +59,8 @@ std::string LockPath(const std::string& gameDir);
 std::string AsideLockPath(const LockVisit& visit);
 std::string WithoutTrailingZeros(std::string bytes);
 LockHolder HolderOf(std::string_view bytes);
+std::string LockLine(std::string_view text);
+LockVisit WithinLockLines(const LockVisit& visit);
 LockReading ReadLock(const std::string& path, const LockVisit& visit);
 bool MayTakeAway(LockState state);
 void TakeAwayLock(const LockVisit& visit, const std::string& path);
@@ -95,12 +101,23 @@ LockHolder HolderOf(std::string_view bytes)
     const std::vector<std::string> lines = SplitTextLines(bytes);
     LockHolder holder;
     if (!lines.empty()) {
-        holder.Name = lines[0];
+        holder.Name = LockLine(lines[0]);
     }
     if (lines.size() > 1) {
-        holder.Node = lines[1];
+        holder.Node = LockLine(lines[1]);
     }
     return holder;
+}
+
+std::string LockLine(std::string_view text)
+{
+    return std::string(text.substr(0, LockLineLength));
+}
+
+// The visit as its lock names it.
+LockVisit WithinLockLines(const LockVisit& visit)
+{
+    return {visit.GameDir, {LockLine(visit.Caller.Name), LockLine(visit.Caller.Node)}};
 }
 
 // The lock file as it reads now, without creating it: a lock removed by its holder a moment
@@ -223,9 +240,10 @@ LockHolder HolderWithoutTurn(const LockVisit& visit, const std::string& path)
 
 } // namespace
 
-std::optional<LockHolder> TakeGameLock(const LockVisit& visit, bool holdsLock,
+std::optional<LockHolder> TakeGameLock(const LockVisit& caller, bool holdsLock,
                                        const std::function<void(double)>& waitMoment)
 {
+    const LockVisit visit = WithinLockLines(caller);
     const std::string path = LockPath(visit.GameDir);
     std::optional<LockHolder> holder;
     // The nodes take turns at the lock: a lock set aside by one node while another took the
@@ -237,8 +255,9 @@ std::optional<LockHolder> TakeGameLock(const LockVisit& visit, bool holdsLock,
     return holder;
 }
 
-bool TakeOverOwnGameLock(const LockVisit& visit)
+bool TakeOverOwnGameLock(const LockVisit& caller)
 {
+    const LockVisit visit = WithinLockLines(caller);
     const std::string path = LockPath(visit.GameDir);
     if (ReadLock(path, visit).State != LockState::ThisVisit) {
         return false;
@@ -247,8 +266,9 @@ bool TakeOverOwnGameLock(const LockVisit& visit)
     return true;
 }
 
-void ReleaseGameLock(const LockVisit& visit)
+void ReleaseGameLock(const LockVisit& caller)
 {
+    const LockVisit visit = WithinLockLines(caller);
     const std::string path = LockPath(visit.GameDir);
     if (ReadLock(path, visit).State == LockState::ThisVisit) {
         DeleteFile(path);
@@ -256,9 +276,14 @@ void ReleaseGameLock(const LockVisit& visit)
     ReleaseHeldFile();
 }
 
-void ClearGameLock(const std::string& gameDir)
+std::optional<LockHolder> ClearGameLock(const std::string& gameDir)
 {
     const std::string path = LockPath(gameDir);
+    const LockReading reading = ReadLock(path, LockVisit{gameDir, {}});
     WriteTextFile(path, {"ZZZZZ"}, FileLife::OneVisit);
     DeleteFile(path);
+    if (reading.State == LockState::Gone || reading.State == LockState::Free) {
+        return std::nullopt;
+    }
+    return reading.Holder;
 }

@@ -227,9 +227,9 @@ bool NotPlainFileThere(std::string_view dosPath)
 
 } // namespace fake
 
-std::vector<std::string> ReadTextLines(std::string_view dosPath)
+std::vector<std::string> ReadTextLines(std::string_view dosPath, long maxLength)
 {
-    return SplitTextLines(fake::ExistingFile(fake::AbsoluteKey(dosPath)));
+    return SplitTextLines(ReadFileBytes(dosPath, maxLength));
 }
 
 bool FileExists(std::string_view dosPath)
@@ -240,6 +240,13 @@ bool FileExists(std::string_view dosPath)
 long FileLength(std::string_view dosPath)
 {
     return static_cast<long>(fake::ExistingFile(fake::AbsoluteKey(dosPath)).size());
+}
+
+std::string ReadFileForRecords(std::string_view dosPath, long maxLength)
+{
+    fake::CheckPlainFile(fake::AbsoluteKey(dosPath));
+    return fake::WritableFile(fake::AbsoluteKey(dosPath))
+        .substr(0, static_cast<std::size_t>(maxLength));
 }
 
 long OpenForByteAccess(std::string_view dosPath)
@@ -257,9 +264,11 @@ void DeleteFile(std::string_view dosPath)
     fake::Files.Files.erase(key);
 }
 
-std::string ReadFileBytes(std::string_view dosPath)
+std::string ReadFileBytes(std::string_view dosPath, long maxLength)
 {
-    return fake::ExistingFile(fake::AbsoluteKey(dosPath));
+    const std::string key = fake::AbsoluteKey(dosPath);
+    fake::CheckPlainFile(key);
+    return fake::ExistingFile(key).substr(0, static_cast<std::size_t>(maxLength));
 }
 
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)

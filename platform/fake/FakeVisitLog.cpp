@@ -35,5 +35,5 @@ std::vector<std::string> TakeLoggedLines()
 
 void LogEvent(int node, std::string_view text)
 {
-    fake::Lines().push_back(VisitLogLine(TodayDate(), TimeOfDay(), node, "TEST", text));
+    fake::Lines().push_back(VisitLogLine({TodayDate(), TimeOfDay(), 0, 1}, node, "TEST", text));
 }

@@ -3,7 +3,6 @@
 #include "platform/DosFiles.h"
 
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,19 +21,59 @@ namespace {
 
 constexpr int BadRecordNumber = 63;
 
+// Which files a program may use through a name that another name shares.
+enum class Links
+{
+    Any,    // a file read whole: its bytes are the same by any name
+    OneName // a file written in place
+};
+
+int PlainFileOrRaise(int fd, const std::string& path, Links links);
+int OpenPlainFile(const std::string& path, int flags, Links links);
 int OpenForRecords(const std::string& path);
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path);
 
+// Opened without waiting (for a fifo's other end, a device's carrier), and then only a plain
+// file: a fifo or a device such as /dev/zero at a file's name is the path/file access error, so
+// that it neither holds up the program nor fills its memory. A file written in place must have
+// no other name: a hard link leads the writes to whatever file it shares, as a symbolic link
+// would, and is refused alike.
+int OpenPlainFile(const std::string& path, int flags, Links links)
+{
+    return PlainFileOrRaise(OpenOrRaise(path, flags | O_NONBLOCK | O_NOCTTY), path, links);
+}
+
+// The descriptor, when it is one of a plain file that the links allow; else it is closed and the
+// access error raised.
+int PlainFileOrRaise(int fd, const std::string& path, Links links)
+{
+    struct stat info
+    {};
+    const char* refused = nullptr;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refused = "not a plain file";
+    } else if (links == Links::OneName && info.st_nlink > 1) {
+        refused = "the file has another name (a hard link)";
+    }
+    if (refused != nullptr) {
+        close(fd);
+        RaiseRunTimeError(75, path, refused);
+    }
+    return fd;
+}
+
 // Read and write, created when missing; a file that may only be read is still read. Records are
-// written in place, so a symbolic link there is never followed (a link there is the access
-// error): a planted link leads neither a write nor a read out of the game directory.
+// written in place, so a link there (symbolic or hard) is never followed (a link there is the
+// access error): a planted link leads neither a write nor a read out of the game directory.
 int OpenForRecords(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
     if (fd >= 0 || (errno != EACCES && errno != EROFS)) {
-        return fd >= 0 ? fd : (RaiseFileError(errno, path), -1);
+        return fd >= 0 ? PlainFileOrRaise(fd, path, Links::OneName)
+                       : (RaiseFileError(errno, path), -1);
     }
-    return OpenOrRaise(path, O_RDONLY | O_NOFOLLOW);
+    return OpenPlainFile(path, O_RDONLY | O_NOFOLLOW, Links::OneName);
 }
 
 void CheckRecordNumber(long recordLength, long recordNumber, const std::string& path)
@@ -46,16 +85,18 @@ void CheckRecordNumber(long recordLength, long recordNumber, const std::string& 
 
 } // namespace
 
-std::vector<std::string> ReadTextLines(std::string_view dosPath)
+std::vector<std::string> ReadTextLines(std::string_view dosPath, long maxLength)
 {
-    return SplitTextLines(ReadFileBytes(dosPath));
+    return SplitTextLines(ReadFileBytes(dosPath, maxLength));
 }
 
 bool FileExists(std::string_view dosPath)
 {
+    bool mayExist = true;
+    const std::string path = HostPathLooked(dosPath, mayExist);
     struct stat info
     {};
-    return stat(HostPath(dosPath).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return mayExist && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 long FileLength(std::string_view dosPath)
@@ -70,6 +111,13 @@ long FileLength(std::string_view dosPath)
         RaiseFileError(EISDIR, path);
     }
     return static_cast<long>(info.st_size);
+}
+
+std::string ReadFileForRecords(std::string_view dosPath, long maxLength)
+{
+    const std::string path = HostPath(dosPath);
+    const OpenFile file(OpenForRecords(path));
+    return ReadUpTo(file.Fd, maxLength, path);
 }
 
 long OpenForByteAccess(std::string_view dosPath)
@@ -92,11 +140,11 @@ void DeleteFile(std::string_view dosPath)
     }
 }
 
-std::string ReadFileBytes(std::string_view dosPath)
+std::string ReadFileBytes(std::string_view dosPath, long maxLength)
 {
     const std::string path = HostPath(dosPath);
-    const OpenFile file(OpenOrRaise(path, O_RDONLY));
-    return ReadUpTo(file.Fd, LONG_MAX, path);
+    const OpenFile file(OpenPlainFile(path, O_RDONLY, Links::Any));
+    return ReadUpTo(file.Fd, maxLength, path);
 }
 
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)
@@ -194,7 +242,7 @@ void WriteRecord(std::string_view dosPath, long recordLength, long recordNumber,
 {
     const std::string path = HostPath(dosPath);
     CheckRecordNumber(recordLength, recordNumber, path);
-    const OpenFile file(OpenOrRaise(path, O_WRONLY | O_CREAT | O_NOFOLLOW));
+    const OpenFile file(OpenPlainFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW, Links::OneName));
     std::string whole(record.substr(0, static_cast<std::size_t>(recordLength)));
     whole.resize(static_cast<std::size_t>(recordLength), '\0');
     const off_t start = static_cast<off_t>(recordNumber - 1) * recordLength;

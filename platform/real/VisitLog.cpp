@@ -1,27 +1,60 @@
-// The visit log on Linux: each line appended with one write(2) to a file opened with O_APPEND,
-// so that the lines of nodes that share the game directory never mix; nothing here waits or
-// stops the program.
+// The visit log on Linux. Several programs append to one log, on this machine and, where the game
+// directory is a network share (NFS, SMB), on others: an append is atomic only on a local disk,
+// so each line is appended under an exclusive record lock of the log (a lock that NFS and SMB
+// carry to the server, and under which their clients see the file's true end), and cut back
+// when it could not be written whole. Nothing here waits longer than a short bound or stops the
+// program.
 #include "platform/VisitLog.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <linux/magic.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <syslog.h>
 #include <unistd.h>
-
-#include "platform/Clock.h"
 
 namespace {
 
 constexpr const char* DefaultLog = "TANGLO.LOG";
+// The wait for the log's lock. Another program holds it for one write (on a share, one round
+// trip to the server and a flush); a holder that keeps it longer has stopped inside its write,
+// and the line is dropped rather than the visit kept waiting.
+constexpr double LockWaitSeconds = 2;
+constexpr int FirstLockPauseMs = 1;
+constexpr int LongestLockPauseMs = 8;
+// Opens of the log that found it renamed by another program's roll-over before the lock.
+constexpr int MostReopens = 4;
+// File systems whose other clients see a write only once it has reached the server.
+constexpr long SmbMagic = 0xFE534D42;
+constexpr long CifsMagic = 0xFF534D42;
+constexpr long FuseMagic = 0x65735546;
+
+// One opened log, locked or not.
+struct OpenedLog
+{
+    int Fd = -1;
+    bool PlainFile = false;
+};
 
 std::string LogPath();
-int OpenLog(const std::string& path);
 bool InGameDirectory();
-bool RollOverIfFull(int fd, const std::string& path);
+int OpenLog(const std::string& path);
+bool LockLog(int fd);
+bool StillNamed(int fd, const std::string& path);
+OpenedLog OpenAndLockLog(const std::string& path);
+bool OnNetworkShare(int fd);
+std::string StampedLine(int node, std::string_view text);
+bool RollOver(int fd, const std::string& path);
+void WriteWholeLine(int fd, off_t end, const std::string& line);
+void SayLinkedLogOnce(const std::string& path);
 
 // "" when the log is off.
 std::string LogPath()
@@ -53,29 +86,150 @@ int OpenLog(const std::string& path)
                 O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
 }
 
-// A log past its size is renamed to its old name by exactly one program: the one that holds
-// the file's lock (never waited for) and finds the name still on that file. Another node that
-// opened the same file meanwhile finds the name on a new file and renames nothing. True when
-// the log was renamed, so that the line goes to a new one.
-bool RollOverIfFull(int fd, const std::string& path)
+// The exclusive lock of the whole log, tried again after pauses that double, up to the bound on
+// the steady clock. On NFS taking the lock also drops the client's cached view of the file, so
+// that the end found under it is the server's.
+bool LockLog(int fd)
+{
+    struct flock whole
+    {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int pauseMs = FirstLockPauseMs;
+    while (fcntl(fd, F_SETLK, &whole) != 0) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            // No record locks here (a file system without them): a local disk's writes are
+            // whole without one.
+            return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+        }
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double waited = static_cast<double>(now.tv_sec - start.tv_sec) +
+                              static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+        if (waited >= LockWaitSeconds) {
+            return false;
+        }
+        poll(nullptr, 0, pauseMs);
+        pauseMs = pauseMs < LongestLockPauseMs ? pauseMs * 2 : LongestLockPauseMs;
+    }
+    return true;
+}
+
+// Whether the log's name still leads to the opened file: another program may have rolled the log
+// over between this program's open and its lock.
+bool StillNamed(int fd, const std::string& path)
 {
     struct stat opened
     {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size < LargestLogBytes) {
-        return false;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return false;
-    }
     struct stat named
     {};
-    bool renamed = false;
-    if (stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-        named.st_dev == opened.st_dev) {
-        renamed = rename(path.c_str(), OldLogPath(path).c_str()) == 0;
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
+
+// The log opened and, when it is a plain file, locked and still under its name. Fd is -1 when
+// no line is to be written: no log, a game directory log with another link (written there, a
+// line would land in whatever file the link shares), or no lock within the bound.
+OpenedLog OpenAndLockLog(const std::string& path)
+{
+    for (int attempt = 0; attempt < MostReopens; ++attempt) {
+        OpenedLog log;
+        log.Fd = OpenLog(path);
+        struct stat status
+        {};
+        if (log.Fd < 0 || fstat(log.Fd, &status) != 0) {
+            break;
+        }
+        log.PlainFile = S_ISREG(status.st_mode);
+        if (!log.PlainFile) {
+            return log; // a fifo or a terminal that the sysop named: the line goes as it is
+        }
+        if (InGameDirectory() && status.st_nlink > 1) {
+            SayLinkedLogOnce(path);
+            break;
+        }
+        if (!LockLog(log.Fd)) {
+            break;
+        }
+        if (StillNamed(log.Fd, path)) {
+            return log;
+        }
+        close(log.Fd);
     }
-    flock(fd, LOCK_UN);
-    return renamed;
+    return {};
+}
+
+bool OnNetworkShare(int fd)
+{
+    struct statfs where
+    {};
+    if (fstatfs(fd, &where) != 0) {
+        return false;
+    }
+    const long kind = static_cast<long>(where.f_type);
+    return kind == NFS_SUPER_MAGIC || kind == SmbMagic || kind == CifsMagic || kind == FuseMagic;
+}
+
+// The line with the local date, time and zone of one reading of the clock, and this process's
+// id, which the programs that follow one another in a visit keep.
+std::string StampedLine(int node, std::string_view text)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char date[40];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900);
+    const double timeOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    return VisitLogLine({date, timeOfDay, local.tm_gmtoff, static_cast<long>(getpid())}, node,
+                        program_invocation_short_name, text);
+}
+
+// Under the lock, a log past its size is renamed to its old name; true when it was, so that the
+// line goes to a new log. When the old name cannot be taken (a directory there, no right to
+// replace it), the log is cut back to nothing instead, so that it never grows past its size, and
+// its first line says why its earlier lines are gone.
+bool RollOver(int fd, const std::string& path)
+{
+    const std::string old = OldLogPath(path);
+    if (rename(path.c_str(), old.c_str()) == 0) {
+        return true;
+    }
+    const int why = errno;
+    if (ftruncate(fd, 0) == 0) {
+        WriteWholeLine(fd, 0,
+                       StampedLine(0, "log cut back: it could not be renamed to " + old + " (" +
+                                          std::strerror(why) + "), its earlier lines are gone"));
+    }
+    return false;
+}
+
+// One write of the line, appended: under the lock the end is the one found (where the share
+// keeps no lock across machines, as sshfs, the server's own append still keeps lines apart).
+// What a short write (a full disk) left of the line is cut off again, back to the end found, so
+// that the next line does not join a broken one.
+void WriteWholeLine(int fd, off_t end, const std::string& line)
+{
+    const ssize_t written = write(fd, line.data(), line.size());
+    if (written != static_cast<ssize_t>(line.size()) && ftruncate(fd, end) != 0) {
+        return; // the file cannot be cut either: nothing more to do for it
+    }
+}
+
+// A game directory log that shares its file with another name is not written; the sysop learns
+// it from the system log, once for each program.
+void SayLinkedLogOnce(const std::string& path)
+{
+    static bool said = false;
+    if (!said) {
+        said = true;
+        syslog(LOG_WARNING | LOG_USER,
+               "%s: %s has another link (a hard link to a file elsewhere): no line written to it",
+               program_invocation_short_name, path.c_str());
+    }
 }
 
 } // namespace
@@ -87,17 +241,35 @@ void LogEvent(int node, std::string_view text)
         return;
     }
     const int savedErrno = errno;
-    const std::string line =
-        VisitLogLine(TodayDate(), TimeOfDay(), node, program_invocation_short_name, text);
-    int fd = OpenLog(path);
-    if (fd >= 0 && RollOverIfFull(fd, path)) {
-        close(fd);
-        fd = OpenLog(path);
-    }
-    if (fd >= 0) {
-        const ssize_t written = write(fd, line.data(), line.size());
-        static_cast<void>(written); // no room, or no file to write: the visit goes on
-        close(fd);
+    // A second pass when this program rolled the log over: the line goes to the new one.
+    for (int pass = 0; pass < 2; ++pass) {
+        const OpenedLog log = OpenAndLockLog(path);
+        if (log.Fd < 0) {
+            break;
+        }
+        if (!log.PlainFile) {
+            const std::string line = StampedLine(node, text);
+            const ssize_t written = write(log.Fd, line.data(), line.size());
+            static_cast<void>(written); // a fifo without room, a terminal gone: the visit goes on
+            close(log.Fd);
+            break;
+        }
+        off_t end = lseek(log.Fd, 0, SEEK_END);
+        if (end >= LargestLogBytes && pass == 0) {
+            if (RollOver(log.Fd, path)) {
+                close(log.Fd);
+                continue;
+            }
+            end = lseek(log.Fd, 0, SEEK_END);
+        }
+        if (end >= 0) {
+            WriteWholeLine(log.Fd, end, StampedLine(node, text));
+            if (OnNetworkShare(log.Fd)) {
+                fdatasync(log.Fd); // before the unlock, for the client that locks next
+            }
+        }
+        close(log.Fd);
+        break;
     }
     errno = savedErrno;
 }

@@ -123,21 +123,39 @@ def test_game_file_left_to_root_is_named_to_the_sysop(closed_game, start_visit):
             in joined_console(visit)), visit.describe()
 
 
+@pytest.mark.parametrize("link", ["symbolic", "hard"])
 def test_player_file_linked_out_of_the_game_directory_is_never_written(seeded_game_dir,
                                                                        start_visit, line,
-                                                                       tmp_path):
+                                                                       tmp_path, link):
     game = seeded_game_dir
     outside = tmp_path / "elsewhere.dat"
     shutil.move(game.host("_TANGLO.PLA"), outside)
     before = outside.read_bytes()
-    game.host("_TANGLO.PLA").symlink_to(outside)
+    if link == "symbolic":
+        game.host("_TANGLO.PLA").symlink_to(outside)
+    else:
+        os.link(outside, game.host("_TANGLO.PLA"))
     game.write_door_sys(name="NEW CALLER")
     visit = start_visit(game, "_TANGLO.C01", line=line, speed=10)
     visit.expect("Fatal Error: 75 in TANGLO - Please notify SYSOP ", 10)
     assert visit.wait(10) == 1
     assert outside.read_bytes() == before
-    assert game.host("_TANGLO.PLA").is_symlink()
+    assert game.host("_TANGLO.PLA").is_symlink() == (link == "symbolic")
     assert game.lock() is None
+
+
+def test_a_log_hard_linked_out_of_the_game_directory_gets_no_line(seeded_game_dir, start_visit,
+                                                                  tmp_path):
+    game = seeded_game_dir
+    outside = tmp_path / "profile"
+    outside.write_bytes(b"kept\n")
+    os.link(outside, game.host("TANGLO.LOG"))
+    game.write_door_sys()
+    visit = start_visit(game, "_TANGLO.C01", line="telnet")
+    wait_main_menu(visit)
+    visit.send("Q")
+    assert visit.wait(20) == 0, visit.describe()
+    assert outside.read_bytes() == b"kept\n"
 
 
 def test_game_directory_reached_through_a_link_plays(seeded_game_dir, start_visit, tmp_path):
@@ -152,3 +170,19 @@ def test_game_directory_reached_through_a_link_plays(seeded_game_dir, start_visi
     visit.send("Q")
     assert visit.wait(10) == 0
     assert game.lock() is None
+
+
+@pytest.mark.parametrize("closed_game", ["owned by root"], indirect=True)
+def test_the_report_on_a_console_that_is_standard_error_too_reads_whole(closed_game,
+                                                                        start_visit):
+    """The sysop starts the door by hand: standard error is the console's terminal, which the
+    report's copy reaches once the terminal is given back, wrapped as any line is."""
+    game, user, told = closed_game
+    visit = start_visit(game, "_TANGLO.C01", line="telnet", hand_over=False, user=user,
+                        console="stdio")
+    visit.expect("Fatal Error: 70 in TANGLO - Please notify SYSOP ", 10)
+    assert visit.wait(10) == 1, visit.describe()
+    # The screen's line and standard error's, each whole.
+    shown = visit.wait_console(lambda rows: "".join(rows).count(f"TANGLO: {told}") == 2 or None,
+                               10, "the report twice", after_exit=True)
+    assert shown

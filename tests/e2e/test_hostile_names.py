@@ -101,6 +101,9 @@ def looks_at_every_place(visit, cleaned: str, champion_word: int, guessed_word: 
 def test_a_callers_name_reaches_other_callers_as_characters(seeded_game_dir, start_visit, line,
                                                             typed, cleaned):
     game = seeded_game_dir
+    # A name from the drop file is kept to its first 37 characters, the longest that every
+    # screen shows whole.
+    cleaned = cleaned[:37]
     eve = node_visit(start_visit, game, typed, line)
     eve.expect(MENU_PROMPT, 30)
     assert game.lock() == [cleaned, "1"]

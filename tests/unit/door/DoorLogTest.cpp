@@ -80,7 +80,8 @@ TEST_F(DoorLogTest, EveryWayOutLogsOneEndWithItsReason)
         const std::vector<std::string> lines = fake::TakeLoggedLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(0, 14), "1995-01-15 12:");
-        EXPECT_EQ(lines[0].substr(19), " node 1 TEST end JOHN DOE: " + std::string(c.Why) + "\n");
+        EXPECT_EQ(lines[0].substr(19),
+                  " +0000 pid 1 node 1 TEST end JOHN DOE: " + std::string(c.Why) + "\n");
     }
 }
 
@@ -96,11 +97,11 @@ TEST_F(DoorLogTest, EventsAndStartCarryTheNodeAndTheCallersNameCleaned)
     const std::vector<std::string> lines = fake::TakeLoggedLines();
     ASSERT_EQ(lines.size(), 3u);
     // The caller's 8-bit CSI is the code page 437 character it stands for, as UTF-8.
-    EXPECT_EQ(lines[0], "1995-01-15 12:00:00 node 7 TEST start EVIL?[2J?]0;X???\xc2\xa2"
+    EXPECT_EQ(lines[0], "1995-01-15 12:00:00 +0000 pid 1 node 7 TEST start EVIL?[2J?]0;X???\xc2\xa2"
                         "1m, "
                         "line COM1, rate 38400, 60 minutes left\n");
-    EXPECT_EQ(lines[1], "1995-01-15 12:00:00 node 7 TEST hand-over to TANGLO-S.OVL\n");
-    EXPECT_EQ(lines[2].substr(20), "node 7 TEST continue EVIL?[2J?]0;X???\xc2\xa2"
+    EXPECT_EQ(lines[1], "1995-01-15 12:00:00 +0000 pid 1 node 7 TEST hand-over to TANGLO-S.OVL\n");
+    EXPECT_EQ(lines[2].substr(32), "node 7 TEST continue EVIL?[2J?]0;X???\xc2\xa2"
                                    "1m, "
                                    "60 minutes left\n");
 }
@@ -115,9 +116,9 @@ TEST_F(DoorLogTest, AFatalErrorLogsItsNumberAndFileAfterTheStart)
               1);
     const std::vector<std::string> lines = fake::TakeLoggedLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(20),
+    EXPECT_EQ(lines[0].substr(32),
               "node 2 TEST start JOHN DOE, line COM1, rate 2400, 59 minutes left\n");
-    EXPECT_EQ(lines[1].substr(20),
+    EXPECT_EQ(lines[1].substr(32),
               "node 2 TEST end JOHN DOE: fatal error 53 in C:\\GAME\\TANGLO.MGR\n");
 }
 

@@ -318,6 +318,23 @@ TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
     EXPECT_FALSE(fake::GetFile(LockPath).has_value());
 }
 
+// However long the name and node text a visit has, the lock it writes is one it knows again:
+// it enters, and its way out removes it.
+TEST_F(HandOverFilesTest, AVisitKnowsItsOwnLockWhateverItsNamesLength)
+{
+    for (const std::size_t length : {4094u, 5000u, 70000u}) {
+        SCOPED_TRACE(length);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Run.Visit.CallerName = std::string(length, 'E');
+        Run.Visit.Drop.NodeText = "2" + std::string(length, ' ');
+        EXPECT_EQ(CheckLock(), std::nullopt);
+        ASSERT_TRUE(fake::GetFile(LockPath).has_value());
+        EXPECT_LT(fake::GetFile(LockPath)->size(), 4096u);
+        RemoveGameLock(Run);
+        EXPECT_FALSE(fake::GetFile(LockPath).has_value());
+    }
+}
+
 // The node's configuration, its drop file and the game directory's files, as the program that
 // takes the visit over finds them.
 void PutNodeFilesForTheNextProgram()

@@ -17,6 +17,7 @@
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
+#include "platform/TextLines.h"
 #include "platform/crossing/NodeConfig.h"
 #include "platform/crossing/SampleNode.h"
 #include "platform/fake/FakePlatform.h"
@@ -330,6 +331,39 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     }
 }
 
+TEST_F(VisitStartTest, ChainFileIsTheOneBesideTheDropFile)
+{
+    // A WWIV node's drop file by any name: CHAIN.TXT is the file of that name in its directory
+    // (in any case); a DOOR32.SYS is read as the launcher converted it, in the game directory.
+    const struct
+    {
+        const char* Name;
+        const char* DropFile; // where the drop file's lines are
+        const char* Given;    // the drop file named after the node file
+        const char* Chain;
+    } Cases[] = {
+        {"DOOR.SYS", "C:\\BBS\\DOOR.SYS", "", "C:\\BBS\\CHAIN.TXT"},
+        {"another name", "C:\\BBS\\NODE2\\MYDOOR.SYS", "C:\\BBS\\NODE2\\MYDOOR.SYS",
+         "C:\\BBS\\NODE2\\CHAIN.TXT"},
+        {"a host path in lower case", "/bbs/node2/mydoor.sys", "/bbs/node2/mydoor.sys",
+         "/bbs/node2/chain.txt"},
+        {"DOOR32.SYS", "C:\\GAME\\DOOR01.SYS", "/bbs/temp2/door32.sys", "/bbs/temp2/chain.txt"},
+        {"a short name", "C:\\BBS\\D.SYS", "C:\\BBS\\D.SYS", "C:\\BBS\\CHAIN.TXT"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Config.BbsTypeCode = 14;
+        WriteNodeFiles();
+        fake::PutFile(c.DropFile, CrLfLines(DropLines));
+        fake::PutFile(c.Chain, "1\r\nJANE\r\njane roe\r\n");
+        const std::string given = c.Given;
+        StartVisit(Run, {"0", given.empty() ? "_TANGLO.C01" : "_TANGLO.C01 " + given});
+        EXPECT_EQ(Run.Visit.CallerName, "JANE ROE");
+        EXPECT_EQ(Run.Visit.NodeNumber, 2);
+    }
+}
+
 TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
 {
     // Each control byte of a name becomes "?"; the code page's characters (155 among them)
@@ -348,11 +382,12 @@ TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
             Line(2) = "2400" + c.Stored;
             fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + c.Stored + "\r\n");
             Start();
-            EXPECT_EQ(Run.Visit.CallerName, c.Shown);
-            EXPECT_EQ(Run.Visit.Drop.CallerName, c.Shown);
+            // A name is cut where it enters, every other line of a drop file at a screen's width.
+            EXPECT_EQ(Run.Visit.CallerName, c.Shown.substr(0, LongestCallerName));
+            EXPECT_EQ(Run.Visit.Drop.CallerName, c.Shown.substr(0, LongestCallerName));
             EXPECT_EQ(Run.Visit.SysopName, c.Shown.substr(0, 20));
             EXPECT_EQ(Run.Visit.BbsName, c.Shown.substr(0, 30));
-            EXPECT_EQ(Run.Visit.ConnectText, "2400" + c.Shown);
+            EXPECT_EQ(Run.Visit.ConnectText, ("2400" + c.Shown).substr(0, LongestDropLine));
             EXPECT_EQ(Run.Visit.BaudRate, 2400);
         }
     }
@@ -372,6 +407,52 @@ TEST_F(VisitStartTest, DropFileBeyondEightyLinesReadsItsFields)
     Start();
     EXPECT_EQ(Run.Visit.Drop.ScreenLength, Line(21));
     EXPECT_EQ(Run.Visit.CallerName, "JOHN DOE");
+}
+
+// Text from outside is cut where it enters: the name to the longest the screens show, every
+// other line of the drop file to a screen's line, the file itself after its first 64 kB (lines
+// past it count as missing); what is not a plain file is the access error, not a wait.
+TEST_F(VisitStartTest, DropFileTextIsBoundedWhereItEnters)
+{
+    const std::string longName(5000, 'E');
+    Line(10) = longName;
+    Line(4) = "1" + std::string(5000, ' ');
+    Start();
+    EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    EXPECT_EQ(Run.Visit.Drop.NodeText.size(), LongestDropLine);
+    EXPECT_EQ(Run.Visit.NodeNumber, 1);
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Config.BbsTypeCode = 14;
+        fake::PutFile("C:\\BBS\\CHAIN.TXT", "1\r\nJANE\r\n" + longName + "\r\n");
+        Start();
+        EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Run.Visit.GameDir = "C:\\GAME\\";
+        fake::PutFile("C:\\GAME\\_TANGLO.POS", "0\r\n*" + longName + "\r\n");
+        StartVisit(Run, {});
+        EXPECT_EQ(Run.Visit.CallerName, longName.substr(0, LongestCallerName));
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Line(1) = "COM1:" + std::string(LargestDropFile, ' ');
+        Start();
+        EXPECT_EQ(Run.Visit.Drop.Port.size(), LongestDropLine);
+        EXPECT_EQ(Run.Visit.CallerName, "");
+    }
+    {
+        const fake::FreshCase fresh([this] { SetUp(); });
+        WriteNodeFiles();
+        fake::PutNotPlainFile("C:\\BBS\\DOOR.SYS");
+        try {
+            StartVisit(Run, {"0", "_TANGLO.C01"});
+            ADD_FAILURE() << "a drop file that is no plain file was read";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.Number, 75);
+        }
+    }
 }
 
 TEST_F(VisitStartTest, LocalModes)
@@ -441,6 +522,34 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
         // The start asks the caller's terminal, which takes a moment of the clock.
         EXPECT_GE(MinutesLeft(Run.Visit), -1441);
         EXPECT_LE(MinutesLeft(Run.Visit), 720);
+    }
+}
+
+TEST_F(VisitStartTest, AContinuedVisitNeverHasMoreTimeThanAVisitCan)
+{
+    // The visit file's end ahead of the clock (a forged or corrupt file) gives at most the 160
+    // minutes to which a drop file is held; an end within them is kept.
+    const struct
+    {
+        const char* EndLine;
+        double EndTime;
+    } Cases[] = {
+        {" 82800 ", Now + 9600},  // 11 hours ahead
+        {" 172800 ", Now + 9600}, // 36 hours ahead
+        {" 1E+30 ", Now + 9600},
+        {" 52200 ", Now + 9000},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.EndLine);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + c.EndLine +
+                                                   "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
+                                                   "\r\nGR\r\n 0 \r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
+        Start({"1", "_TANGLO.C01"});
+        EXPECT_LE(Run.Visit.VisitEndTime, c.EndTime + 1);
+        EXPECT_GE(Run.Visit.VisitEndTime, c.EndTime - 1);
+        EXPECT_LE(MinutesLeft(Run.Visit), 160);
     }
 }
 

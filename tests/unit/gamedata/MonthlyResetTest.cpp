@@ -48,7 +48,9 @@ TEST_F(MonthlyResetTest, ResetOnlyWhenTheMonthMovedOn)
         fake::SetClock(c.today, 43200);
         PutPlayers({{"OLD CHAMP", 10}, {"JANE ROE", 25}, {"JOHN DOE", -4}});
         Run.Game.Dates = {c.lastSave, "JANE ROE"};
+        fake::TakeLoggedLines();
         WriteDateFile(Run);
+        const std::vector<std::string> logged = fake::TakeLoggedLines();
 
         EXPECT_EQ(*File("_TANGLO.DAT"), std::string(c.written) + "\r\nJANE ROE\r\n");
         EXPECT_EQ(fake::LifeOfLastWrite(Path("_TANGLO.DAT")), FileLife::GameData);
@@ -57,6 +59,9 @@ TEST_F(MonthlyResetTest, ResetOnlyWhenTheMonthMovedOn)
             EXPECT_EQ(fake::LifeOfLastWrite(Path("_TANGLO.PLA")), FileLife::GameData);
             EXPECT_EQ(Player(1).Name, EncodePlayerRecord({"JANE ROE", 0}).substr(0, 25));
             EXPECT_EQ(Player(1).Score, 25);
+            // The top caller's name as the caller has it, not as its record pads it.
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(", JANE ROE kept on top\n"), std::string::npos) << logged[0];
             for (int r = 2; r <= 300; ++r) {
                 ASSERT_EQ(Player(r).Name, "EMPTY" + std::string(20, ' ')) << r;
                 ASSERT_EQ(Player(r).Score, 0) << r;
@@ -66,6 +71,21 @@ TEST_F(MonthlyResetTest, ResetOnlyWhenTheMonthMovedOn)
             EXPECT_EQ(Player(2).Score, 25);
             EXPECT_EQ(Player(3).Score, -4);
         }
+    }
+}
+
+TEST_F(MonthlyResetTest, ResetForgetsEveryOtherCallersTerminal)
+{
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset);
+        const FreshVisit fresh(*this);
+        fake::SetClock("06-01-1995", 43200);
+        PutPlayers({{"OLD CHAMP", 10}, {"JOHN DOE", 4}});
+        fake::PutFile(TerminalMemoryPath, "UTF8 MARY\r\nCP437 JOHN DOE\r\n");
+        Run.Game.Dates = {reset ? "05-31-1995" : "06-01-1995", ""};
+        WriteDateFile(Run);
+        EXPECT_EQ(TerminalMemory(),
+                  reset ? "CP437 JOHN DOE\r\n" : "UTF8 MARY\r\nCP437 JOHN DOE\r\n");
     }
 }
 

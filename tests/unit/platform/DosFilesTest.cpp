@@ -227,6 +227,11 @@ TEST_F(DosFilesTest, ByteAccessCreatesAMissingFile)
     EXPECT_EQ(OpenForByteAccess("_TANGLO.VER"), 0);
     EXPECT_TRUE(FileExists("_TANGLO.VER"));
     EXPECT_EQ(OpenForByteAccess("door.sys"), 7);
+    // The same opening, with the file's first bytes.
+    EXPECT_EQ(ReadFileForRecords("_TANGLO.C01", 392), "");
+    EXPECT_TRUE(FileExists("_TANGLO.C01"));
+    EXPECT_EQ(ReadFileForRecords("door.sys", 4), "COM1");
+    EXPECT_EQ(ReadFileForRecords("door.sys", 392), "COM1:\r\n");
 }
 
 TEST_F(DosFilesTest, FileStartIsReadWithoutCreatingAMissingFile)
@@ -305,26 +310,59 @@ TEST_F(DosFilesTest, NamesThatAreNoPlainFileAreNeitherFollowedNorKept)
     EXPECT_EQ(ErrorNumberOf(remove, "_TANGLO.XYZ"), 75);
 }
 
-// A record file reached through a symbolic link is the access error, read or written: the file
-// the link leads to stays as it was, and a link that leads nowhere creates nothing.
+// A record file reached through a link (symbolic or hard) is the access error, read or written:
+// the file the link leads to stays as it was, and a link that leads nowhere creates nothing.
 TEST_F(DosFilesTest, RecordsAreNeverOpenedThroughALink)
 {
     Put("Outside.dat", std::string(58, 'x'));
+    Put("Shared.dat", std::string(58, 'y'));
     fs::create_symlink(Root + "/Outside.dat", Root + "/Game/_TANGLO.PLA");
     fs::create_symlink(Root + "/Created.dat", Root + "/Game/_TANGLO.C01");
+    fs::create_hard_link(Root + "/Shared.dat", Root + "/Game/_TANGLO.C02");
     const auto write = [](const std::string& path) {
         WriteRecord(path, 29, 1, std::string(29, 'A'));
     };
     const auto read = [](const std::string& path) { ReadRecord(path, 29, 1); };
     const auto open = [](const std::string& path) { OpenForByteAccess(path); };
-    for (const char* name : {"_TANGLO.PLA", "_TANGLO.C01"}) {
+    const auto readStart = [](const std::string& path) { ReadFileForRecords(path, 392); };
+    for (const char* name : {"_TANGLO.PLA", "_TANGLO.C01", "_TANGLO.C02"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ErrorNumberOf(write, name), 75);
         EXPECT_EQ(ErrorNumberOf(read, name), 75);
         EXPECT_EQ(ErrorNumberOf(open, name), 75);
+        EXPECT_EQ(ErrorNumberOf(readStart, name), 75);
     }
     EXPECT_EQ(Get("Outside.dat"), std::string(58, 'x'));
+    EXPECT_EQ(Get("Shared.dat"), std::string(58, 'y'));
     EXPECT_FALSE(fs::exists(Root + "/Created.dat"));
+}
+
+// A fifo or a device at a file's name is the access error at once, whatever reads it: no open
+// waits for a fifo's other end, and no read goes on without end. (A wait would end the test
+// program by its alarm.)
+TEST_F(DosFilesTest, FilesThatAreNoPlainFileAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo((Root + "/Game/TANGLO.HLP").c_str(), 0666), 0);
+    ASSERT_EQ(mkfifo((Root + "/Game/_TANGLO.PLA").c_str(), 0666), 0);
+    const auto lines = [](const std::string& path) { ReadTextLines(path); };
+    const auto bytes = [](const std::string& path) { ReadFileBytes(path); };
+    const auto write = [](const std::string& path) {
+        WriteRecord(path, 29, 1, std::string(29, 'A'));
+    };
+    const auto read = [](const std::string& path) { ReadRecord(path, 29, 1); };
+    const auto open = [](const std::string& path) { OpenForByteAccess(path); };
+    alarm(20);
+    EXPECT_EQ(ErrorNumberOf(lines, "TANGLO.HLP"), 75);
+    EXPECT_EQ(ErrorNumberOf(lines, "/dev/zero"), 75);
+    EXPECT_EQ(ErrorNumberOf(bytes, "/dev/zero"), 75);
+    EXPECT_EQ(ErrorNumberOf(read, "_TANGLO.PLA"), 75);
+    EXPECT_EQ(ErrorNumberOf(open, "_TANGLO.PLA"), 75);
+    EXPECT_EQ(ErrorNumberOf(write, "_TANGLO.PLA"), 75);
+    alarm(0);
+    // A plain file is read up to the bound asked for, as if it ended there.
+    Put("Game/BIG.TXT", "LINE ONE\r\n" + std::string(100, 'x'));
+    EXPECT_EQ(ReadTextLines("BIG.TXT", 14), (std::vector<std::string>{"LINE ONE", "xxxx"}));
+    EXPECT_EQ(ReadFileBytes("BIG.TXT", 3), "LIN");
 }
 
 // While another program has the turn, the step waits for it in the program's own wait: it runs
@@ -524,4 +562,12 @@ TEST_F(DosFilesTest, FilesThatOtherNodesChangeAfterALookAreFoundAsTheyAre)
     WriteTextFile("notes.TXT", {"fourth"}, FileLife::OneVisit);
     EXPECT_EQ(ReadTextLines("NOTES.txt"), Lines{"fourth"});
     EXPECT_EQ(Get("Game/notes.TXT"), "fourth\r\n");
+
+    // The reading of the leftover temporaries serves as the listing that the names are matched
+    // against: a file of another case is found in it.
+    Put("Game/_tanglo.npl", "a new game's player file");
+    RemoveLeftoverTemporaries(".");
+    EXPECT_TRUE(FileExists("_TANGLO.NPL"));
+    EXPECT_EQ(ReadFileBytes("_TANGLO.NPL"), "a new game's player file");
+    EXPECT_FALSE(FileExists("_TANGLO.NV1"));
 }
