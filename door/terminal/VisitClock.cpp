@@ -47,7 +47,18 @@ bool TimeIsUp(const VisitState& visit)
 
 long MinutesLeft(const VisitState& visit)
 {
-    return static_cast<long>(std::floor((visit.VisitEndTime - VisitNow(visit)) / 60.0));
+    return MinutesLeftAt(visit, VisitNow(visit));
+}
+
+long MinutesLeftAt(const VisitState& visit, double now)
+{
+    return static_cast<long>(std::floor((visit.VisitEndTime - now) / 60.0));
+}
+
+double SecondsToNextMinute(const VisitState& visit, double now)
+{
+    const double left = visit.VisitEndTime - now;
+    return left - 60.0 * std::floor(left / 60.0);
 }
 
 double DropFileSecondsLeft(const DropFileFields& drop)
@@ -83,6 +94,8 @@ void SetHandedOverVisitEnd(VisitState& visit, double endTimeOfDay)
         end = now + SecondsPerDay / 2 + (intoDay > 0 ? intoDay - SecondsPerDay : 0);
     }
     end = NoFurtherBackThanADay(end, now);
+    // The file is outside text too: a continued visit never has more time than a new one can.
+    end = std::min(end, now + LongestVisit);
     // From the wall clock's time of day to this program's clock, which counts on steadily.
     visit.VisitEndTime = end + (VisitNow(visit) - now);
 }

@@ -23,13 +23,18 @@ double VisitNow(const VisitState& visit);
 bool TimeIsUp(const VisitState& visit);
 // INT((VisitEndTime - now) / 60).
 long MinutesLeft(const VisitState& visit);
+// The same at a moment of the visit's clock (VisitNow).
+long MinutesLeftAt(const VisitState& visit, double now);
+// Seconds from that moment until the minutes left are one fewer.
+double SecondsToNextMinute(const VisitState& visit, double now);
 
 // The seconds left of the drop file (line 18) as the door counts them: 999 minutes where the BBS
 // gives no usable figure (line 19 past 999 or under 2 minutes, or line 18 under three digits).
 double DropFileSecondsLeft(const DropFileFields& drop);
 // The end of a new visit: the seconds left from now, at most 9600.
 void SetNewVisitEnd(VisitState& visit, double secondsLeft);
-// The end of a continued visit from the time of day that the hand-over file holds.
+// The end of a continued visit from the time of day that the hand-over file holds, at most the
+// 9600 seconds from now that a new visit can have.
 void SetHandedOverVisitEnd(VisitState& visit, double endTimeOfDay);
 // The end of the caller's time as a time of day on the wall clock now, the form in which it
 // goes to the next program of the visit: that one counts from its own wall clock, so the time

@@ -98,6 +98,8 @@ void BeforeEachWait(std::function<void()> action);
 // The local keyboard: keys as the door sees them (one character, or character 0 plus scan).
 void PressLocalKey(std::string_view key);
 void PressSysopKey(SysopKey key);
+// The sysop's terminal goes away: the keys pressed before are still read, then there are none.
+void UnplugLocalKeyboard();
 
 // The caller's line.
 struct PortOpening
@@ -118,6 +120,9 @@ bool PortOpenNow();
 int CarrierWatch();
 // Bytes the caller types; each call is one burst that arrives at the next wait.
 void TypeCallerBytes(std::string_view bytes);
+// A burst that the line delivers that many seconds from now: a wait that would last past then
+// ends as it arrives.
+void TypeCallerBytesLater(double seconds, std::string_view bytes);
 // Everything sent to the caller since the last call.
 std::string TakeSentBytes();
 void DropCarrier();
