@@ -261,7 +261,17 @@ class Subject:
         installed (a process started from this script shares its memory until the exec, so the
         kernel's figure at the exit would be this script's)."""
         self.game.remove("_TANGLO.C07")
-        return waiting_rss(self.game, ["TANGLO", "_TANGLO.C07"])
+        # The notice waits only on a console: without one the launcher reports and ends.
+        console = Pty()
+        try:
+            pid = spawn(self.game, ["TANGLO", "_TANGLO.C07"],
+                        environment(self.game, None, console.name), console.slave)
+            wait_blocked(pid)
+            rss = peak_rss_kb(pid)
+            end(pid)
+            return rss
+        finally:
+            console.close()
 
     def game_visit(self) -> dict[str, float]:
         """TANGLO-M.OVL on its own as the node's sysop: its start, a board draw, the hand-over
