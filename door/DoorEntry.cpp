@@ -48,6 +48,9 @@ void ShowStartFailure(const RunTimeError& error)
 // The platform's own report of an error that met the visit while it was already failing.
 void ReportErrorInHandler(const DoorRun& run, const RunTimeError& error)
 {
+    // The terminal is given back first, so that a console that is standard error too shows
+    // the line as it is.
+    CloseConsole();
     std::fprintf(stderr, "TANGLO: run-time error %d in %s: %s\n", error.Number, error.File.c_str(),
                  error.Reason.c_str());
     LogVisitEvent(run, "stop: run-time error " + std::to_string(error.Number) + " in " +
@@ -132,12 +135,14 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
     if (inFatalError && status == 0) {
         status = 1;
     }
+    std::vector<std::string> reports;
     if (!unseenError.empty()) {
-        AddStopReport(PrintableText(unseenError));
+        reports.push_back(PrintableText(unseenError));
     }
     if (!writeNotice.empty()) {
-        AddStopReport("TANGLO: " + writeNotice);
+        reports.push_back("TANGLO: " + writeNotice);
     }
+    AddStopReports(reports);
     FinishProgram();
     return status;
 }

@@ -178,6 +178,9 @@ void ShowWatched(const ScreenModel& screen, int node, bool withKeys)
     if (!withKeys) {
         return;
     }
+    // The notice stands on the status bar's key row: on a narrow terminal the row is cut as it
+    // is, rather than drawn compact over the notice, until the notice goes.
+    ConsoleScreen().Status = {};
     const std::string keys =
         Padded(" Watching node " + DigitsText(node) + ": Q leaves, ^L redraws", KeysNoticeWidth);
     Cell* cells = ConsoleScreen().Cells[ScreenRows - 1].data();

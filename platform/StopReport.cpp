@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Console.h"
 #include "platform/ScreenModel.h"
@@ -22,10 +23,19 @@ void ShowStopReport(int node, std::string_view notice, std::string_view detail)
     LogEvent(node, "stop: " + report);
 }
 
-void AddStopReport(std::string_view notice)
+void AddStopReports(const std::vector<std::string>& notices)
 {
+    if (notices.empty()) {
+        return;
+    }
     SetLocalColour(LightGrey, Black);
-    WriteLocal("\r\n" + std::string(notice) + "\r\n");
-    PresentScreen();
-    std::fprintf(stderr, "%s\n", std::string(notice).c_str());
+    for (const std::string& notice : notices) {
+        WriteLocal("\r\n" + notice + "\r\n");
+    }
+    // As above: on a raw terminal without line wrapping, a console that is standard error too
+    // would take the lines' characters all in its last column.
+    CloseConsole();
+    for (const std::string& notice : notices) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+    }
 }

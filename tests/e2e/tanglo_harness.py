@@ -526,9 +526,12 @@ class Visit:
     line: "pty", "stdio", "fd", "telnet" or None; port: the n of TANGLO_COM<n>.
     line_settings, line_size: the termios settings (as termios.tcgetattr gives them) and the
     rows and columns of a "pty" or "stdio" line's pseudo-terminal, as a BBS sets them up.
-    terminal: the caller's terminal, one of TERMINALS (see the module's notes).
-    console: True for a console pseudo-terminal, a value for TANGLO_CONSOLE ("none"), or None to
-    leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
+    terminal: the caller's terminal, one of TERMINALS (see the module's notes); with
+    answers_held, it keeps its answers until the test calls release_answers(), as a terminal at
+    the end of a slow line seems to the door to do.
+    console: True for a console pseudo-terminal, "stdio" for one that is the program's standard
+    input, output and error (TANGLO_CONSOLE unset), a value for TANGLO_CONSOLE ("none"), or None
+    to leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
     screen), as benchmarks want.
     env: further variables (TANGLO_*; None unsets one, such as the TANGLO_COM<n> of the line);
     inherit: further descriptors for the program, its number -> ours (the program gets a copy);
@@ -554,7 +557,8 @@ class Visit:
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
                  inherit: dict[int, int] | None = None, gate: StartGate | None = None,
                  controlling_line: bool = False, terminal: str = "cp437",
-                 user: int | None = None, console_size: tuple[int, int] | None = None):
+                 user: int | None = None, console_size: tuple[int, int] | None = None,
+                 answers_held: bool = False):
         assert line in LINE_KINDS + (None,), line
         assert not controlling_line or line == "stdio", "only a stdio line is the terminal"
         assert terminal in TERMINALS, terminal
@@ -578,6 +582,8 @@ class Visit:
         self._caller_screen = DosScreen(80, 25)
         if terminal != "silent":
             self._caller_screen.answers = []
+        self._answers_held = answers_held
+        self.held_answers = bytearray()  # what the terminal answered while its answers were held
         # A UTF-8 terminal (xterm) takes a form feed for a line feed, as pyte itself does.
         self._caller_stream = (pyte.Stream if terminal == "utf8" else _DosStream)(
             self._caller_screen)
@@ -607,6 +613,9 @@ class Visit:
         keep_open: list[int] = []        # slaves the test keeps open while the program runs
 
         self._console_master = None
+        console_on_stdio = console == "stdio"
+        if console_on_stdio:
+            console = True
         if console is True:
             # A sysop's terminal is cooked until the program takes it over.
             self._console_master, slave, name = _open_pty(False, *(console_size or (25, 80)))
@@ -614,7 +623,8 @@ class Visit:
             self.console_settings_at_start = termios.tcgetattr(slave)
             self._own_fds += [self._console_master, slave]
             self._fds[self._console_master] = "console"
-            environment["TANGLO_CONSOLE"] = name
+            if not console_on_stdio:
+                environment["TANGLO_CONSOLE"] = name
             if user is not None:
                 os.chown(name, user, -1)
         elif console is not None:
@@ -626,6 +636,10 @@ class Visit:
         self._fds[out_read] = "output"
         child[0], child[1], child[2] = devnull, out_write, out_write
         passed = [devnull, out_write]
+        if console_on_stdio:
+            # The sysop's terminal is standard input, output and error, as when the sysop
+            # starts a program by hand.
+            child[0] = child[1] = child[2] = self._console_slave
 
         com = f"TANGLO_COM{port}"
         if line in ("pty", "stdio"):
@@ -823,6 +837,19 @@ class Visit:
             return
         data = "".join(answers).encode("ascii")
         answers.clear()
+        if self._answers_held:
+            self.held_answers += data
+            return
+        self._send_answer(data)
+
+    def release_answers(self) -> None:
+        """Sends the answers held back (answers_held), and every later one at once."""
+        with self._lock:
+            self._answers_held = False
+            data, self.held_answers = bytes(self.held_answers), bytearray()
+            self._send_answer(data)
+
+    def _send_answer(self, data: bytes) -> None:
         caller = self._caller
         try:
             if isinstance(caller, socket.socket):
@@ -860,14 +887,14 @@ class Visit:
             except OSError:  # the door has gone
                 pass
 
-    def _wait_for(self, predicate, timeout: float, what: str):
+    def _wait_for(self, predicate, timeout: float, what: str, after_exit: bool = False):
         deadline = time.monotonic() + timeout
         with self._lock:
             while True:
                 result = predicate()
                 if result is not None and result is not False:
                     return result
-                if self.status is not None:
+                if self.status is not None and not after_exit:
                     raise AssertionError(f"program ended (status {self.status}) before {what}"
                                          f"\n{self.describe()}")
                 left = deadline - time.monotonic()
@@ -1050,10 +1077,12 @@ class Visit:
             return None
         return self._wait_for(find, timeout, f"the console to show {regex.pattern!r}")
 
-    def wait_console(self, predicate, timeout: float = 5, what: str = "the console"):
-        """Waits until predicate(console rows) gives a true value; returns it."""
+    def wait_console(self, predicate, timeout: float = 5, what: str = "the console",
+                     after_exit: bool = False):
+        """Waits until predicate(console rows) gives a true value; returns it. With after_exit
+        the wait goes on once the program has ended (for what others write on its terminal)."""
         return self._wait_for(lambda: predicate(list(self._console_screen.display[:25])) or None,
-                              timeout, what)
+                              timeout, what, after_exit)
 
     def resize_console(self, rows: int, columns: int) -> None:
         """Gives the console's terminal a new size and tells the program, as a terminal

@@ -1,9 +1,13 @@
 """The visit log TANGLO.LOG: a line for each visit's start and end with the reason, on every kind
 of line and every way out; names cleaned; lines of nodes ending at once never mixed; a log that
-cannot be written leaves the visit as it was; past its size the log starts anew."""
+cannot be written leaves the visit as it was; past its size the log starts anew; logrotate
+rotating it mid-visit loses no line."""
 
+import os
 import re
+import shutil
 import signal
+import subprocess
 
 import pytest
 
@@ -148,6 +152,29 @@ def test_the_log_can_go_elsewhere_or_be_off(seeded_game_dir, start_visit, tmp_pa
         assert not seeded_game_dir.exists("TANGLO.LOG")
         if where is not None:
             assert "end JOHN DOE: quit" in where.read_text()
+
+
+@pytest.mark.parametrize("how", ["copytruncate", "create"])
+def test_logrotate_mid_visit_loses_no_line(seeded_game_dir, start_visit, tmp_path, how):
+    """The sysop's guide's logrotate settings: the log rotated while a visit runs, the visit's
+    later lines in the new log."""
+    logrotate = shutil.which("logrotate") or "/usr/sbin/logrotate"
+    if not os.path.exists(logrotate):
+        pytest.skip("logrotate is not installed")
+    game = seeded_game_dir
+    game.write_door_sys()
+    visit = start_visit(game, "_TANGLO.C01", line="telnet")
+    visit.expect(MENU, 30)
+    config = tmp_path / "tanglo.logrotate"
+    config.write_text(f"{game.host('TANGLO.LOG')} {{\n    rotate 2\n    missingok\n"
+                      f"    {how}\n}}\n")
+    subprocess.run([logrotate, "-f", "-s", str(tmp_path / "state"), str(config)], check=True)
+    visit.send("Q")
+    assert visit.wait(10) == 0
+    rotated = game.read("TANGLO.LOG.1").decode().splitlines()
+    current = game.read("TANGLO.LOG").decode().splitlines()
+    assert any(" start JOHN DOE" in line for line in rotated), rotated
+    assert len(current) == 1 and current[0].endswith(" end JOHN DOE: quit"), current
 
 
 def program_line(lines, node, program, text):

@@ -2,6 +2,7 @@
 #include "door/terminal/StatusBar.h"
 
 #include <string>
+#include <vector>
 
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
@@ -9,6 +10,7 @@
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
+#include "platform/ScreenFit.h"
 
 namespace {
 
@@ -113,6 +115,47 @@ TEST_F(StatusBarTest, RewrittenMinutesKeepTheWordWhateverTheDigits)
     }
 }
 
+TEST_F(StatusBarTest, MinutesFollowTheClockWhileTheCallerIsIdle)
+{
+    const struct
+    {
+        const char* mode;
+        bool local;
+        // The minutes on the bar at each wait for the key, which comes at the fourth.
+        std::vector<std::string> bars;
+    } Cases[] = {
+        // 59 minutes and 59.5 seconds left: one wake-up at the start of each minute, no other.
+        {"caller's visit", false, {" 59 ", " 58 ", " 57 ", " 56 "}},
+        // The sysop at the local keyboard: the wait has no deadline, the bar is drawn at prompts.
+        {"local visit", true, {" 59 "}},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.mode);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        if (c.local) {
+            UseLocalMode();
+        }
+        SecondsLeft(3599.5);
+        DrawStatusLine(Run);
+        const double start = VisitNow(Run.Visit);
+        std::vector<std::string> bars;
+        fake::BeforeEachWait([&bars, &c] {
+            bars.push_back(RowFrom(24, 66, 4));
+            if (bars.size() == c.bars.size()) {
+                if (c.local) {
+                    fake::PressLocalKey("x");
+                } else {
+                    fake::TypeCallerBytes("x");
+                }
+            }
+        });
+        EXPECT_EQ(ReadKey(Run, ""), "X");
+        fake::BeforeEachWait({});
+        EXPECT_EQ(bars, c.bars);
+        EXPECT_NEAR(VisitNow(Run.Visit) - start, c.local ? 0 : 179.5, 0.1);
+    }
+}
+
 TEST_F(StatusBarTest, MinutesKeysHaveNoLimits)
 {
     SecondsLeft(2599);
@@ -134,6 +177,28 @@ TEST_F(StatusBarTest, MinutesKeysHaveNoLimits)
     fake::PressSysopKey(SysopKey::AddMinute);
     HandlePendingEvents(Run);
     EXPECT_EQ(RowFrom(24, 66, 4), " 161");
+}
+
+TEST_F(StatusBarTest, ANarrowTerminalShowsTheNameTheMinutesAndTheRate)
+{
+    const auto compact = [] {
+        return ScreenRowText(FitScreen(LocalScreen(), {12, 40}), 11).substr(0, 40);
+    };
+    SecondsLeft(2599);
+    DrawStatusLine(Run);
+    EXPECT_EQ(compact(), " JOHN DOE" + std::string(12, ' ') + "38400  43  Minutes ");
+    // F7 and the minutes rewritten show there too; a long name keeps the minutes and the rate.
+    fake::PressSysopKey(SysopKey::AddMinute);
+    HandlePendingEvents(Run);
+    EXPECT_EQ(compact(), " JOHN DOE" + std::string(12, ' ') + "38400  44  Minutes ");
+    Run.Visit.CallerName = std::string(40, 'N');
+    DrawStatusLine(Run);
+    EXPECT_EQ(compact(), std::string(30, 'N') + " 38400 44m");
+    // The screen cleared for the way out has no status rows any more.
+    SetTextWindow(1, 25);
+    ClearTextWindow();
+    EXPECT_EQ(LocalScreen().Status.FirstRow, 0);
+    EXPECT_EQ(compact(), std::string(40, ' '));
 }
 
 TEST_F(StatusBarTest, MinutesRewriteKeepsTheCursorAndWindow)
