@@ -176,6 +176,7 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
     const int failure = errno;
     unlink(temporary.c_str());
     if (linked == 0) {
+        NoteEntryMade(path);
         if (ForcedToDisk(life)) {
             ForceDirectoryToDisk(path);
         }
@@ -200,6 +201,7 @@ void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife l
         unlink(temporary.c_str());
         RaiseFileError(failure, path);
     }
+    NoteEntryMade(path);
     if (ForcedToDisk(life)) {
         ForceDirectoryToDisk(path);
     }
