@@ -50,9 +50,15 @@ int OpenLog(const std::string& path);
 bool LockLog(int fd);
 bool StillNamed(int fd, const std::string& path);
 OpenedLog OpenAndLockLog(const std::string& path);
+long FileSystemKind(int fd);
 bool OnNetworkShare(int fd);
+void GoAroundPageCache(int fd);
 std::string StampedLine(int node, std::string_view text);
 bool RollOver(int fd, const std::string& path);
+std::string TakenLogPath(const std::string& path);
+bool HoldsFullLog(const std::string& taken);
+void PutBack(const std::string& taken, const std::string& path);
+bool CutBack(int fd, const std::string& old, int why);
 void WriteWholeLine(int fd, off_t end, const std::string& line);
 void SayLinkedLogOnce(const std::string& path);
 
@@ -150,6 +156,7 @@ OpenedLog OpenAndLockLog(const std::string& path)
             SayLinkedLogOnce(path);
             break;
         }
+        GoAroundPageCache(log.Fd);
         if (!LockLog(log.Fd)) {
             break;
         }
@@ -161,15 +168,33 @@ OpenedLog OpenAndLockLog(const std::string& path)
     return {};
 }
 
-bool OnNetworkShare(int fd)
+long FileSystemKind(int fd)
 {
     struct statfs where
     {};
-    if (fstatfs(fd, &where) != 0) {
-        return false;
-    }
-    const long kind = static_cast<long>(where.f_type);
+    return fstatfs(fd, &where) == 0 ? static_cast<long>(where.f_type) : 0;
+}
+
+bool OnNetworkShare(int fd)
+{
+    const long kind = FileSystemKind(fd);
     return kind == NFS_SUPER_MAGIC || kind == SmbMagic || kind == CifsMagic || kind == FuseMagic;
+}
+
+// On a FUSE share (sshfs) the kernel writes a line through its page cache, and sends it to the
+// share in two writes when the line crosses a page boundary of the end it has cached; sshfs
+// opens the log for appending on the server, which appends each write at the file's true end,
+// so that another machine's line can land between the two halves (sshfs keeps record locks on
+// each machine only). Written direct, the line goes to the share in one write, appended whole.
+// Only there: a local disk refuses a direct write that is not aligned to its blocks.
+void GoAroundPageCache(int fd)
+{
+    if (FileSystemKind(fd) == FuseMagic) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags != -1) {
+            fcntl(fd, F_SETFL, flags | O_DIRECT);
+        }
+    }
 }
 
 // The line with the local date, time and zone of one reading of the clock, and this process's
@@ -188,17 +213,84 @@ std::string StampedLine(int node, std::string_view text)
                         program_invocation_short_name, text);
 }
 
-// Under the lock, a log past its size is renamed to its old name; true when it was, so that the
-// line goes to a new log. When the old name cannot be taken (a directory there, no right to
-// replace it), the log is cut back to nothing instead, so that it never grows past its size, and
-// its first line says why its earlier lines are gone.
+// Under the lock, a log past its size is renamed to its old name; true when the line is to go
+// to the log now under the name, which another program may also have started. Where the share
+// keeps the lock on each machine only (sshfs), a program on another machine may be rolling the
+// same log over at once, or may have done it a moment ago while this one's view of the name is
+// stale: so the log is first taken to a name of this program's own, where nothing else moves
+// it, and only a log found full there goes on to the old name (one found not full is another
+// program's new log, and goes back). When the old name cannot be taken (a directory there, no
+// right to replace it), the log is cut back to nothing instead, so that it never grows past its
+// size, and its first line says why its earlier lines are gone.
 bool RollOver(int fd, const std::string& path)
 {
     const std::string old = OldLogPath(path);
-    if (rename(path.c_str(), old.c_str()) == 0) {
+    const std::string taken = TakenLogPath(path);
+    if (!HoldsFullLog(path)) {
+        return true; // another program has just rolled it over
+    }
+    if (rename(path.c_str(), taken.c_str()) != 0) {
+        if (errno == ENOENT) {
+            return true; // another program has just rolled it over
+        }
+        return CutBack(fd, old, errno);
+    }
+    if (!HoldsFullLog(taken)) {
+        PutBack(taken, path);
+        return true;
+    }
+    if (rename(taken.c_str(), old.c_str()) == 0) {
         return true;
     }
     const int why = errno;
+    const int cut = open(taken.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (cut >= 0) {
+        CutBack(cut, old, why);
+        close(cut);
+    }
+    PutBack(taken, path);
+    return true;
+}
+
+// A name for the log that no other program uses: the old name with this machine's name and
+// this program's number.
+std::string TakenLogPath(const std::string& path)
+{
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    return OldLogPath(path) + "-" + host + "-" + std::to_string(getpid());
+}
+
+// Whether the file holds a log's full size, as the server has it: a byte past it is read
+// (where the kernel's cache of the length can still be another file's, on sshfs, a read
+// around the page cache asks the server).
+bool HoldsFullLog(const std::string& taken)
+{
+    const int fd = open(taken.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    GoAroundPageCache(fd);
+    char byte = 0;
+    const bool full = pread(fd, &byte, 1, LargestLogBytes - 1) == 1;
+    close(fd);
+    return full;
+}
+
+// The log taken back to its name. Where another program has started a new log under it in the
+// meantime (a few milliseconds), the taken one replaces it.
+void PutBack(const std::string& taken, const std::string& path)
+{
+    if (link(taken.c_str(), path.c_str()) == 0) {
+        unlink(taken.c_str());
+    } else {
+        rename(taken.c_str(), path.c_str());
+    }
+}
+
+// The log cut to nothing, its first line saying why; false, as the line goes to that log.
+bool CutBack(int fd, const std::string& old, int why)
+{
     if (ftruncate(fd, 0) == 0) {
         WriteWholeLine(fd, 0,
                        StampedLine(0, "log cut back: it could not be renamed to " + old + " (" +
