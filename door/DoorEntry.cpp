@@ -27,7 +27,7 @@ constexpr int OutOfMemory = 7;
 constexpr int PermissionDenied = 70;
 
 void ShowStartFailure(const RunTimeError& error);
-void ReportErrorInHandler(const RunTimeError& error);
+void ReportErrorInHandler(const DoorRun& run, const RunTimeError& error);
 void FinishProgram();
 
 // A hand-over file that could not be read before the visit's error handling exists: a plain
@@ -40,16 +40,21 @@ void ShowStartFailure(const RunTimeError& error)
     const std::size_t nameStart = error.File.find_last_of("\\/");
     const std::string name =
         nameStart == std::string::npos ? error.File : error.File.substr(nameStart + 1);
-    ShowStopNotice("TANGLO: cannot read " + name + hint, " (error " + std::to_string(error.Number) +
-                                                             " in " + error.File + ": " +
-                                                             error.Reason + ")");
+    ShowStopNotice(0, "TANGLO: cannot read " + name + hint,
+                   " (error " + std::to_string(error.Number) + " in " + error.File + ": " +
+                       error.Reason + ")");
 }
 
 // The platform's own report of an error that met the visit while it was already failing.
-void ReportErrorInHandler(const RunTimeError& error)
+void ReportErrorInHandler(const DoorRun& run, const RunTimeError& error)
 {
+    // The terminal is given back first, so that a console that is standard error too shows
+    // the line as it is.
+    CloseConsole();
     std::fprintf(stderr, "TANGLO: run-time error %d in %s: %s\n", error.Number, error.File.c_str(),
                  error.Reason.c_str());
+    LogVisitEvent(run, "stop: run-time error " + std::to_string(error.Number) + " in " +
+                           error.File + " while the visit ended: " + error.Reason);
 }
 
 void FinishProgram()
@@ -74,6 +79,7 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
     bool inCarrierLost = false;
     bool inFatalError = false;
     std::string writeNotice;
+    std::string unseenError;
     int status = 0;
     for (;;) {
         std::optional<RunTimeError> failure;
@@ -104,12 +110,18 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
                 break;
             }
             if (inFatalError) {
-                ReportErrorInHandler(error);
+                ReportErrorInHandler(run, error);
                 status = ReportedStopStatus;
                 break;
             }
             inFatalError = true;
             LogFatalError(run, error.Number, error.File);
+            // Before the caller's line is open only the local screen shows the fatal error,
+            // and a node run may have none: the sysop also gets the platform's one line.
+            if (!run.Visit.LocalMode && !PortIsOpen()) {
+                unseenError = "TANGLO: fatal error " + std::to_string(error.Number) + " in " +
+                              error.File + ": " + error.Reason;
+            }
             // A game directory that this program's user cannot write: the caller sees the
             // fatal error, the sysop also why, and what to do.
             if (error.Number == PermissionDenied) {
@@ -123,9 +135,14 @@ int RunDoorProgram(int argc, char** argv, DoorRun& run, const std::function<void
     if (inFatalError && status == 0) {
         status = 1;
     }
-    if (!writeNotice.empty()) {
-        AddStopReport("TANGLO: " + writeNotice);
+    std::vector<std::string> reports;
+    if (!unseenError.empty()) {
+        reports.push_back(PrintableText(unseenError));
     }
+    if (!writeNotice.empty()) {
+        reports.push_back("TANGLO: " + writeNotice);
+    }
+    AddStopReports(reports);
     FinishProgram();
     return status;
 }

@@ -47,9 +47,9 @@ void RemoveGameLock(DoorRun& run)
     run.HoldsLock = false;
 }
 
-void ShowStopNotice(std::string_view notice, std::string_view detail)
+void ShowStopNotice(int node, std::string_view notice, std::string_view detail)
 {
-    ShowStopReport(notice, detail);
+    ShowStopReport(node, notice, detail);
 }
 
 [[noreturn]] void LeaveDoor(DoorRun& run)

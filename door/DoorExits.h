@@ -16,8 +16,8 @@ struct VisitState;
 constexpr int ReportedStopStatus = 2;
 
 // A stop before the visit has begun: the notice alone on the local screen, and the notice with
-// the detail (when there is one) in one line on standard error.
-void ShowStopNotice(std::string_view notice, std::string_view detail);
+// the detail (when there is one) in one line on standard error and in the log for the node.
+void ShowStopNotice(int node, std::string_view notice, std::string_view detail);
 
 // The visit as the game lock names it.
 LockVisit LockVisitOf(const VisitState& visit);

@@ -13,13 +13,7 @@
 
 namespace {
 
-int Node(const DoorRun& run);
 std::string LineText(const VisitState& visit);
-
-int Node(const DoorRun& run)
-{
-    return run.Visit.NodeNumber;
-}
 
 // The port and the endpoint that TANGLO_COM<n> names for it, or "local".
 std::string LineText(const VisitState& visit)
@@ -34,17 +28,22 @@ std::string LineText(const VisitState& visit)
 
 } // namespace
 
+int LogNode(const DoorRun& run)
+{
+    return run.Visit.NodeNumber != 0 ? run.Visit.NodeNumber : run.Visit.RecordNode;
+}
+
 void LogVisitStart(const DoorRun& run)
 {
     const VisitState& visit = run.Visit;
     if (visit.IsReturning) {
-        LogEvent(Node(run), "continue " + visit.CallerName + ", " +
-                                std::to_string(MinutesLeft(visit)) + " minutes left");
+        LogEvent(LogNode(run), "continue " + visit.CallerName + ", " +
+                                   std::to_string(MinutesLeft(visit)) + " minutes left");
         return;
     }
-    LogEvent(Node(run), "start " + visit.CallerName + ", line " + LineText(visit) + ", rate " +
-                            visit.ConnectText + ", " + std::to_string(MinutesLeft(visit)) +
-                            " minutes left");
+    LogEvent(LogNode(run), "start " + visit.CallerName + ", line " + LineText(visit) + ", rate " +
+                               visit.ConnectText + ", " + std::to_string(MinutesLeft(visit)) +
+                               " minutes left");
 }
 
 void LogVisitEnd(DoorRun& run, std::string_view why)
@@ -53,8 +52,11 @@ void LogVisitEnd(DoorRun& run, std::string_view why)
         return;
     }
     run.EndLogged = true;
+    // A visit may end before its drop file has named the caller.
+    const std::string caller =
+        run.Visit.CallerName.empty() ? "(caller not known yet)" : run.Visit.CallerName;
     const std::string reason = why.empty() ? "quit" : std::string(why);
-    LogEvent(Node(run), "end " + run.Visit.CallerName + ": " + reason);
+    LogEvent(LogNode(run), "end " + caller + ": " + reason);
     NoteVisitEnd(reason);
 }
 
@@ -73,5 +75,5 @@ void LogFatalError(DoorRun& run, int number, std::string_view file)
 
 void LogVisitEvent(const DoorRun& run, std::string_view text)
 {
-    LogEvent(Node(run), text);
+    LogEvent(LogNode(run), text);
 }

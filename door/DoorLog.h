@@ -6,6 +6,10 @@
 
 struct DoorRun;
 
+// The node that the visit's lines name: the drop file's, or before it is read (or when it names
+// none) the node record's.
+int LogNode(const DoorRun& run);
+
 // "start" with the caller's name, the line, the rate and the minutes left; "continue" and the
 // minutes left for a visit handed over from the other door program.
 void LogVisitStart(const DoorRun& run);

@@ -19,6 +19,7 @@
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/Failures.h"
+#include "platform/PlainNames.h"
 #include "platform/RunTimeText.h"
 #include "platform/SerialPortKit.h"
 #include "platform/TextLines.h"
@@ -44,6 +45,7 @@ const DropFileLine DropFileLines[] = {
     {21, &DropFileFields::ScreenLength}};
 
 int NodeNumberOf(std::string_view text);
+std::string NodeTextOfRecord(const std::string& nodeFile);
 std::string JoinArguments(const std::vector<std::string>& arguments, std::size_t first);
 bool IsNodeRun(const std::string& startParam);
 std::string CallerNameFrom(std::string_view text);
@@ -52,6 +54,7 @@ void UseVisitFile(DoorRun& run);
 void SetUpLocalVisit(DoorRun& run, bool sysopMode);
 void ReadNodeConfig(DoorRun& run);
 void ReadDropFile(DoorRun& run);
+std::string DropFileToRead(const VisitState& visit);
 void OpenCallerPort(DoorRun& run);
 [[noreturn]] void StopForUnopenedLine(DoorRun& run);
 void ChooseGraphicsMode(DoorRun& run);
@@ -65,6 +68,13 @@ int NodeNumberOf(std::string_view text)
         return value < 0 ? INT_MIN : 0;
     }
     return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
+}
+
+// The node's digits as the node record's file name ends (_TANGLO.C07: "07").
+std::string NodeTextOfRecord(const std::string& nodeFile)
+{
+    const std::size_t letter = nodeFile.find_last_of("Cc");
+    return letter == std::string::npos ? std::string() : nodeFile.substr(letter + 1);
 }
 
 // The arguments from first on, joined by single blanks.
@@ -154,6 +164,7 @@ void ReadNodeConfig(DoorRun& run)
         name.insert(name.size() - 1, "0");
     }
     visit.StartParam = blank == std::string::npos ? name : name + " " + dropFile;
+    visit.RecordNode = NodeNumberOf(NodeTextOfRecord(name));
     SetLocalColour(BrightWhite, Black);
     const NodeConfig config =
         DecodeNodeConfig(ReadRecord(visit.GameDir + name, NodeConfigLength, 1));
@@ -179,7 +190,7 @@ void ReadNodeConfig(DoorRun& run)
 void ReadDropFile(DoorRun& run)
 {
     VisitState& visit = run.Visit;
-    const std::vector<std::string> lines = ReadDropFileLines(visit.DropFilePath);
+    const std::vector<std::string> lines = ReadDropFileLines(DropFileToRead(visit));
     for (const DropFileLine& line : DropFileLines) {
         if (line.Number <= lines.size()) {
             visit.Drop.*line.Field = lines[line.Number - 1];
@@ -187,13 +198,23 @@ void ReadDropFile(DoorRun& run)
     }
     visit.Drop.CallerName = CallerNameFrom(UpperCase(visit.Drop.CallerName));
     if (visit.BbsType == 2 || visit.BbsType == 14) {
-        const std::string& dropPath = visit.DropFilePath;
-        const std::string chainPath =
-            dropPath.substr(0, dropPath.size() < 8 ? 0 : dropPath.size() - 8) + "CHAIN.TXT";
+        // The BBS writes CHAIN.TXT beside its drop file, whatever that one is named.
+        const std::string chainPath = DirectoryPart(visit.DropFilePath) + "CHAIN.TXT";
         visit.Drop.CallerName = CallerNameFrom(UpperCase(ReadDropFileLines(chainPath, 3)[2]));
     }
     visit.CallerName = visit.Drop.CallerName;
     visit.NodeNumber = NodeNumberOf(visit.Drop.NodeText);
+}
+
+// A DOOR32.SYS is read in the form the launcher converted it to, in the game directory; every
+// other drop file as it is.
+std::string DropFileToRead(const VisitState& visit)
+{
+    if (!NamesDoor32(visit.DropFilePath)) {
+        return visit.DropFilePath;
+    }
+    const std::string nodeFile = visit.StartParam.substr(0, visit.StartParam.find(' '));
+    return visit.GameDir + ConvertedDropFileName(NodeTextOfRecord(nodeFile));
 }
 
 void OpenCallerPort(DoorRun& run)
@@ -234,7 +255,7 @@ void OpenCallerPort(DoorRun& run)
         FindOwnGameLock(run);
         RemoveGameLock(run);
     }
-    ShowStopNotice("TANGLO: cannot open " + PortOpenFailure(), "");
+    ShowStopNotice(LogNode(run), "TANGLO: cannot open " + PortOpenFailure(), "");
     throw ProgramEnd{ReportedStopStatus};
 }
 

@@ -1,6 +1,7 @@
 // A new game: the fresh player file and the three levels seeded from the built-in words.
 #include "gamedata/NewGame.h"
 
+#include <iterator>
 #include <string>
 
 #include "door/Dialogue.h"
@@ -105,10 +106,16 @@ void SeedLevels(GameRun& run)
 // an incomplete one is dropped and the old game stays.
 void FinishNewGame(GameRun& run)
 {
-    const bool complete = FileExists(GamePath(run, NewPlayerFile.Written));
-    for (const NewGameFile& file : NewGameFiles) {
+    // Each name is looked for once: at every start, none of them is there.
+    bool there[std::size(NewGameFiles)] = {};
+    for (std::size_t i = 0; i < std::size(NewGameFiles); ++i) {
+        there[i] = FileExists(GamePath(run, NewGameFiles[i].Written));
+    }
+    const bool complete = there[std::size(NewGameFiles) - 1];
+    for (std::size_t i = 0; i < std::size(NewGameFiles); ++i) {
+        const NewGameFile& file = NewGameFiles[i];
         const std::string written = GamePath(run, file.Written);
-        if (!FileExists(written)) {
+        if (!there[i]) {
             continue;
         }
         if (complete) {

@@ -94,8 +94,7 @@ void FindPlayer(GameRun& run)
 
     player.FoundRecord = 0;
     int firstFree = 0;
-    const long length = OpenForByteAccess(path);
-    const std::string bytes = length > 0 ? ReadFileBytes(path) : std::string();
+    const std::string bytes = ReadFileForRecords(path, LargestReadLength);
     const long lastRecord =
         static_cast<long>((bytes.size() + PlayerRecordLength - 1) / PlayerRecordLength);
     PlayerRecord found;

@@ -28,7 +28,7 @@ int main()
         // stops the installer before the first question.
         const std::string writeNotice = DirectoryWriteNotice(".");
         if (!writeNotice.empty()) {
-            ShowStopReport("TANGLOSU: " + writeNotice, "");
+            ShowStopReport(0, "TANGLOSU: " + writeNotice, "");
             CloseConsole();
             return 2;
         }

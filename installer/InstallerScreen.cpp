@@ -2,10 +2,13 @@
 // way out.
 #include "installer/InstallerScreen.h"
 
+#include <csignal>
+
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/RunTimeText.h"
+#include "platform/VisitLog.h"
 #include "platform/Wait.h"
 
 namespace {
@@ -37,8 +40,18 @@ std::string NextLocalKey()
         // F7, F8 and F10 mean nothing here; left queued they would end every wait at once.
         while (TakeSysopKey() != SysopKey::None) {
         }
+        // The sysop's terminal gone (end of input, or an error reading it): no answer can come
+        // any more. Started through su, the installer has no controlling terminal, so closing
+        // its window sends no SIGHUP; this is the hang-up then.
+        if (LocalKeyboardDescriptor() < 0) {
+            LogEvent(0, "installer ended: the sysop's terminal went away");
+            QuitInstaller();
+        }
         if (WaitForInput(-1, false) == WaitResult::Signalled) {
             // Asked to stop (SIGTERM or SIGHUP): leave as "Q" does, saving nothing.
+            LogEvent(0, HangupSignalNumber() == SIGHUP
+                            ? "installer ended: hang-up signal (SIGHUP)"
+                            : "installer ended: termination signal (SIGTERM)");
             QuitInstaller();
         }
     }

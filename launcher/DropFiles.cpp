@@ -100,17 +100,6 @@ std::string WithoutBlanks(double value)
     return text;
 }
 
-std::string DirectoryPart(std::string_view path)
-{
-    const std::size_t last = path.find_last_of("\\/");
-    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-}
-
-bool NamesDoor32(std::string_view path)
-{
-    return UpperCase(std::string(path.substr(DirectoryPart(path).size()))) == "DOOR32.SYS";
-}
-
 std::vector<std::string> DorinfoFileNames(int node, std::string_view nodeText)
 {
     std::vector<std::string> suffixes;

@@ -40,12 +40,6 @@ std::string Trimmed(std::string_view text);
 // A number in the run-time's text form without its leading blank.
 std::string WithoutBlanks(double value);
 
-// Everything up to and including the last separator ("\" or "/"); empty for a bare name.
-std::string DirectoryPart(std::string_view path);
-
-// Whether the path's file name is DOOR32.SYS (in any case).
-bool NamesDoor32(std::string_view path);
-
 // The DORINFO file names to look for, in this order: the node's last digit (node 12 reads
 // DORINFO2.DEF), past node 9 the node in hexadecimal (DORINFOA.DEF for node 10) and the
 // letters from node 11 on (DORINFOA.DEF for node 11, up to DORINFOZ.DEF), then DORINFO1.DEF,

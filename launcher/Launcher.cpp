@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/Failures.h"
 #include "platform/FileWrites.h"
 #include "platform/LeftoverTemporaries.h"
+#include "platform/PlainNames.h"
 #include "platform/ProgramStart.h"
 #include "platform/RunTimeText.h"
 #include "platform/StopReport.h"
@@ -62,6 +64,8 @@ void PauseForKey();
 void ShowUsage();
 void ShowVersion();
 void ShowInstallNeeded(std::string_view nodeText);
+void ReportNoticeStop(const LaunchRequest& request, const std::string& why);
+int LogNodeOf(const LaunchRequest& request);
 void ShowUpgrade();
 void ClearNodeLocks();
 [[noreturn]] void StartInstaller(std::string_view argument);
@@ -72,7 +76,7 @@ std::string ConvertDorinfoFile(const LaunchRequest& request, const std::string& 
 bool Door32CallerIsLocal(const Door32Record& record);
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path);
 std::string Door32InPlaceOf(const std::string& storedPath);
-std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile);
+std::string PrepareDropFile(const LaunchRequest& request, const NodeConfig& config);
 
 // Leading blanks removed, the letters a to z in upper case; trailing blanks remain.
 std::string TakeLaunchArgument(std::string_view commandTail)
@@ -165,6 +169,12 @@ bool IsNodeRun(std::string_view argument)
     return !argument.empty() && !BeginsWith(argument, "/") && !BeginsWith(argument, "*");
 }
 
+// The node that the run's lines in the visit log name: a node run's, else none.
+int LogNodeOf(const LaunchRequest& request)
+{
+    return IsNodeRun(request.LaunchArgument) ? static_cast<int>(Val(request.NodeText)) : 0;
+}
+
 void ShowLine(std::string_view text, DosColour colour)
 {
     ShowText(text, colour);
@@ -189,9 +199,12 @@ void FinishScreen()
     CloseConsole();
 }
 
-// Four seconds, or less when a key is pressed on the local keyboard.
+// Four seconds, or less when a key is pressed on the local keyboard; none without a screen.
 void PauseForKey()
 {
+    if (LocalKeyboardDescriptor() < 0) {
+        return;
+    }
     const double deadline = SteadySeconds() + NoticeSeconds;
     for (;;) {
         const double left = deadline - SteadySeconds();
@@ -250,6 +263,16 @@ void ShowInstallNeeded(std::string_view nodeText)
     PauseForKey();
 }
 
+// A stop at a notice screen: the visit log says why, and a sysop without a screen to read the
+// notice on (a node run from a BBS, a script) gets it as one line on standard error, at once.
+void ReportNoticeStop(const LaunchRequest& request, const std::string& why)
+{
+    LogEvent(LogNodeOf(request), "stop: " + why);
+    if (LocalKeyboardDescriptor() < 0) {
+        std::fprintf(stderr, "TANGLO: %s\n", why.c_str());
+    }
+}
+
 void ShowUpgrade()
 {
     ClearTextWindow();
@@ -268,9 +291,11 @@ void ShowUpgrade()
 // The sysop's /R: the game lock goes, whoever holds it, and the sysop is told.
 void ClearNodeLocks()
 {
-    ClearGameLock("");
+    const std::optional<LockHolder> holder = ClearGameLock("");
     ShowLine("All Node Lock Files have been cleared!", LightRed);
-    LogEvent(0, "game lock cleared by the sysop (TANGLO /R)");
+    LogEvent(0, holder ? "game lock of " + holder->Name + " on node " + holder->Node +
+                             " cleared by the sysop (TANGLO /R)"
+                       : "TANGLO /R: there was no game lock to clear");
     ShowLine("", LightRed);
 }
 
@@ -293,11 +318,10 @@ void ClearNodeLocks()
 }
 
 // The DOOR.SYS-style file that the launcher writes for a visit whose drop file it converts
-// from the command line or from a DOOR32.SYS: DOOR<node>.SYS in the game directory, one for
-// each node, so that the files of the BBS stay as the BBS wrote them.
+// from the command line or from a DOOR32.SYS.
 std::string VisitDropFileName(const LaunchRequest& request)
 {
-    return "DOOR" + request.NodeText + ".SYS";
+    return ConvertedDropFileName(request.NodeText);
 }
 
 // The first of the node's DORINFO file names that exists in the directory; when there is none,
@@ -360,15 +384,16 @@ bool Door32CallerIsLocal(const Door32Record& record)
     return false;
 }
 
-// A DOOR32.SYS converted for this visit; returns the file written. A short or malformed file
-// stops the launcher before anything is written.
+// A DOOR32.SYS converted for this visit; returns the drop file that the game is to be given:
+// the DOOR32.SYS itself, which the game reads in its converted form and beside which a WWIV or
+// VBBS node finds CHAIN.TXT. A short or malformed file stops the launcher before anything is
+// written.
 std::string ConvertDoor32(const LaunchRequest& request, const std::string& path)
 {
     const Door32Record record = ReadDoor32(ReadDropFileLines(path), path);
     const std::vector<std::string> lines = DoorSysFromDoor32(record, Door32CallerIsLocal(record));
-    const std::string target = VisitDropFileName(request);
-    WriteTextFile(target, lines, FileLife::OneVisit);
-    return target;
+    WriteTextFile(VisitDropFileName(request), lines, FileLife::OneVisit);
+    return path;
 }
 
 // A DOOR32.SYS where the node expects its drop file: the stored path names one, or the stored
@@ -390,10 +415,8 @@ std::string Door32InPlaceOf(const std::string& storedPath)
 // a DOOR.SYS read once, so that a missing or unreadable one stops the launcher here), or a
 // DOOR32.SYS found where the node expects its drop file. Empty when the game reads the stored
 // drop file (on a DORINFO node, the one converted from the DORINFO file beside it).
-std::string PrepareDropFile(const LaunchRequest& request, const std::string& nodeFile)
+std::string PrepareDropFile(const LaunchRequest& request, const NodeConfig& config)
 {
-    NodeConfig config;
-    LoadNodeConfigFile(nodeFile, config);
     const std::string& given = request.DropFileArgument;
     if (!given.empty()) {
         if (NamesDoor32(given)) {
@@ -414,6 +437,11 @@ std::string PrepareDropFile(const LaunchRequest& request, const std::string& nod
 }
 
 } // namespace
+
+int LaunchNode(const std::string& commandTail)
+{
+    return LogNodeOf(ReadCommandLine(commandTail));
+}
 
 int RunLauncher(const std::string& commandTail)
 {
@@ -447,7 +475,7 @@ int RunLauncher(const std::string& commandTail)
     // stops here, telling the sysop why and what to do.
     const std::string writeNotice = DirectoryWriteNotice(".");
     if (!writeNotice.empty()) {
-        ShowStopReport("TANGLO: " + writeNotice, "");
+        ShowStopReport(LogNodeOf(request), "TANGLO: " + writeNotice, "");
         FinishScreen();
         return ReportedStopStatus;
     }
@@ -461,14 +489,19 @@ int RunLauncher(const std::string& commandTail)
 
     if (OpenForByteAccess(GameDirFileName) == 0) {
         DeleteFile(GameDirFileName);
+        ReportNoticeStop(request, "the game is not installed (no _TANGLO.PAT): run TANGLO /I");
         ShowInstallNeeded(request.NodeText);
         FinishScreen();
         return 0;
     }
     const std::string nodeFile = "_TANGLO.C" + request.NodeText;
-    const NodeConfigSize size = CheckNodeConfigSize(OpenForByteAccess(nodeFile));
+    // Its size and its record in one reading.
+    const std::string nodeRecord = ReadFileForRecords(nodeFile, NodeConfigLength);
+    const NodeConfigSize size = CheckNodeConfigSize(static_cast<long>(nodeRecord.size()));
     if (size == NodeConfigSize::NotInstalled) {
         DeleteFile(nodeFile);
+        ReportNoticeStop(request, "node " + request.NodeText + " is not installed (no " + nodeFile +
+                                      "): run TANGLO /I");
         ShowInstallNeeded(request.NodeText);
         FinishScreen();
         return 0;
@@ -480,6 +513,8 @@ int RunLauncher(const std::string& commandTail)
     }
     if (size == NodeConfigSize::OlderVersion) {
         DeleteFile(nodeFile);
+        ReportNoticeStop(request, nodeFile + " is from an older version and was removed: run "
+                                             "TANGLO /I");
         ShowUpgrade();
         FinishScreen();
         return 0;
@@ -489,7 +524,7 @@ int RunLauncher(const std::string& commandTail)
     if (IsNodeRun(argument)) {
         // The game finds a drop file other than the node's stored one after a blank in
         // StartParam; a node file name has none.
-        const std::string dropFile = PrepareDropFile(request, nodeFile);
+        const std::string dropFile = PrepareDropFile(request, DecodeNodeConfig(nodeRecord));
         if (!dropFile.empty()) {
             startParam += " " + dropFile;
         }
@@ -499,7 +534,8 @@ int RunLauncher(const std::string& commandTail)
     WriteStartFile("", false, startParam);
     FinishScreen();
     if (HangupSignalled()) {
-        return 0; // the caller has gone before the visit began
+        LogEvent(LogNodeOf(request), "stop: the caller hung up before the game started");
+        return 0;
     }
     StartProgram("TANGLO-M.OVL", {"0", startParam});
 }

@@ -31,8 +31,8 @@ int main(int argc, char** argv)
         CloseConsole();
         std::fprintf(stderr, "TANGLO: %s: %s (error %d)\n", PrintableText(error.File).c_str(),
                      PrintableText(error.Reason).c_str(), error.Number);
-        LogEvent(0, "stop: " + error.File + ": " + error.Reason + " (error " +
-                        std::to_string(error.Number) + ")");
+        LogEvent(LaunchNode(tail), "stop: " + error.File + ": " + error.Reason + " (error " +
+                                       std::to_string(error.Number) + ")");
         return 2;
     }
 }

@@ -178,6 +178,9 @@ void ShowWatched(const ScreenModel& screen, int node, bool withKeys)
     if (!withKeys) {
         return;
     }
+    // The notice stands on the status bar's key row: on a narrow terminal the row is cut as it
+    // is, rather than drawn compact over the notice, until the notice goes.
+    ConsoleScreen().Status = {};
     const std::string keys =
         Padded(" Watching node " + DigitsText(node) + ": Q leaves, ^L redraws", KeysNoticeWidth);
     Cell* cells = ConsoleScreen().Cells[ScreenRows - 1].data();
@@ -266,11 +269,11 @@ int RunWatch(std::string_view nodeText)
     }
     const int node = NodeNumberOf(nodeText);
     if (node < 1 || node > 99) {
-        ShowStopReport("TANGLO: /W" + std::string(nodeText) + " names no node (1 to 99)", "");
+        ShowStopReport(0, "TANGLO: /W" + std::string(nodeText) + " names no node (1 to 99)", "");
         return WatchStopStatus;
     }
     if (LocalKeyboardDescriptor() < 0) {
-        ShowStopReport("TANGLO: /W " + DigitsText(node) + " needs a terminal to watch on", "");
+        ShowStopReport(0, "TANGLO: /W " + DigitsText(node) + " needs a terminal to watch on", "");
         return WatchStopStatus;
     }
     const std::string name = "Node " + DigitsText(node);
@@ -279,7 +282,8 @@ int RunWatch(std::string_view nodeText)
     for (;;) {
         // The look-out begins before the try, so that a visit that begins meanwhile is seen.
         if (waiting && !AwaitWatchSocket(node)) {
-            ShowStopReport("TANGLO: the game directory cannot be watched for node " +
+            ShowStopReport(0,
+                           "TANGLO: the game directory cannot be watched for node " +
                                DigitsText(node) + "'s next caller",
                            "");
             return WatchStopStatus;

@@ -36,6 +36,10 @@ int LocalCursorRow();
 int LocalCursorColumn();
 void SetLocalCursorVisible(bool visible);
 
+// Notes what the status rows below the text window say (the caller's name, the minutes left,
+// the rate), which a terminal too narrow for those rows shows in a compact form.
+void SetLocalStatus(std::string_view name, std::string_view minutes, std::string_view rate);
+
 // Writes code page 437 text at the local cursor; control characters act as on the DOS console.
 void WriteLocal(std::string_view text);
 

@@ -140,6 +140,11 @@ void SetLocalCursorVisible(bool visible)
     ConsoleScreen().CursorVisible = visible;
 }
 
+void SetLocalStatus(std::string_view name, std::string_view minutes, std::string_view rate)
+{
+    SetScreenStatus(ConsoleScreen(), name, minutes, rate);
+}
+
 void WriteLocal(std::string_view text)
 {
     WriteToScreen(ConsoleScreen(), text);

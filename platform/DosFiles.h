@@ -27,6 +27,11 @@ long FileLength(std::string_view dosPath);
 // Returns its length.
 long OpenForByteAccess(std::string_view dosPath);
 
+// The first maxLength bytes of the file (all of a shorter one), opened for byte access as
+// OpenForByteAccess opens it: a missing file is created empty, and a symbolic link there is the
+// path/file access error (75). One opening for a file's size and its bytes.
+std::string ReadFileForRecords(std::string_view dosPath, long maxLength);
+
 // Deletes the file; a missing file is run-time error 53.
 void DeleteFile(std::string_view dosPath);
 

@@ -22,6 +22,7 @@ enum class FileLife
 void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life);
 
 // Creates the text file only when no file of that name exists, in one step; false when one does.
+// Only the program's user may read or write it (mode 0600).
 bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines,
                              FileLife life);
 

@@ -78,6 +78,15 @@ DecodedKey DecodeEscape(std::string_view bytes, bool timedOut, KeyRules rules)
     if (bytes[1] == 'O') {
         return DecodeSs3(bytes, timedOut, rules);
     }
+    // Alt and a digit, which terminals send as ESC and the digit: Alt+7, Alt+8 and Alt+0 are F7,
+    // F8 and F10 on a sysop's keyboard that has no function keys.
+    const unsigned char sysopKey = bytes[1] == '7'   ? ScanF7
+                                   : bytes[1] == '8' ? ScanF8
+                                   : bytes[1] == '0' ? ScanF10
+                                                     : 0;
+    if (sysopKey != 0 && !rules.Caller) {
+        return ScanKey(2, sysopKey, rules);
+    }
     return {1, std::string(1, Escape)};
 }
 
@@ -91,7 +100,8 @@ DecodedKey ScanKey(std::size_t used, unsigned char scan, KeyRules rules)
     return {used, std::string(1, '\0') + static_cast<char>(scan)};
 }
 
-// ESC O followed by one letter.
+// ESC O followed by one letter; F7, F8 and F10 as VT100-style keyboards send them (PuTTY's
+// VT100+ function keys, ESC O P for F1 on).
 DecodedKey DecodeSs3(std::string_view bytes, bool timedOut, KeyRules rules)
 {
     if (bytes.size() < 3) {
@@ -106,6 +116,12 @@ DecodedKey DecodeSs3(std::string_view bytes, bool timedOut, KeyRules rules)
         return ScanKey(3, ScanHome, rules);
     case 'F':
         return ScanKey(3, ScanEnd, rules);
+    case 'V':
+        return ScanKey(3, ScanF7, rules);
+    case 'W':
+        return ScanKey(3, ScanF8, rules);
+    case 'Y':
+        return ScanKey(3, ScanF10, rules);
     default:
         return {3, ""};
     }

@@ -17,3 +17,9 @@ std::string FileInDirectory(std::string_view dosDirectory, std::string_view name
     }
     return path;
 }
+
+std::string DirectoryPart(std::string_view path)
+{
+    const std::size_t last = path.find_last_of("\\/");
+    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}

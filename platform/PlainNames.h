@@ -13,3 +13,6 @@ bool IsPlainFileName(std::string_view name);
 // The DOS path of the named file in the directory (which ends in its separator). A name that is
 // not a plain file name is a file that does not exist: run-time error 53, as for a missing one.
 std::string FileInDirectory(std::string_view dosDirectory, std::string_view name);
+
+// Everything up to and including the last separator ("\" or "/"); empty for a bare name.
+std::string DirectoryPart(std::string_view path);

@@ -19,8 +19,9 @@ bool ActOnControl(ScreenModel& screen, unsigned char character);
 void AppendCursorTo(std::string& out, int row, int column);
 void AppendNumber(std::string& out, int number);
 int AnsiColour(int pcColour);
-int DrawnColour(const Cell& cell);
-void AppendColourSequence(std::string& out, int drawnColour);
+int DrawnColour(const Cell& cell, TerminalColours colours);
+void AppendColourSequence(std::string& out, int drawnColour, TerminalColours colours);
+void ForgetStatusUnder(ScreenModel& screen);
 bool SameRow(const ScreenModel& before, const ScreenModel& after, int row);
 
 Cell& CellAt(ScreenModel& screen, int row, int column)
@@ -40,6 +41,7 @@ void LineFeed(ScreenModel& screen)
 
 void ScrollWindow(ScreenModel& screen)
 {
+    ForgetStatusUnder(screen);
     // The rows below the top move up one in a single copy.
     std::copy(screen.Cells.begin() + screen.WindowTop, screen.Cells.begin() + screen.WindowBottom,
               screen.Cells.begin() + (screen.WindowTop - 1));
@@ -51,6 +53,11 @@ void ScrollWindow(ScreenModel& screen)
 // Shows the characters at the cursor, as many on each row as it has room for.
 void PutCharacters(ScreenModel& screen, std::string_view characters)
 {
+    // Whatever writes on the status rows says something else there; the door's bar notes what
+    // it says again once it has written it.
+    if (screen.Status.FirstRow > 0 && screen.CursorRow >= screen.Status.FirstRow) {
+        screen.Status = {};
+    }
     const Cell coloured{' ', static_cast<unsigned char>(screen.Fore),
                         static_cast<unsigned char>(screen.Back)};
     std::size_t at = 0;
@@ -139,20 +146,50 @@ int AnsiColour(int pcColour)
     return (pcColour & 2) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
 }
 
-// The colour a cell is drawn in, as one number: the same number, the same sequence.
-int DrawnColour(const Cell& cell)
+// The colour a cell is drawn in on the terminal, as one number: the same number, the same
+// sequence. A terminal without colours shows one look (or two: plain, and reverse video for
+// a cell on a background, such as the status bar).
+int DrawnColour(const Cell& cell, TerminalColours colours)
 {
-    return (cell.Fore & 15) | ((cell.Back & 7) << 4);
+    switch (colours) {
+    case TerminalColours::None:
+        return 0;
+    case TerminalColours::Reverse:
+        return (cell.Back & 7) != Black ? 1 : 0;
+    default:
+        return (cell.Fore & 15) | ((cell.Back & 7) << 4);
+    }
 }
 
-void AppendColourSequence(std::string& out, int drawnColour)
+// Bright foregrounds are 90 to 97 where the terminal has sixteen colours, else bold.
+void AppendColourSequence(std::string& out, int drawnColour, TerminalColours colours)
 {
+    if (colours == TerminalColours::None) {
+        return;
+    }
+    if (colours == TerminalColours::Reverse) {
+        out += drawnColour != 0 ? "\x1b[0;7m" : "\x1b[0m";
+        return;
+    }
     const int fore = drawnColour & 15;
+    const bool bright = fore >= 8;
     out += "\x1b[0;";
-    AppendNumber(out, (fore < 8 ? 30 : 90) + AnsiColour(fore & 7));
+    if (bright && colours == TerminalColours::Eight) {
+        out += "1;";
+    }
+    AppendNumber(out,
+                 (bright && colours == TerminalColours::Sixteen ? 90 : 30) + AnsiColour(fore & 7));
     out += ';';
     AppendNumber(out, 40 + AnsiColour(drawnColour >> 4));
     out += 'm';
+}
+
+// Clearing or scrolling the window over the status rows leaves nothing of what they said.
+void ForgetStatusUnder(ScreenModel& screen)
+{
+    if (screen.Status.FirstRow > 0 && screen.WindowBottom >= screen.Status.FirstRow) {
+        screen.Status = {};
+    }
 }
 
 // A row that has not changed is passed over as a whole (a cell is its three bytes and no more).
@@ -194,6 +231,7 @@ void SetScreenWindow(ScreenModel& screen, int top, int bottom)
 
 void ClearScreenWindow(ScreenModel& screen)
 {
+    ForgetStatusUnder(screen);
     const Cell blank{' ', static_cast<unsigned char>(screen.Fore),
                      static_cast<unsigned char>(screen.Back)};
     for (int row = screen.WindowTop; row <= screen.WindowBottom; ++row) {
@@ -207,6 +245,15 @@ void MoveScreenCursor(ScreenModel& screen, int row, int column)
     screen.CursorRow = std::clamp(row, 1, ScreenRows);
     screen.CursorColumn = std::clamp(column, 1, ScreenColumns);
     screen.WrapPending = false;
+}
+
+void SetScreenStatus(ScreenModel& screen, std::string_view name, std::string_view minutes,
+                     std::string_view rate)
+{
+    const int first = screen.WindowBottom + 1;
+    screen.Status = first <= ScreenRows ? StatusSummary{first, std::string(name),
+                                                        std::string(minutes), std::string(rate)}
+                                        : StatusSummary{};
 }
 
 std::string ScreenRowText(const ScreenModel& screen, int row)
@@ -226,17 +273,19 @@ TerminalSize ShownPart(TerminalSize terminal)
 }
 
 std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full,
-                                TerminalSize terminal)
+                                TerminalSize terminal, TerminalColours colours)
 {
     const TerminalSize shown = ShownPart(terminal);
     const int terminalColumns = terminal.Columns > 0 ? terminal.Columns : ScreenColumns;
-    // Screen row r is drawn on terminal row r - hidden; rows 1 to hidden are not drawn.
-    const int hidden = ScreenRows - shown.Rows;
     std::string out = full ? "\x1b[0m\x1b[?7l\x1b[H\x1b[2J" : "";
     int terminalRow = 0; // where the terminal's cursor is; 0 when not known
     int terminalColumn = 0;
     int colour = -1; // the colour drawn in last; -1 before the first cell
-    for (int row = hidden + 1; row <= ScreenRows; ++row) {
+    // The cursor's row comes last, so that a prompt never shows before the rest of its screen
+    // (a drawing larger than the terminal's buffer arrives in parts).
+    const int cursorRow = std::clamp(after.CursorRow, 1, shown.Rows);
+    for (int at = 1; at <= shown.Rows; ++at) {
+        const int row = at < cursorRow ? at : (at == shown.Rows ? cursorRow : at + 1);
         if (!full && SameRow(before, after, row)) {
             continue;
         }
@@ -245,25 +294,24 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
             if (!full && cell == before.Cells[row - 1][column - 1]) {
                 continue;
             }
-            if (terminalRow != row - hidden || terminalColumn != column) {
-                AppendCursorTo(out, row - hidden, column);
+            if (terminalRow != row || terminalColumn != column) {
+                AppendCursorTo(out, row, column);
             }
-            const int wanted = DrawnColour(cell);
+            const int wanted = DrawnColour(cell, colours);
             if (wanted != colour) {
-                AppendColourSequence(out, wanted);
+                AppendColourSequence(out, wanted, colours);
                 colour = wanted;
             }
             AppendCp437Glyph(out, cell.Character);
             // In the terminal's last column the cursor stays put (or waits to wrap).
-            terminalRow = column < terminalColumns ? row - hidden : 0;
+            terminalRow = column < terminalColumns ? row : 0;
             terminalColumn = column + 1;
         }
     }
     const bool cursorMoved =
         after.CursorRow != before.CursorRow || after.CursorColumn != before.CursorColumn;
     if (full || !out.empty() || cursorMoved) {
-        // A cursor on a row not drawn stands on the terminal's top row.
-        AppendCursorTo(out, std::max(1, after.CursorRow - hidden),
+        AppendCursorTo(out, std::min(after.CursorRow, shown.Rows),
                        std::min(after.CursorColumn, shown.Columns));
     }
     if (full || after.CursorVisible != before.CursorVisible) {
@@ -273,33 +321,4 @@ std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& af
         out += '\a';
     }
     return out;
-}
-
-ScreenModel ScreenWithSizeNotice(const ScreenModel& screen, TerminalSize terminal)
-{
-    const TerminalSize shown = ShownPart(terminal);
-    const int rowsHidden = ScreenRows - shown.Rows;
-    const int columnsHidden = ScreenColumns - shown.Columns;
-    if (rowsHidden == 0 && columnsHidden == 0) {
-        return screen;
-    }
-    std::string hidden;
-    if (rowsHidden > 0) {
-        hidden = "top " + std::to_string(rowsHidden) + (rowsHidden == 1 ? " row" : " rows");
-    }
-    if (columnsHidden > 0) {
-        hidden += (hidden.empty() ? "" : ", ") + std::string("right ") +
-                  std::to_string(columnsHidden) + (columnsHidden == 1 ? " column" : " columns");
-    }
-    const int rows = terminal.Rows > 0 ? terminal.Rows : ScreenRows;
-    const int columns = terminal.Columns > 0 ? terminal.Columns : ScreenColumns;
-    const std::string notice = " Terminal " + std::to_string(columns) + "x" + std::to_string(rows) +
-                               ": " + hidden + " hidden ";
-    ScreenModel noticed = screen;
-    const std::size_t length = std::min(notice.size(), static_cast<std::size_t>(shown.Columns));
-    for (std::size_t i = 0; i < length; ++i) {
-        noticed.Cells[ScreenRows - 1][i] =
-            Cell{static_cast<unsigned char>(notice[i]), BrightWhite, Red};
-    }
-    return noticed;
 }

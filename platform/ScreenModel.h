@@ -39,6 +39,19 @@ struct Cell
     bool operator==(const Cell&) const = default;
 };
 
+// What the status rows say, for a terminal too narrow to show them whole: the caller's name,
+// the minutes left and the rate. FirstRow is the first of the rows below the text window that
+// they stand on; 0 when the screen has no status rows. Clearing, scrolling or writing on those
+// rows forgets it.
+struct StatusSummary
+{
+    int FirstRow = 0;
+    std::string Name;
+    std::string Minutes;
+    std::string Rate;
+    bool operator==(const StatusSummary&) const = default;
+};
+
 struct ScreenModel
 {
     std::array<std::array<Cell, ScreenColumns>, ScreenRows> Cells{}; // [row - 1][column - 1]
@@ -53,6 +66,8 @@ struct ScreenModel
     bool WrapPending = false;
     // Bells (character 7) written so far; drawing rings the terminal's bell for new ones.
     unsigned Bells = 0;
+    StatusSummary Status;
+    bool operator==(const ScreenModel&) const = default;
 };
 
 // Writes text at the cursor in the current colour. Control characters act as on the DOS
@@ -70,6 +85,10 @@ void ClearScreenWindow(ScreenModel& screen);
 // Moves the cursor to row, column of the whole screen (1-based, clamped to the screen).
 void MoveScreenCursor(ScreenModel& screen, int row, int column);
 
+// Notes what the rows below the text window say (see StatusSummary).
+void SetScreenStatus(ScreenModel& screen, std::string_view name, std::string_view minutes,
+                     std::string_view rate);
+
 // The characters of one row (1-based) as code page 437 bytes, 80 of them.
 std::string ScreenRowText(const ScreenModel& screen, int row);
 
@@ -82,20 +101,24 @@ struct TerminalSize
     bool operator==(const TerminalSize&) const = default;
 };
 
-// One string for one write that turns a terminal showing `before` into one showing `after`
-// (cursor moves, SGR colours, UTF-8 characters, cursor visibility, and the bell when one was
-// written since). With `full` the whole screen is drawn from a cleared terminal, with line
-// wrapping off. The screen is fitted to the terminal: with fewer than 25 rows the bottom rows
-// of the screen (the status bar among them) take the terminal's rows and the top rows are not
-// drawn; with fewer than 80 columns each row is cut at the right; a larger terminal shows the
-// screen at its top left. Nothing is drawn past the terminal's last row or column.
-std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full,
-                                TerminalSize terminal);
-
-// The screen as a full redraw shows it on a terminal smaller than 80 by 25: its bottom row
-// begins with a short notice of what is hidden, which the next drawing of changes clears.
-// On a terminal of 80 by 25 or more, the screen as it is.
-ScreenModel ScreenWithSizeNotice(const ScreenModel& screen, TerminalSize terminal);
+// The colours a host terminal shows: none (a dumb terminal), none but reverse video (a mono
+// terminal that has it), eight (bright foregrounds drawn bold), or sixteen.
+enum class TerminalColours
+{
+    None,
+    Reverse,
+    Eight,
+    Sixteen
+};
 
 // The rows and columns of the screen that a terminal of that size shows.
 TerminalSize ShownPart(TerminalSize terminal);
+
+// One string for one write that turns a terminal showing `before` into one showing `after`
+// (cursor moves, SGR colours, UTF-8 characters, cursor visibility, and the bell when one was
+// written since), both screens as the terminal shows them (FitScreen): their top left rows and
+// columns that the terminal has are drawn at its top left, nothing past its last row or column.
+// With `full` the whole screen is drawn from a cleared terminal, with line wrapping off. The row
+// of the cursor is drawn last.
+std::string RenderScreenChanges(const ScreenModel& before, const ScreenModel& after, bool full,
+                                TerminalSize terminal, TerminalColours colours);

@@ -3,12 +3,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Console.h"
 #include "platform/ScreenModel.h"
 #include "platform/VisitLog.h"
 
-void ShowStopReport(std::string_view notice, std::string_view detail)
+void ShowStopReport(int node, std::string_view notice, std::string_view detail)
 {
     SetTextWindow(1, 25);
     SetLocalColour(LightGrey, Black);
@@ -19,13 +20,22 @@ void ShowStopReport(std::string_view notice, std::string_view detail)
     CloseConsole();
     const std::string report = std::string(notice) + std::string(detail);
     std::fprintf(stderr, "%s\n", report.c_str());
-    LogEvent(0, "stop: " + report);
+    LogEvent(node, "stop: " + report);
 }
 
-void AddStopReport(std::string_view notice)
+void AddStopReports(const std::vector<std::string>& notices)
 {
+    if (notices.empty()) {
+        return;
+    }
     SetLocalColour(LightGrey, Black);
-    WriteLocal("\r\n" + std::string(notice) + "\r\n");
-    PresentScreen();
-    std::fprintf(stderr, "%s\n", std::string(notice).c_str());
+    for (const std::string& notice : notices) {
+        WriteLocal("\r\n" + notice + "\r\n");
+    }
+    // As above: on a raw terminal without line wrapping, a console that is standard error too
+    // would take the lines' characters all in its last column.
+    CloseConsole();
+    for (const std::string& notice : notices) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+    }
 }

@@ -2,12 +2,15 @@
 // sysop's console and on standard error.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Clears the local screen and shows the notice on it, then writes the notice and the detail
-// (when there is one) as one line on standard error.
-void ShowStopReport(std::string_view notice, std::string_view detail);
+// (when there is one) as one line on standard error, and in the visit log for the node (0: none).
+void ShowStopReport(int node, std::string_view notice, std::string_view detail);
 
-// Shows the notice on the local screen below what stands there, and as one line on standard
-// error: for a program that has already told its caller why it stops.
-void AddStopReport(std::string_view notice);
+// Shows the notices on the local screen below what stands there, gives the terminal back, and
+// writes each as one line on standard error: for a program that has already told its caller
+// why it stops.
+void AddStopReports(const std::vector<std::string>& notices);

@@ -11,6 +11,9 @@ namespace {
 
 std::vector<std::string_view> SplitText(std::string_view text, char separator);
 std::optional<long long> NumberOf(std::string_view text);
+std::string HexText(std::string_view text);
+std::optional<std::string> TextOfHex(std::string_view hex);
+void ReadStatusLine(std::string_view line, ScreenModel& screen);
 
 std::vector<std::string_view> SplitText(std::string_view text, char separator)
 {
@@ -34,6 +37,53 @@ std::optional<long long> NumberOf(std::string_view text)
         return std::nullopt;
     }
     return value;
+}
+
+// Two hexadecimal digits a byte, so that a name of any bytes stays one field of the frame.
+std::string HexText(std::string_view text)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : text) {
+        hex += Digits[static_cast<unsigned char>(c) >> 4];
+        hex += Digits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
+std::optional<std::string> TextOfHex(std::string_view hex)
+{
+    std::string text;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
+        unsigned value = 0;
+        const auto [end, failure] =
+            std::from_chars(hex.data() + at, hex.data() + at + 2, value, 16);
+        if (failure != std::errc() || end != hex.data() + at + 2) {
+            return std::nullopt;
+        }
+        text += static_cast<char>(value);
+    }
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// "24 <name> <minutes> <rate>", each text in hexadecimal: what the status rows say. A line of
+// another form leaves the screen without it.
+void ReadStatusLine(std::string_view line, ScreenModel& screen)
+{
+    const std::vector<std::string_view> fields = SplitText(line, ' ');
+    const std::optional<long long> first = fields.size() == 4 ? NumberOf(fields[0]) : std::nullopt;
+    if (!first || *first <= screen.WindowBottom || *first > ScreenRows) {
+        return;
+    }
+    const std::optional<std::string> name = TextOfHex(fields[1]);
+    const std::optional<std::string> minutes = TextOfHex(fields[2]);
+    const std::optional<std::string> rate = TextOfHex(fields[3]);
+    if (name && minutes && rate) {
+        screen.Status = {static_cast<int>(*first), *name, *minutes, *rate};
+    }
 }
 
 } // namespace
@@ -70,8 +120,14 @@ std::optional<WatchMessage> DecodeWatchMessage(std::string_view packet)
 // The screen's text, a line end, and the window's top and bottom rows apart by a blank.
 std::string ScreenFrameText(const ScreenModel& screen)
 {
-    return ScreenText(screen) + '\n' + std::to_string(screen.WindowTop) + ' ' +
-           std::to_string(screen.WindowBottom);
+    std::string text = ScreenText(screen) + '\n' + std::to_string(screen.WindowTop) + ' ' +
+                       std::to_string(screen.WindowBottom);
+    const StatusSummary& status = screen.Status;
+    if (status.FirstRow > 0) {
+        text += '\n' + std::to_string(status.FirstRow) + ' ' + HexText(status.Name) + ' ' +
+                HexText(status.Minutes) + ' ' + HexText(status.Rate);
+    }
+    return text;
 }
 
 ScreenModel ScreenFromFrame(std::string_view text)
@@ -83,7 +139,11 @@ ScreenModel ScreenFromFrame(std::string_view text)
         return {};
     }
     ScreenModel screen = ScreenFromText(text.substr(0, end));
-    const std::vector<std::string_view> window = SplitText(text.substr(end + 1), ' ');
+    const std::vector<std::string_view> lines = SplitText(text.substr(end + 1), '\n');
+    if (lines.size() > 2) {
+        return {};
+    }
+    const std::vector<std::string_view> window = SplitText(lines[0], ' ');
     const std::optional<long long> top = window.size() == 2 ? NumberOf(window[0]) : std::nullopt;
     const std::optional<long long> bottom = window.size() == 2 ? NumberOf(window[1]) : std::nullopt;
     if (!top || !bottom || *top < 1 || *top > *bottom || *bottom > ScreenRows) {
@@ -91,6 +151,9 @@ ScreenModel ScreenFromFrame(std::string_view text)
     }
     screen.WindowTop = static_cast<int>(*top);
     screen.WindowBottom = static_cast<int>(*bottom);
+    if (lines.size() == 2) {
+        ReadStatusLine(lines[1], screen);
+    }
     return screen;
 }
 

@@ -34,9 +34,9 @@ std::string EncodeWatchMessage(const WatchMessage& message);
 // None for a packet of no known kind.
 std::optional<WatchMessage> DecodeWatchMessage(std::string_view packet);
 
-// The screen as a screen message's text: its cells and cursor (as ScreenText) and its text
-// window, which the console's drawing fits it to a terminal by; and back. A text of another
-// form gives a blank screen.
+// The screen as a screen message's text: its cells and cursor (as ScreenText), its text
+// window and what its status rows say (StatusSummary), which the console's drawing fits it to
+// a terminal by; and back. A text of another form gives a blank screen.
 std::string ScreenFrameText(const ScreenModel& screen);
 ScreenModel ScreenFromFrame(std::string_view text);
 

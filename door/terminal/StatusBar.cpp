@@ -20,6 +20,7 @@ const std::string_view NoticeText = "Sysop keyboard types for the caller";
 
 void PrintOnBar(int row, int column, std::string_view text);
 std::string MinutesText(const VisitState& visit);
+void NoteStatus(const VisitState& visit);
 
 // Prints on a status row without running past column 79, so that a long text never wraps into
 // the row below; the later, fixed fields of the row are printed over it.
@@ -40,6 +41,12 @@ void PrintOnBar(int row, int column, std::string_view text)
 std::string MinutesText(const VisitState& visit)
 {
     return NumberText(static_cast<double>(MinutesLeft(visit))) + "  Minutes ";
+}
+
+// What the bar says, for a terminal too narrow to show it whole.
+void NoteStatus(const VisitState& visit)
+{
+    SetLocalStatus(visit.CallerName, std::to_string(MinutesLeft(visit)), visit.ConnectText);
 }
 
 } // namespace
@@ -87,6 +94,7 @@ void DrawStatusRows(const VisitState& visit)
     WriteLocal(" ");
 
     SetTextWindow(1, 23);
+    NoteStatus(visit);
 }
 
 void ShowMinutesLeft(const VisitState& visit)
@@ -105,6 +113,7 @@ void ShowMinutesLeft(const VisitState& visit)
     NoteWatchedVisit(visit.CallerName, visit.VisitEndTime - VisitNow(visit));
 
     SetTextWindow(1, 23);
+    NoteStatus(visit);
     MoveLocalCursor(row, column);
     SetLocalCursorVisible(true);
     SetLocalColour(BrightWhite, Black);

@@ -83,6 +83,8 @@ void SetHandedOverVisitEnd(VisitState& visit, double endTimeOfDay)
         end = now + SecondsPerDay / 2 + (intoDay > 0 ? intoDay - SecondsPerDay : 0);
     }
     end = NoFurtherBackThanADay(end, now);
+    // The file is outside text too: a continued visit never has more time than a new one can.
+    end = std::min(end, now + LongestVisit);
     // From the wall clock's time of day to this program's clock, which counts on steadily.
     visit.VisitEndTime = end + (VisitNow(visit) - now);
 }

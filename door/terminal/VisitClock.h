@@ -29,7 +29,8 @@ long MinutesLeft(const VisitState& visit);
 double DropFileSecondsLeft(const DropFileFields& drop);
 // The end of a new visit: the seconds left from now, at most 9600.
 void SetNewVisitEnd(VisitState& visit, double secondsLeft);
-// The end of a continued visit from the time of day that the hand-over file holds.
+// The end of a continued visit from the time of day that the hand-over file holds, at most the
+// 9600 seconds from now that a new visit can have.
 void SetHandedOverVisitEnd(VisitState& visit, double endTimeOfDay);
 // The end of the caller's time as a time of day on the wall clock now, the form in which it
 // goes to the next program of the visit: that one counts from its own wall clock, so the time

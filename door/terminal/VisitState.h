@@ -39,6 +39,9 @@ struct VisitState
     std::string BbsName;
     std::string SysopName;
     int NodeNumber = 0;
+    // The node that the node record's file name gives (_TANGLO.C07: 7), for the visit log until
+    // the drop file names the node.
+    int RecordNode = 0;
     bool LocalMode = false;
     std::string ConnectText;
     std::string GraphicsMode; // "GR" or "NG"

@@ -6,6 +6,7 @@
 
 #include "platform/DosFiles.h"
 #include "platform/FileWrites.h"
+#include "platform/PlainNames.h"
 #include "platform/RunTimeText.h"
 #include "platform/TextLines.h"
 
@@ -92,4 +93,14 @@ HandedOverVisit ReadVisitFile(const std::string& gameDir)
     visit.PlayerName = lines[6];
     visit.GraphicsMode = FieldRead(lines[8]);
     return visit;
+}
+
+bool NamesDoor32(std::string_view path)
+{
+    return UpperCase(std::string(path.substr(DirectoryPart(path).size()))) == "DOOR32.SYS";
+}
+
+std::string ConvertedDropFileName(std::string_view nodeText)
+{
+    return "DOOR" + std::string(nodeText) + ".SYS";
 }

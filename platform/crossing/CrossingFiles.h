@@ -49,3 +49,11 @@ struct HandedOverVisit
 void WriteVisitFile(const std::string& gameDir, const HandedOverVisit& visit);
 // Reads _TANGLO.TMP; a number too large for its record is the run-time's overflow on the file.
 HandedOverVisit ReadVisitFile(const std::string& gameDir);
+
+// Whether the path's file name is DOOR32.SYS (in any case). The game reads such a drop file in
+// the form the launcher converted it to.
+bool NamesDoor32(std::string_view path);
+// The DOOR.SYS-style file that the launcher writes in the game directory for a visit on the node
+// (nodeText as the node file's name ends: "03") whose drop file it converts: DOOR<node>.SYS, one
+// for each node, so that the files of the BBS stay as the BBS wrote them.
+std::string ConvertedDropFileName(std::string_view nodeText);

@@ -276,9 +276,14 @@ void ReleaseGameLock(const LockVisit& caller)
     ReleaseHeldFile();
 }
 
-void ClearGameLock(const std::string& gameDir)
+std::optional<LockHolder> ClearGameLock(const std::string& gameDir)
 {
     const std::string path = LockPath(gameDir);
+    const LockReading reading = ReadLock(path, LockVisit{gameDir, {}});
     WriteTextFile(path, {"ZZZZZ"}, FileLife::OneVisit);
     DeleteFile(path);
+    if (reading.State == LockState::Gone || reading.State == LockState::Free) {
+        return std::nullopt;
+    }
+    return reading.Holder;
 }

@@ -38,5 +38,6 @@ bool TakeOverOwnGameLock(const LockVisit& visit);
 // hold it) and gives up the hold.
 void ReleaseGameLock(const LockVisit& visit);
 // The sysop's reset: the lock goes, whoever holds it. It is written before it is deleted, so
-// that the delete never meets a missing file.
-void ClearGameLock(const std::string& gameDir);
+// that the delete never meets a missing file. Returns whom the lock named; nothing when there
+// was no lock (or a free one).
+std::optional<LockHolder> ClearGameLock(const std::string& gameDir);

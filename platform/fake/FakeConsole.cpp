@@ -6,12 +6,36 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
 
+namespace {
+
+// The stand-in keyboard's descriptor: a keyboard is there until the test takes it away.
+constexpr int StandInKeyboard = 0;
+
+struct FakeKeyboard
+{
+    bool Gone = false;
+};
+
+FakeKeyboard& Keyboard()
+{
+    static FakeKeyboard keyboard;
+    return keyboard;
+}
+
+} // namespace
+
 namespace fake {
 
 void ResetConsole()
 {
     ConsoleScreen() = ScreenModel{};
     LocalKeys() = LocalKeyQueue{};
+    Keyboard() = FakeKeyboard{};
+}
+
+void UnplugLocalKeyboard()
+{
+    Keyboard().Gone = true;
 }
 
 bool LocalKeysQueued()
@@ -61,5 +85,5 @@ SysopKey TakeSysopKey()
 
 int LocalKeyboardDescriptor()
 {
-    return -1;
+    return Keyboard().Gone ? -1 : StandInKeyboard;
 }

@@ -242,6 +242,13 @@ long FileLength(std::string_view dosPath)
     return static_cast<long>(fake::ExistingFile(fake::AbsoluteKey(dosPath)).size());
 }
 
+std::string ReadFileForRecords(std::string_view dosPath, long maxLength)
+{
+    fake::CheckPlainFile(fake::AbsoluteKey(dosPath));
+    return fake::WritableFile(fake::AbsoluteKey(dosPath))
+        .substr(0, static_cast<std::size_t>(maxLength));
+}
+
 long OpenForByteAccess(std::string_view dosPath)
 {
     fake::CheckPlainFile(fake::AbsoluteKey(dosPath));

@@ -98,6 +98,8 @@ void BeforeEachWait(std::function<void()> action);
 // The local keyboard: keys as the door sees them (one character, or character 0 plus scan).
 void PressLocalKey(std::string_view key);
 void PressSysopKey(SysopKey key);
+// The sysop's terminal goes away: the keys pressed before are still read, then there are none.
+void UnplugLocalKeyboard();
 
 // The caller's line.
 struct PortOpening

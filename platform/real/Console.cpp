@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,8 +17,10 @@
 
 #include "platform/ConsoleScreen.h"
 #include "platform/KeyDecoder.h"
+#include "platform/ScreenFit.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/real/HandOverProof.h"
 #include "platform/real/Terminals.h"
 #include "platform/real/Watchers.h"
 
@@ -42,9 +45,10 @@ struct ConsoleState
     int OutFd = -1; // the terminal drawn on; -1 when the screen is in memory only
     int RawFd = -1; // the terminal put in raw mode
     bool OwnsFd = false;
-    bool Drawn = false; // the terminal shows `Shown`
-    ScreenModel Shown;  // what the terminal shows of ConsoleScreen()
+    bool Drawn = false; // the terminal shows `Last.Shown`
+    FittedDrawing Last; // the last drawing: what the terminal shows, fitted to it
     TerminalSize Size;  // the terminal's size when it was last drawn on
+    TerminalColours Colours = TerminalColours::Sixteen;
     // Written when the terminal is given back (on every way out, fatal signals included):
     // plain colours, line wrapping on, the cursor shown at the start of the row below the last
     // one that shows anything, so that the last screen (an exit report) stays in view.
@@ -57,6 +61,9 @@ struct ConsoleState
     bool StdioLeftToCaller = false;
     // Standard I/O would have been the console but was left to the caller.
     bool StdioForgone = false;
+    // The keyboard went away (end of input, an error) during the wait that is going on: that
+    // wait ends, once, so that a program waiting for the sysop's keys alone can tell.
+    bool KeyboardJustLost = false;
 };
 
 ConsoleState StartingConsole();
@@ -69,8 +76,9 @@ bool ConsoleOnStdio();
 void AttachTerminal(int inFd, int outFd, bool owns);
 TerminalSize ReadTerminalSize(int fd);
 void DrawScreen(bool full);
+void TakeSizeNoticeAway();
 void NoteRestorePlace(const ScreenModel& shown);
-bool RowShowsAnything(const ScreenModel& screen, int row);
+bool RowShowsAnything(const ScreenModel& screen, int row, int columns);
 int ResizeForWait(bool watchLine);
 void ResizePolled(short revents);
 void CloseConsoleAtExit();
@@ -88,11 +96,12 @@ bool KeysReadyForWait(bool watchLine);
 double KeyTimeoutForWait(bool watchLine);
 int KeyboardForWait(bool watchLine);
 void KeyboardPolled(short revents);
+void KeyboardWaitDone();
 
 // What the wait watches of the console: the keyboard, and the screen drawn before it blocks.
 constexpr WaitSource ConsoleSource{nullptr,          LookForWait,       KeysReadyForWait,
                                    LocalKeysWaiting, KeyTimeoutForWait, KeyboardForWait,
-                                   KeyboardPolled,   PresentScreen,     nullptr};
+                                   KeyboardPolled,   PresentScreen,     KeyboardWaitDone};
 // The terminal's resize signal, which redraws the screen fitted to the new size at once.
 constexpr WaitSource ResizeSource{nullptr,       nullptr,      nullptr, nullptr, nullptr,
                                   ResizeForWait, ResizePolled, nullptr, nullptr};
@@ -108,16 +117,20 @@ ConsoleState StartingConsole()
     LocalKeys();
     AddWaitSource(&ConsoleSource);
     AddWaitSource(&ResizeSource);
-    const char* handed = std::getenv(HandedScreenVariable);
-    if (handed != nullptr) {
-        ConsoleScreen() = ScreenFromText(handed);
-        unsetenv(HandedScreenVariable);
+    // Only a Tanglo program of this visit hands the screen and the keys over: values that the
+    // host passes on in the environment (left by a BBS, set by a script) count for nothing.
+    if (TakeHandOverProof()) {
+        const char* handed = std::getenv(HandedScreenVariable);
+        if (handed != nullptr) {
+            ConsoleScreen() = ScreenFromText(handed);
+        }
+        const char* keys = std::getenv(HandedKeysVariable);
+        if (keys != nullptr) {
+            QueueKeysFromText(keys);
+        }
     }
-    const char* keys = std::getenv(HandedKeysVariable);
-    if (keys != nullptr) {
-        QueueKeysFromText(keys);
-        unsetenv(HandedKeysVariable);
-    }
+    unsetenv(HandedScreenVariable);
+    unsetenv(HandedKeysVariable);
     return console;
 }
 
@@ -142,6 +155,7 @@ void AttachTerminal(int inFd, int outFd, bool owns)
     Console.RawFd = inFd;
     Console.OwnsFd = owns;
     Console.Drawn = false;
+    Console.Colours = HostTerminalColours();
     MakeTerminalRaw(inFd, outFd, Console.RestoreText);
     WatchResizeSignal();
     static bool exitArmed = false;
@@ -177,6 +191,7 @@ void ReadKeyboardBytes(bool gone)
     }
     if (gone) {
         Console.InFd = -1; // a hung-up keyboard must not wake every wait
+        Console.KeyboardJustLost = true;
     }
 }
 
@@ -265,7 +280,12 @@ void LookForWait(bool watchLine, bool first)
 bool KeysReadyForWait(bool watchLine)
 {
     static_cast<void>(watchLine);
-    return LocalKeysWaiting();
+    return LocalKeysWaiting() || Console.KeyboardJustLost;
+}
+
+void KeyboardWaitDone()
+{
+    Console.KeyboardJustLost = false;
 }
 
 // A pending lone ESC counts as a key when its wait has passed.
@@ -319,9 +339,9 @@ TerminalSize ReadTerminalSize(int fd)
 // terminal too small for it, which the next drawing clears).
 void DrawScreen(bool full)
 {
-    const ScreenModel& screen = ConsoleScreen();
-    const ScreenModel target = full ? ScreenWithSizeNotice(screen, Console.Size) : screen;
-    const std::string out = RenderScreenChanges(Console.Shown, target, full, Console.Size);
+    FittedDrawing drawing =
+        DrawFittedScreen(Console.Last, ConsoleScreen(), full, Console.Size, Console.Colours);
+    const std::string& out = drawing.Text;
     bool tookBytes = false;
     const WriteEnd end = out.empty()
                              ? WriteEnd::Written
@@ -329,30 +349,51 @@ void DrawScreen(bool full)
     if (end == WriteEnd::Failed) {
         Console.OutFd = -1; // the terminal went away: keep the screen in memory only
     }
-    if (full || !out.empty()) {
-        NoteRestorePlace(target);
+    // The size notice is no part of the screen: the row below the last one that shows anything
+    // of the screen takes the shell's next line.
+    if (full) {
+        NoteRestorePlace(FitScreen(drawing.Screen, Console.Size));
+    } else if (!out.empty()) {
+        NoteRestorePlace(drawing.Shown);
     }
-    Console.Shown = target;
+    Console.Last = std::move(drawing);
     // A drawing that the terminal held when the caller hung up was cut anywhere: the next one
     // (the carrier notice at the end of the visit) draws the whole screen, if the terminal then
     // takes it.
     Console.Drawn = end == WriteEnd::Written;
 }
 
+// Before the terminal is given back: the screen left in view is the screen, without the notice
+// of a terminal too small for it.
+void TakeSizeNoticeAway()
+{
+    if (Console.OutFd < 0 || !Console.Drawn) {
+        return;
+    }
+    FittedDrawing drawing =
+        DrawLastScreen(Console.Last, ConsoleScreen(), Console.Size, Console.Colours);
+    bool tookBytes = false;
+    if (!drawing.Text.empty()) {
+        WriteAllBytes(Console.OutFd, drawing.Text.data(), drawing.Text.size(), {}, tookBytes);
+        NoteRestorePlace(drawing.Shown);
+    }
+    Console.Last = std::move(drawing);
+}
+
+// The shown screen is the terminal's: its rows are the terminal's rows.
 void NoteRestorePlace(const ScreenModel& shown)
 {
     const TerminalSize part = ShownPart(Console.Size);
-    const int hidden = ScreenRows - part.Rows;
-    int last = hidden;
-    for (int row = hidden + 1; row <= ScreenRows; ++row) {
-        if (RowShowsAnything(shown, row)) {
+    const int rows = part.Rows;
+    int last = 0;
+    for (int row = 1; row <= rows; ++row) {
+        if (RowShowsAnything(shown, row, part.Columns)) {
             last = row;
         }
     }
     // Below the last row the prompt that follows needs a row of its own: one line end more.
-    const std::string place = last < ScreenRows
-                                  ? "\x1b[" + std::to_string(last - hidden + 1) + ";1H"
-                                  : "\x1b[" + std::to_string(part.Rows) + ";1H\r\n";
+    const std::string place = last < rows ? "\x1b[" + std::to_string(last + 1) + ";1H"
+                                          : "\x1b[" + std::to_string(rows) + ";1H\r\n";
     const std::string text = "\x1b[0m\x1b[?7h\x1b[?25h" + place;
     if (text.size() < RestoreRoom) {
         std::copy(text.begin(), text.end(), Console.RestoreText);
@@ -360,14 +401,13 @@ void NoteRestorePlace(const ScreenModel& shown)
     }
 }
 
-bool RowShowsAnything(const ScreenModel& screen, int row)
+// Whether the first columns of the row, those the terminal has, show anything.
+bool RowShowsAnything(const ScreenModel& screen, int row, int columns)
 {
-    for (const Cell& cell : screen.Cells[row - 1]) {
-        if (cell.Character != ' ' || cell.Back != Black) {
-            return true;
-        }
-    }
-    return false;
+    const auto& cells = screen.Cells[static_cast<std::size_t>(row - 1)];
+    return std::any_of(cells.begin(), cells.begin() + columns, [](const Cell& cell) {
+        return cell.Character != ' ' || cell.Back != Black;
+    });
 }
 
 // The sysop would otherwise find no screen and no word of why: one line on standard error and
@@ -452,6 +492,7 @@ void CloseConsole()
         return;
     }
     PresentScreen();
+    TakeSizeNoticeAway();
     RestoreTerminal(Console.RawFd);
     if (Console.OwnsFd) {
         close(Console.RawFd);

@@ -92,9 +92,11 @@ std::vector<std::string> ReadTextLines(std::string_view dosPath, long maxLength)
 
 bool FileExists(std::string_view dosPath)
 {
+    bool mayExist = true;
+    const std::string path = HostPathLooked(dosPath, mayExist);
     struct stat info
     {};
-    return stat(HostPath(dosPath).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return mayExist && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 long FileLength(std::string_view dosPath)
@@ -109,6 +111,13 @@ long FileLength(std::string_view dosPath)
         RaiseFileError(EISDIR, path);
     }
     return static_cast<long>(info.st_size);
+}
+
+std::string ReadFileForRecords(std::string_view dosPath, long maxLength)
+{
+    const std::string path = HostPath(dosPath);
+    const OpenFile file(OpenForRecords(path));
+    return ReadUpTo(file.Fd, maxLength, path);
 }
 
 long OpenForByteAccess(std::string_view dosPath)

@@ -213,11 +213,29 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
 
 } // namespace
 
+std::vector<std::string> ReadDirectoryNames(const std::string& directory)
+{
+    DirectoryListing* listing = ListingOf(directory, false);
+    if (listing != nullptr && !ReadListing(*listing)) {
+        return {};
+    }
+    if (listing == nullptr) {
+        listing = ListingOf(directory, true);
+    }
+    return listing != nullptr ? listing->Names : std::vector<std::string>();
+}
+
 std::string HostPath(std::string_view dosPath)
+{
+    bool mayExist = true;
+    return HostPathLooked(dosPath, mayExist);
+}
+
+std::string HostPathLooked(std::string_view dosPath, bool& mayExist)
 {
     std::size_t at = 0;
     std::string path = PathStart(dosPath, at);
-    bool exists = true;
+    mayExist = true;
     while (at <= dosPath.size()) {
         std::size_t end = dosPath.find_first_of("\\/", at);
         if (end == std::string_view::npos) {
@@ -233,9 +251,9 @@ std::string HostPath(std::string_view dosPath)
             continue;
         }
         bool found = false;
-        const std::string name = exists ? MatchComponent(path, component, found) : component;
+        const std::string name = mayExist ? MatchComponent(path, component, found) : component;
         path = JoinPath(path, name);
-        exists = exists && found;
+        mayExist = mayExist && found;
     }
     return path;
 }

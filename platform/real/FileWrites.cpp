@@ -21,7 +21,7 @@ namespace {
 bool ForcedToDisk(FileLife life);
 void MarkBeingWritten(int fd);
 int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                       std::string& name);
+                       std::string& name, bool ownerOnly);
 bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life);
 
 // Whether a file that is created anew waits until it is on the disk. The game's own data
@@ -52,9 +52,9 @@ void MarkBeingWritten(int fd)
 
 // Creates a temporary file beside path holding the bytes (forced to the disk for game data),
 // marked as being written while its descriptor, which is returned, stays open; name is set to
-// its path.
+// its path. Its mode is what the user's umask gives a new file, or for the user alone.
 int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                       std::string& name)
+                       std::string& name, bool ownerOnly)
 {
     name = JoinPath(ParentOf(path), std::string(TemporaryPattern));
     const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -65,7 +65,7 @@ int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife
         MarkBeingWritten(fd);
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0) {
+        if (fchmod(fd, (ownerOnly ? 0600 : 0666) & ~mask) != 0) {
             RaiseFileError(errno, path);
         }
         WriteAllOrRaise(fd, bytes, path);
@@ -83,7 +83,7 @@ int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife
 // For a file system without hard links: an exclusive create, then the bytes.
 bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         return false;
     }
@@ -106,12 +106,15 @@ void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lin
     WriteFileBytes(dosPath, JoinTextLines(lines), life);
 }
 
+// The door's user alone may open the file: the one file created so is the game lock, whose
+// shared lock proves a running visit, and a lock that another user could open could be held in
+// a dead visit's place.
 bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::string>& lines,
                              FileLife life)
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    const OpenFile file(WriteTemporaryFile(path, JoinTextLines(lines), life, temporary));
+    const OpenFile file(WriteTemporaryFile(path, JoinTextLines(lines), life, temporary, true));
     const int linked = link(temporary.c_str(), path.c_str());
     const int failure = errno;
     unlink(temporary.c_str());
@@ -134,7 +137,7 @@ void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife l
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    const OpenFile file(WriteTemporaryFile(path, bytes, life, temporary));
+    const OpenFile file(WriteTemporaryFile(path, bytes, life, temporary, false));
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int failure = errno;
         unlink(temporary.c_str());

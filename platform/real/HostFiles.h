@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -27,6 +28,14 @@ struct OpenFile
         }
     }
 };
+
+// HostPath, and whether the file may be there: false when the look for its name (and every name
+// that differs only in case) found none, so that nothing more need look for it.
+std::string HostPathLooked(std::string_view dosPath, bool& mayExist);
+
+// The names of the host directory as read now; the reading is also the directory's listing for
+// the DOS names looked up in it later. Empty when it cannot be read.
+std::vector<std::string> ReadDirectoryNames(const std::string& directory);
 
 std::string JoinPath(const std::string& directory, const std::string& name);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <dirent.h>
@@ -101,15 +102,20 @@ void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const cha
 
 void RemoveLeftoverTemporaries(std::string_view dosDirectory)
 {
+    // One reading of the directory serves both this and the names that the program looks up
+    // there next; the directory is opened only when a temporary is there.
     const std::string directory = HostPath(dosDirectory);
-    const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(directory.c_str()), closedir);
-    if (!entries) {
-        return;
-    }
     time_t now = 0;
-    while (const dirent* entry = readdir(entries.get())) {
-        if (IsTemporaryName(entry->d_name)) {
-            RemoveIfLeftBehind(directory, dirfd(entries.get()), entry->d_name, now);
+    std::optional<OpenFile> opened;
+    for (const std::string& name : ReadDirectoryNames(directory)) {
+        if (!IsTemporaryName(name)) {
+            continue;
+        }
+        if (!opened) {
+            opened.emplace(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (opened->Fd >= 0) {
+            RemoveIfLeftBehind(directory, opened->Fd, name.c_str(), now);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/Failures.h"
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
+#include "platform/real/HandOverProof.h"
 #include "platform/real/Terminals.h"
 #include "platform/real/Watchers.h"
 
@@ -62,8 +63,15 @@ std::string ProgramFileName(std::string_view programFile)
     // line stays open for the next program.
     PresentScreen();
     FlushPort();
-    setenv(HandedScreenVariable, ScreenText(ConsoleScreen()).c_str(), 1);
-    HandLocalKeysOver();
+    // The screen and the keys are the next program's only with the proof that this program
+    // started it; without one they are not offered.
+    if (LeaveHandOverProof()) {
+        setenv(HandedScreenVariable, ScreenText(ConsoleScreen()).c_str(), 1);
+        HandLocalKeysOver();
+    } else {
+        unsetenv(HandedScreenVariable);
+        unsetenv(HandedKeysVariable);
+    }
     HandWatchOver();
     // From here a hang-up is the next program's to act on: it waits across the exec.
     HoldHangupForNextProgram();
@@ -71,6 +79,7 @@ std::string ProgramFileName(std::string_view programFile)
     execv(path.c_str(), argv.data());
     const int failure = errno;
     ReleaseHeldHangup();
+    WithdrawHandOverProof();
     ReapplyRawModes();
     TakeWatchBack();
     unsetenv(HandedScreenVariable);

@@ -1,13 +1,18 @@
-// Raw mode of the host terminals, and its restoring on every way out, signals included.
+// Raw mode of the host terminals, and its restoring on every way out, signals included; the
+// colours of the terminal that TERM names.
 #include "platform/real/Terminals.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/Terminfo.h"
 
 namespace {
 
@@ -151,4 +156,28 @@ void ReapplyRawModes()
             SetRaw(terminal.Fd, terminal.Saved);
         }
     }
+}
+
+TerminalColours HostTerminalColours()
+{
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        return TerminalColours::Eight;
+    }
+    if (std::string_view(term) == "dumb") {
+        return TerminalColours::None;
+    }
+    const TerminfoSetting setting{std::getenv("TERMINFO"), std::getenv("HOME"),
+                                  std::getenv("TERMINFO_DIRS")};
+    for (const std::string& file : TerminfoFiles(term, setting)) {
+        std::ifstream in(file, std::ios::binary);
+        if (in) {
+            // The counts, the numbers and the strings' offsets come first.
+            std::string entry(4096, '\0');
+            in.read(entry.data(), static_cast<std::streamsize>(entry.size()));
+            entry.resize(static_cast<std::size_t>(in.gcount()));
+            return ColoursOfTerminfoEntry(entry);
+        }
+    }
+    return TerminalColours::Eight;
 }

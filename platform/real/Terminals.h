@@ -1,6 +1,8 @@
 // Raw mode of the host terminals that the console and the caller's line use, and its restoring
-// on every way out.
+// on every way out; the colours that the terminal of this program's TERM shows.
 #pragma once
+
+#include "platform/ScreenModel.h"
 
 // Puts the terminal on fd in raw mode, keeping its attributes to restore on every way out
 // (CloseConsole, ClosePort, exit, fatal signals); restoreText is then written to textFd.
@@ -15,3 +17,7 @@ void RestoreAllTerminals(bool withText);
 
 // Puts the recorded terminals back in raw mode (when a program could not be started).
 void ReapplyRawModes();
+
+// The colours of the terminal that TERM names, from its compiled terminfo entry: none for
+// "dumb", eight for an unset TERM or a name that has no entry here.
+TerminalColours HostTerminalColours();

@@ -184,3 +184,13 @@ def set_new_word(visit, word, range_text="5-7"):
     visit.send("N")
     visit.expect(BOARD_PROMPT, 10)
     return scrambled.group(1)
+
+
+def open_word_editor(visit):
+    """From maintenance's menu to the word editor of word 3 of level 1 (DIGITAL in a new game)."""
+    visit.send("4")
+    visit.expect_shown("Enter Level to Edit (Q=Quit): ", 10)
+    visit.send("1")
+    visit.expect_shown("Enter Word# to Edit (Q=Quit): ", 10)
+    visit.send("3\r")
+    visit.expect_shown(" EDIT: DIGITAL", 10)

@@ -527,8 +527,9 @@ class Visit:
     line_settings, line_size: the termios settings (as termios.tcgetattr gives them) and the
     rows and columns of a "pty" or "stdio" line's pseudo-terminal, as a BBS sets them up.
     terminal: the caller's terminal, one of TERMINALS (see the module's notes).
-    console: True for a console pseudo-terminal, a value for TANGLO_CONSOLE ("none"), or None to
-    leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
+    console: True for a console pseudo-terminal, "stdio" for one that is the program's standard
+    input, output and error (TANGLO_CONSOLE unset), a value for TANGLO_CONSOLE ("none"), or None
+    to leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
     screen), as benchmarks want.
     env: further variables (TANGLO_*; None unsets one, such as the TANGLO_COM<n> of the line);
     inherit: further descriptors for the program, its number -> ours (the program gets a copy);
@@ -607,6 +608,9 @@ class Visit:
         keep_open: list[int] = []        # slaves the test keeps open while the program runs
 
         self._console_master = None
+        console_on_stdio = console == "stdio"
+        if console_on_stdio:
+            console = True
         if console is True:
             # A sysop's terminal is cooked until the program takes it over.
             self._console_master, slave, name = _open_pty(False, *(console_size or (25, 80)))
@@ -614,7 +618,8 @@ class Visit:
             self.console_settings_at_start = termios.tcgetattr(slave)
             self._own_fds += [self._console_master, slave]
             self._fds[self._console_master] = "console"
-            environment["TANGLO_CONSOLE"] = name
+            if not console_on_stdio:
+                environment["TANGLO_CONSOLE"] = name
             if user is not None:
                 os.chown(name, user, -1)
         elif console is not None:
@@ -626,6 +631,10 @@ class Visit:
         self._fds[out_read] = "output"
         child[0], child[1], child[2] = devnull, out_write, out_write
         passed = [devnull, out_write]
+        if console_on_stdio:
+            # The sysop's terminal is standard input, output and error, as when the sysop
+            # starts a program by hand.
+            child[0] = child[1] = child[2] = self._console_slave
 
         com = f"TANGLO_COM{port}"
         if line in ("pty", "stdio"):
@@ -860,14 +869,14 @@ class Visit:
             except OSError:  # the door has gone
                 pass
 
-    def _wait_for(self, predicate, timeout: float, what: str):
+    def _wait_for(self, predicate, timeout: float, what: str, after_exit: bool = False):
         deadline = time.monotonic() + timeout
         with self._lock:
             while True:
                 result = predicate()
                 if result is not None and result is not False:
                     return result
-                if self.status is not None:
+                if self.status is not None and not after_exit:
                     raise AssertionError(f"program ended (status {self.status}) before {what}"
                                          f"\n{self.describe()}")
                 left = deadline - time.monotonic()
@@ -938,11 +947,26 @@ class Visit:
     def hangup(self) -> None:
         """The caller hangs up: closes the test's end of the line."""
         caller, self._caller = self._caller, None
-        if caller is None:
+        self._close_in_reader(caller)
+
+    def close_console(self) -> None:
+        """The sysop's terminal goes away (its window is closed): closes the test's end of it,
+        without a signal to the program."""
+        master, self._console_master = self._console_master, None
+        if master is None:
             return
-        # The reader thread closes it, so that its poll never meets a closed descriptor.
+        self._close_in_reader(master)
+        self._own_fds.remove(self._console_slave)
+        os.close(self._console_slave)
+        self._console_slave = None
+
+    def _close_in_reader(self, end) -> None:
+        """Has the reader thread close the test's end of the line or console, so that its poll
+        never meets a closed descriptor."""
+        if end is None:
+            return
         with self._lock:
-            self._hangup = caller
+            self._hangup = end
             self._wake()
             while self._hangup is not None and self._reader.is_alive():
                 self._lock.wait(1)
@@ -1035,10 +1059,12 @@ class Visit:
             return None
         return self._wait_for(find, timeout, f"the console to show {regex.pattern!r}")
 
-    def wait_console(self, predicate, timeout: float = 5, what: str = "the console"):
-        """Waits until predicate(console rows) gives a true value; returns it."""
+    def wait_console(self, predicate, timeout: float = 5, what: str = "the console",
+                     after_exit: bool = False):
+        """Waits until predicate(console rows) gives a true value; returns it. With after_exit
+        the wait goes on once the program has ended (for what others write on its terminal)."""
         return self._wait_for(lambda: predicate(list(self._console_screen.display[:25])) or None,
-                              timeout, what)
+                              timeout, what, after_exit)
 
     def resize_console(self, rows: int, columns: int) -> None:
         """Gives the console's terminal a new size and tells the program, as a terminal

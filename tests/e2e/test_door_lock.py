@@ -5,14 +5,18 @@ still running on a node keeps its lock from a later start on that node; and what
 name without being a plain file is a stale lock."""
 
 import os
+import shutil
 import signal
+import subprocess
+import sys
+import tempfile
 import time
 from pathlib import Path
 
 import pytest
 
 from game_steps import node_visit
-from tanglo_harness import wait_main_menu
+from tanglo_harness import GameDir, wait_main_menu
 
 IN_USE = "TANGLO is currently in use by {name} on Node #{node}"
 TRY_LATER = "Please try back in a little while!"
@@ -202,3 +206,58 @@ def test_lock_that_is_no_plain_file_is_stale(seeded_game_dir, start_visit, line,
     visit.send("Q")
     assert visit.wait(10) == 0
     assert game.lock() is None
+
+
+# -- another local user -----------------------------------------------------------------------
+
+NOBODY = 65534
+
+# Run as another user: takes the shared lock that proves a running visit on the lock file, and
+# keeps it until it is killed; prints what it managed.
+HOLD_AS_ANOTHER_USER = """
+import fcntl, os, struct, sys, time
+try:
+    fd = os.open(sys.argv[1], os.O_RDONLY)
+    fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi", fcntl.F_RDLCK, 0, 0, 0, 0))
+except OSError as error:
+    print("refused", error.errno, flush=True)
+    sys.exit(0)
+print("held", flush=True)
+time.sleep(60)
+"""
+
+
+def test_another_user_cannot_hold_a_dead_visits_lock(installed, seeded_game_data, start_visit):
+    """Only the door's user may open the lock file: another local user who could would keep a
+    killed visit's lock in use for ever."""
+    if os.geteuid() != 0:
+        pytest.skip("the test runs a program as another user: it needs root")
+    root = Path(tempfile.mkdtemp(prefix="tanglo-lock-"))
+    root.chmod(0o755)
+    try:
+        game = GameDir(root / "game", installed)
+        game.path.chmod(0o755)
+        game.write_pat()
+        game.write_node(1)
+        game.copy_files(seeded_game_data)
+        game.write_door_sys()
+        first = start_visit(game, "_TANGLO.C01", line="telnet")
+        wait_main_menu(first)
+        holder = subprocess.Popen(
+            ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+             sys.executable, "-c", HOLD_AS_ANOTHER_USER, str(game.host("_TANGLO.XYZ"))],
+            stdout=subprocess.PIPE, text=True)
+        try:
+            assert holder.stdout.readline().split()[0] == "refused"
+            first.signal(signal.SIGKILL)
+            assert first.wait(5) == -signal.SIGKILL
+            later = start_visit(game, "_TANGLO.C01", line="telnet")
+            wait_main_menu(later)
+            later.send("Q")
+            assert later.wait(10) == 0
+            assert game.lock() is None
+        finally:
+            holder.kill()
+            holder.wait()
+    finally:
+        shutil.rmtree(root)

@@ -170,3 +170,19 @@ def test_game_directory_reached_through_a_link_plays(seeded_game_dir, start_visi
     visit.send("Q")
     assert visit.wait(10) == 0
     assert game.lock() is None
+
+
+@pytest.mark.parametrize("closed_game", ["owned by root"], indirect=True)
+def test_the_report_on_a_console_that_is_standard_error_too_reads_whole(closed_game,
+                                                                        start_visit):
+    """The sysop starts the door by hand: standard error is the console's terminal, which the
+    report's copy reaches once the terminal is given back, wrapped as any line is."""
+    game, user, told = closed_game
+    visit = start_visit(game, "_TANGLO.C01", line="telnet", hand_over=False, user=user,
+                        console="stdio")
+    visit.expect("Fatal Error: 70 in TANGLO - Please notify SYSOP ", 10)
+    assert visit.wait(10) == 1, visit.describe()
+    # The screen's line and standard error's, each whole.
+    shown = visit.wait_console(lambda rows: "".join(rows).count(f"TANGLO: {told}") == 2 or None,
+                               10, "the report twice", after_exit=True)
+    assert shown

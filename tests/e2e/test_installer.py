@@ -90,13 +90,20 @@ def test_launcher_preset_node_is_edited_and_saved(tmp_path, installed, start_vis
     assert game.read("_TANGLO.PAT") == b"G:\\\r\n"
 
 
-def test_q_leaves_a_blank_screen_and_writes_nothing(tmp_path, installed, start_visit):
-    game = GameDir(tmp_path / "game", installed)
-    before = set(os.listdir(game.path))
+def start_to_the_bbs_software_question(game, start_visit):
+    """Starts the installer in a fresh game directory and answers up to its third question."""
     visit = start_visit(game, program="TANGLO", args=["/I"])
     answer(visit, "Thank You for Choosing BRINCO On-Line Doors!", "I")
     answer(visit, "Multi-Line Installation? [Y/N]: ", "N")
-    answer(visit, "Enter Host BBS Software [?=Help, Q=Quit]: ", "q\r")
+    visit.expect_console("Enter Host BBS Software [?=Help, Q=Quit]: ")
+    return visit
+
+
+def test_q_leaves_a_blank_screen_and_writes_nothing(tmp_path, installed, start_visit):
+    game = GameDir(tmp_path / "game", installed)
+    before = set(os.listdir(game.path))
+    visit = start_to_the_bbs_software_question(game, start_visit)
+    visit.press_local("q\r")
     assert visit.wait(10) == 0, visit.describe()
     assert all(not row.strip() for row in visit.console_screen())
     assert visit.console_cell(12, 40).back == 0
@@ -114,3 +121,17 @@ def test_without_a_local_keyboard_the_installer_stops_at_once(tmp_path, installe
     assert report.startswith("TANGLOSU: ") and "sysop's terminal (TANGLO_CONSOLE)" in report
     assert report.count("\n") == 1 and report.endswith("\n")
     assert set(os.listdir(game.path)) - before == {"_TANGLO.VER"}
+
+
+def test_the_installer_ends_when_its_terminal_goes_away(tmp_path, installed, start_visit):
+    # Started through su, the installer has no controlling terminal: closing its window sends no
+    # SIGHUP, and the end of its terminal is all it sees.
+    game = GameDir(tmp_path / "game", installed)
+    before = set(os.listdir(game.path))
+    visit = start_to_the_bbs_software_question(game, start_visit)
+    visit.close_console()
+    assert visit.wait(10) == 0, visit.describe()
+    assert set(os.listdir(game.path)) - before == {"_TANGLO.VER", "TANGLO.LOG"}
+    log = game.read("TANGLO.LOG").decode()
+    assert log.count("\n") == 1, log
+    assert "TANGLOSU.OVL" in log and "installer ended: the sysop's terminal went away" in log

@@ -7,6 +7,7 @@ import signal
 
 import pytest
 
+from game_steps import open_word_editor
 from tanglo_harness import VERSION, faketime_library, run_program, wait_main_menu
 
 SPEED = 10 if faketime_library() else None
@@ -143,12 +144,7 @@ def test_sysop_edits_a_word_in_maintenance_and_comes_back_with_the_same_time(
     end_time = tmp_end_time(game)
     assert game.lock() == ["JANE SYSOP", "1"]
 
-    visit.send("4")
-    visit.expect_shown("Enter Level to Edit (Q=Quit): ", 10)
-    visit.send("1")
-    visit.expect_shown("Enter Word# to Edit (Q=Quit): ", 10)
-    visit.send("3\r")
-    visit.expect_shown(" EDIT: DIGITAL", 10)
+    open_word_editor(visit)
     visit.send("ticket\r")
     visit.expect_shown("Is TICKET Spelled Correctly? [Y/N] ", 10)
     visit.send("Y")

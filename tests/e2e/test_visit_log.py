@@ -1,9 +1,13 @@
 """The visit log TANGLO.LOG: a line for each visit's start and end with the reason, on every kind
 of line and every way out; names cleaned; lines of nodes ending at once never mixed; a log that
-cannot be written leaves the visit as it was; past its size the log starts anew."""
+cannot be written leaves the visit as it was; past its size the log starts anew; logrotate
+rotating it mid-visit loses no line."""
 
+import os
 import re
+import shutil
 import signal
+import subprocess
 
 import pytest
 
@@ -148,3 +152,69 @@ def test_the_log_can_go_elsewhere_or_be_off(seeded_game_dir, start_visit, tmp_pa
         assert not seeded_game_dir.exists("TANGLO.LOG")
         if where is not None:
             assert "end JOHN DOE: quit" in where.read_text()
+
+
+@pytest.mark.parametrize("how", ["copytruncate", "create"])
+def test_logrotate_mid_visit_loses_no_line(seeded_game_dir, start_visit, tmp_path, how):
+    """The sysop's guide's logrotate settings: the log rotated while a visit runs, the visit's
+    later lines in the new log."""
+    logrotate = shutil.which("logrotate") or "/usr/sbin/logrotate"
+    if not os.path.exists(logrotate):
+        pytest.skip("logrotate is not installed")
+    game = seeded_game_dir
+    game.write_door_sys()
+    visit = start_visit(game, "_TANGLO.C01", line="telnet")
+    visit.expect(MENU, 30)
+    config = tmp_path / "tanglo.logrotate"
+    config.write_text(f"{game.host('TANGLO.LOG')} {{\n    rotate 2\n    missingok\n"
+                      f"    {how}\n}}\n")
+    subprocess.run([logrotate, "-f", "-s", str(tmp_path / "state"), str(config)], check=True)
+    visit.send("Q")
+    assert visit.wait(10) == 0
+    rotated = game.read("TANGLO.LOG.1").decode().splitlines()
+    current = game.read("TANGLO.LOG").decode().splitlines()
+    assert any(" start JOHN DOE" in line for line in rotated), rotated
+    assert len(current) == 1 and current[0].endswith(" end JOHN DOE: quit"), current
+
+
+def program_line(lines, node, program, text):
+    """The one line of the program on the node whose text holds the given text."""
+    pattern = re.compile(rf" node {node} {re.escape(program)}\S* .*{re.escape(text)}")
+    found = [line for line in lines if pattern.search(line)]
+    assert len(found) == 1, lines
+    return found[0]
+
+
+def test_every_stop_logs_its_node_its_program_and_why(seeded_game_dir, start_visit):
+    """Stops before a visit begins: each one logs a line naming the node and the program that
+    stopped, and a sysop without a local screen gets one line on standard error."""
+    game = seeded_game_dir
+    # No drop file where node 1's record says: the game's fatal error, before the caller's line
+    # is open, so that nobody but the local screen saw it.
+    (game.path / "NODE1").mkdir()
+    visit = start_visit(game, program="TANGLO", args=["_TANGLO.C01"], line="stdio",
+                        console="none")
+    assert visit.wait(10) == 1, visit.describe()
+    report = bytes(visit.output).decode()
+    assert report.count("\n") == 1 and report.startswith("TANGLO: fatal error 53 in "), report
+    program_line(log_lines(game), 1, "TANGLO-M.OVL",
+                 "end (caller not known yet): fatal error 53 in ")
+    # A node that is not installed: the launcher's notice.
+    visit = start_visit(game, program="TANGLO", args=["_TANGLO.C07"], line="stdio",
+                        console="none")
+    assert visit.wait(10) == 0, visit.describe()
+    report = bytes(visit.output).decode()
+    assert report == "TANGLO: node 07 is not installed (no _TANGLO.C07): run TANGLO /I\n", report
+    program_line(log_lines(game), 7, "TANGLO", "stop: node 07 is not installed")
+
+
+def test_the_sysops_reset_logs_whose_lock_it_cleared(seeded_game_dir, start_visit):
+    game = seeded_game_dir
+    for lock, logged in ((None, "TANGLO /R: there was no game lock to clear"),
+                         (("MARY SMITH", "2"), "game lock of MARY SMITH on node 2 cleared")):
+        if lock is not None:
+            game.write_lock(*lock)
+        visit = start_visit(game, program="TANGLO", args=["/R"], console="none")
+        assert visit.wait(10) == 0, visit.describe()
+        assert game.lock() is None
+        assert logged in log_lines(game)[-1], log_lines(game)

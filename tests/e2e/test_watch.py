@@ -301,6 +301,14 @@ def test_watch_fits_a_small_terminal(seeded_game_dir, start_visit, size):
     wait_watched(watcher, " JOHN DOE")
     rows = watcher.console_screen()
     assert len(rows) == size[0] and all(len(row) == size[1] for row in rows)
+    # Once the watch's keys notice has gone: the node's status bar on the bottom rows, the
+    # name, the rate and the minutes on its first (compact on a narrow terminal), and the
+    # cursor's row, the menu's prompt, in view.
+    watcher.wait_console(
+        lambda rows: re.match(r" JOHN DOE +(TANGLO v\S+ +)?19200 +\d+  Minutes", rows[-2])
+        and "F10" in rows[-1] and "F7" in rows[-1], 20, "the node's status bar")
+    row, _, _ = watcher.console_cursor()
+    assert ">" in watcher.console_screen()[row - 1]
     assert watcher.console_outside() == 0
 
 

@@ -9,6 +9,7 @@
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/VisitClock.h"
 #include "platform/Failures.h"
+#include "platform/ScreenFit.h"
 
 namespace {
 
@@ -134,6 +135,28 @@ TEST_F(StatusBarTest, MinutesKeysHaveNoLimits)
     fake::PressSysopKey(SysopKey::AddMinute);
     HandlePendingEvents(Run);
     EXPECT_EQ(RowFrom(24, 66, 4), " 161");
+}
+
+TEST_F(StatusBarTest, ANarrowTerminalShowsTheNameTheMinutesAndTheRate)
+{
+    const auto compact = [] {
+        return ScreenRowText(FitScreen(LocalScreen(), {12, 40}), 11).substr(0, 40);
+    };
+    SecondsLeft(2599);
+    DrawStatusLine(Run);
+    EXPECT_EQ(compact(), " JOHN DOE" + std::string(12, ' ') + "38400  43  Minutes ");
+    // F7 and the minutes rewritten show there too; a long name keeps the minutes and the rate.
+    fake::PressSysopKey(SysopKey::AddMinute);
+    HandlePendingEvents(Run);
+    EXPECT_EQ(compact(), " JOHN DOE" + std::string(12, ' ') + "38400  44  Minutes ");
+    Run.Visit.CallerName = std::string(40, 'N');
+    DrawStatusLine(Run);
+    EXPECT_EQ(compact(), std::string(30, 'N') + " 38400 44m");
+    // The screen cleared for the way out has no status rows any more.
+    SetTextWindow(1, 25);
+    ClearTextWindow();
+    EXPECT_EQ(LocalScreen().Status.FirstRow, 0);
+    EXPECT_EQ(compact(), std::string(40, ' '));
 }
 
 TEST_F(StatusBarTest, MinutesRewriteKeepsTheCursorAndWindow)

@@ -331,6 +331,39 @@ TEST_F(VisitStartTest, ChainFileNamesTheCallerOnVbbsAndWwiv)
     }
 }
 
+TEST_F(VisitStartTest, ChainFileIsTheOneBesideTheDropFile)
+{
+    // A WWIV node's drop file by any name: CHAIN.TXT is the file of that name in its directory
+    // (in any case); a DOOR32.SYS is read as the launcher converted it, in the game directory.
+    const struct
+    {
+        const char* Name;
+        const char* DropFile; // where the drop file's lines are
+        const char* Given;    // the drop file named after the node file
+        const char* Chain;
+    } Cases[] = {
+        {"DOOR.SYS", "C:\\BBS\\DOOR.SYS", "", "C:\\BBS\\CHAIN.TXT"},
+        {"another name", "C:\\BBS\\NODE2\\MYDOOR.SYS", "C:\\BBS\\NODE2\\MYDOOR.SYS",
+         "C:\\BBS\\NODE2\\CHAIN.TXT"},
+        {"a host path in lower case", "/bbs/node2/mydoor.sys", "/bbs/node2/mydoor.sys",
+         "/bbs/node2/chain.txt"},
+        {"DOOR32.SYS", "C:\\GAME\\DOOR01.SYS", "/bbs/temp2/door32.sys", "/bbs/temp2/chain.txt"},
+        {"a short name", "C:\\BBS\\D.SYS", "C:\\BBS\\D.SYS", "C:\\BBS\\CHAIN.TXT"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        Config.BbsTypeCode = 14;
+        WriteNodeFiles();
+        fake::PutFile(c.DropFile, CrLfLines(DropLines));
+        fake::PutFile(c.Chain, "1\r\nJANE\r\njane roe\r\n");
+        const std::string given = c.Given;
+        StartVisit(Run, {"0", given.empty() ? "_TANGLO.C01" : "_TANGLO.C01 " + given});
+        EXPECT_EQ(Run.Visit.CallerName, "JANE ROE");
+        EXPECT_EQ(Run.Visit.NodeNumber, 2);
+    }
+}
+
 TEST_F(VisitStartTest, NamesFromOutsideAreCharactersOnly)
 {
     // Each control byte of a name becomes "?"; the code page's characters (155 among them)
@@ -489,6 +522,34 @@ TEST_F(VisitStartTest, CorruptEndTimeInTheVisitFileStillStartsTheVisit)
         // The start asks the caller's terminal, which takes a moment of the clock.
         EXPECT_GE(MinutesLeft(Run.Visit), -1441);
         EXPECT_LE(MinutesLeft(Run.Visit), 720);
+    }
+}
+
+TEST_F(VisitStartTest, AContinuedVisitNeverHasMoreTimeThanAVisitCan)
+{
+    // The visit file's end ahead of the clock (a forged or corrupt file) gives at most the 160
+    // minutes to which a drop file is held; an end within them is kept.
+    const struct
+    {
+        const char* EndLine;
+        double EndTime;
+    } Cases[] = {
+        {" 82800 ", Now + 9600},  // 11 hours ahead
+        {" 172800 ", Now + 9600}, // 36 hours ahead
+        {" 1E+30 ", Now + 9600},
+        {" 52200 ", Now + 9000},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.EndLine);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        fake::PutFile("C:\\GAME\\_TANGLO.TMP", std::string("_TANGLO.C01\r\n\r\n") + c.EndLine +
+                                                   "\r\n 3 \r\n 25 \r\n 3 \r\nJOHN DOE\r\n 0 "
+                                                   "\r\nGR\r\n 0 \r\n");
+        fake::PutFile("C:\\GAME\\_TANGLO.XYZ", "JOHN DOE\r\n2\r\n");
+        Start({"1", "_TANGLO.C01"});
+        EXPECT_LE(Run.Visit.VisitEndTime, c.EndTime + 1);
+        EXPECT_GE(Run.Visit.VisitEndTime, c.EndTime - 1);
+        EXPECT_LE(MinutesLeft(Run.Visit), 160);
     }
 }
 

@@ -12,7 +12,9 @@
 
 #include "door/HostileNames.h"
 #include "platform/Failures.h"
+#include "platform/PlainNames.h"
 #include "platform/TextLines.h"
+#include "platform/crossing/CrossingFiles.h"
 
 namespace {
 

@@ -637,13 +637,16 @@ TEST_F(DropFileTest, ConvertedDropFilesOfTheVisitGoIntoTheGameDirectory)
         const char* FilePath;
         std::string Bytes;
         const char* CallerName; // line 10 of DOOR03.SYS
+        // A DOOR32.SYS is named to the game, which reads it converted and finds CHAIN.TXT
+        // beside it.
+        const char* StartParam;
     } Cases[] = {
         {"^TANGLO.C03 /bbs/node3/dorinfo1.def", "/bbs/node3/dorinfo1.def", DorinfoBytes(Dorinfo{}),
-         "JOHN DOE"},
+         "JOHN DOE", "_TANGLO.C03 DOOR03.SYS"},
         {"_TANGLO.C03 /bbs/node3/door32.sys", "/bbs/node3/door32.sys", Door32Bytes("2", "5"),
-         "Johnny"},
+         "Johnny", "_TANGLO.C03 /bbs/node3/door32.sys"},
         {"^TANGLO.C03 /bbs/node3/DOOR32.SYS", "/bbs/node3/door32.sys", Door32Bytes("0", "0"),
-         "Johnny"},
+         "Johnny", "_TANGLO.C03 /bbs/node3/DOOR32.SYS"},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Tail);
@@ -651,7 +654,7 @@ TEST_F(DropFileTest, ConvertedDropFilesOfTheVisitGoIntoTheGameDirectory)
         InstallGame();
         InstallNode("_TANGLO.C03", "C:\\BBS\\NODE3\\DOOR03.SYS", 16);
         fake::PutFile(c.FilePath, c.Bytes);
-        EXPECT_EQ(StartParamOf(Launch(c.Tail)), "_TANGLO.C03 DOOR03.SYS");
+        EXPECT_EQ(StartParamOf(Launch(c.Tail)), c.StartParam);
         EXPECT_EQ(DropLine("C:\\GAME\\DOOR03.SYS", 10), c.CallerName);
         EXPECT_EQ(DropLine("C:\\GAME\\DOOR03.SYS", 61), "<none>") << "60 lines";
         EXPECT_EQ(fake::GetFile(c.FilePath), c.Bytes) << "the BBS's file stays as it was";
@@ -740,7 +743,8 @@ TEST_F(DropFileTest, Door32ChoosesTheCallersLineUnlessTangloCom1IsSet)
         }
         fake::SetRelayOnStdin(c.StdinRelay);
         fake::PutFile("/bbs/door32.sys", Door32Bytes(c.LineType, c.Handle));
-        EXPECT_EQ(StartParamOf(Launch("_TANGLO.C03 /bbs/door32.sys")), "_TANGLO.C03 DOOR03.SYS");
+        EXPECT_EQ(StartParamOf(Launch("_TANGLO.C03 /bbs/door32.sys")),
+                  "_TANGLO.C03 /bbs/door32.sys");
         EXPECT_EQ(DropLine("C:\\GAME\\DOOR03.SYS", 1), c.Port);
         EXPECT_EQ(EnvironmentValue("TANGLO_COM1"), c.Chosen);
     }
@@ -757,9 +761,9 @@ TEST_F(DropFileTest, Door32WhereTheNodeExpectsItsDropFile)
         const char* StartParam;
     } Cases[] = {
         {"the stored path names DOOR32.SYS", "C:\\BBS\\NODE3\\DOOR32.SYS", false, true,
-         "_TANGLO.C03 DOOR03.SYS"},
+         "_TANGLO.C03 C:\\BBS\\NODE3\\DOOR32.SYS"},
         {"DOOR32.SYS in place of a missing DOOR.SYS", "C:\\BBS\\NODE3\\DOOR.SYS", false, true,
-         "_TANGLO.C03 DOOR03.SYS"},
+         "_TANGLO.C03 C:\\BBS\\NODE3\\DOOR32.SYS"},
         {"DOOR.SYS first", "C:\\BBS\\NODE3\\DOOR.SYS", true, true, "_TANGLO.C03"},
         {"neither: the game reports the missing DOOR.SYS", "C:\\BBS\\NODE3\\DOOR.SYS", false, false,
          "_TANGLO.C03"},

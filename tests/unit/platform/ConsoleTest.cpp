@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 
 #include "platform/KeyDecoder.h"
 #include "platform/SerialPortKit.h"
+#include "platform/TerminfoEntry.h"
 #include "platform/Wait.h"
 
 using namespace std::string_literals;
@@ -47,6 +49,10 @@ class ConsoleTest : public ::testing::Test
         int slave = -1;
         ASSERT_EQ(openpty(&Terminal, &slave, nullptr, nullptr, nullptr), 0);
         setenv("TANGLO_CONSOLE", ttyname(slave), 1);
+        // A terminal of sixteen colours, from an entry of the test's own.
+        WriteTerminfoEntry("tanglo-test-16", 16);
+        setenv("TERMINFO", TerminfoDirectory().c_str(), 1);
+        setenv("TERM", "tanglo-test-16", 1);
         close(slave);
         OpenConsole();
         SetLocalColour(7, 0);
@@ -59,6 +65,7 @@ class ConsoleTest : public ::testing::Test
     void TearDown() override
     {
         CloseConsole();
+        std::filesystem::remove_all(TerminfoDirectory());
         close(Terminal);
         unsetenv("TANGLO_CONSOLE");
     }
@@ -126,8 +133,10 @@ TEST_F(ConsoleTest, LoneEscapeBecomesAKeyAfterAShortWait)
 
 TEST_F(ConsoleTest, AResizeRedrawsTheWholeScreenFittedWithinTheWait)
 {
+    // A status row below the text window, the cursor in the caller's part.
     MoveLocalCursor(24, 2);
     WriteLocal("JOHN DOE");
+    SetTextWindow(1, 23);
     MoveLocalCursor(3, 1);
     PresentScreen();
     Shown();
@@ -138,18 +147,59 @@ TEST_F(ConsoleTest, AResizeRedrawsTheWholeScreenFittedWithinTheWait)
     EXPECT_EQ(WaitForInput(0.3, false), WaitResult::TimedOut);
     const std::string drawn = Shown();
     EXPECT_EQ(drawn.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J", 0), 0u);
-    EXPECT_NE(drawn.find("\x1b[23;1H"), std::string::npos);
-    EXPECT_NE(drawn.find("JOHN DOE"), std::string::npos);
-    EXPECT_NE(drawn.find(" Terminal 80x24: top 1 row hidden "), std::string::npos);
+    // The status rows on the terminal's bottom rows, the caller's last row not shown, and the
+    // notice of it on the caller's row farthest from the cursor.
+    EXPECT_NE(drawn.find("\x1b[23;1H JOHN DOE"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\x1b[22;1H\x1b[0;97;41m Terminal 80x24: 1 row hidden "),
+              std::string::npos)
+        << drawn;
     EXPECT_EQ(drawn.find("\x1b[25;"), std::string::npos);
-    EXPECT_EQ(drawn.find("\x1b[24;2H"), std::string::npos);
-    // The next drawing puts the bottom row back and leaves the rest as it is.
+    EXPECT_NE(drawn.find("\x1b[3;1H\x1b[?25h"), std::string::npos);
+    // The next drawing puts the notice's row back and leaves the rest as it is; the cursor's
+    // row comes last.
     MoveLocalCursor(3, 1);
     WriteLocal("x");
     PresentScreen();
     const std::string next = Shown();
-    EXPECT_EQ(next.rfind("\x1b[2;1H", 0), 0u) << next;
+    EXPECT_EQ(next, "\x1b[22;1H\x1b[0;37;40m" + std::string(30, ' ') + "\x1b[3;1Hx\x1b[3;2H");
     EXPECT_EQ(next.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, ColoursFitTheTerminalThatTermNames)
+{
+    struct Case
+    {
+        std::string Term;
+        int Colours; // the entry's colors; 0 for no entry of the test's own
+        bool Reverse;
+        std::string Drawn; // a bright white cell on blue
+    };
+    const Case cases[] = {
+        {"tanglo-test-16", 16, false, "\x1b[0;97;44mA"},
+        {"tanglo-test-8", 8, false, "\x1b[0;1;37;44mA"},
+        {"tanglo-test-mono", -1, true, "\x1b[0;7mA"},
+        {"tanglo-test-none", -1, false, "A"},
+        {"dumb", 0, false, "A"},
+        {"tanglo-test-unknown", 0, false, "\x1b[0;1;37;44mA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Term);
+        if (c.Colours != 0) {
+            WriteTerminfoEntry(c.Term, c.Colours, c.Reverse);
+        }
+        CloseConsole();
+        setenv("TERM", c.Term.c_str(), 1);
+        OpenConsole();
+        PresentScreen();
+        Shown();
+        SetLocalColour(BrightWhite, Blue);
+        MoveLocalCursor(2, 1);
+        WriteLocal("A");
+        PresentScreen();
+        EXPECT_EQ(Shown(), "\x1b[2;1H" + c.Drawn + "\x1b[2;2H");
+        SetLocalColour(LightGrey, Black);
+        ClearTextWindow();
+    }
 }
 
 TEST_F(ConsoleTest, ControlLRedrawsTheScreenAndIsNoKey)

@@ -227,6 +227,11 @@ TEST_F(DosFilesTest, ByteAccessCreatesAMissingFile)
     EXPECT_EQ(OpenForByteAccess("_TANGLO.VER"), 0);
     EXPECT_TRUE(FileExists("_TANGLO.VER"));
     EXPECT_EQ(OpenForByteAccess("door.sys"), 7);
+    // The same opening, with the file's first bytes.
+    EXPECT_EQ(ReadFileForRecords("_TANGLO.C01", 392), "");
+    EXPECT_TRUE(FileExists("_TANGLO.C01"));
+    EXPECT_EQ(ReadFileForRecords("door.sys", 4), "COM1");
+    EXPECT_EQ(ReadFileForRecords("door.sys", 392), "COM1:\r\n");
 }
 
 TEST_F(DosFilesTest, FileStartIsReadWithoutCreatingAMissingFile)
@@ -319,11 +324,13 @@ TEST_F(DosFilesTest, RecordsAreNeverOpenedThroughALink)
     };
     const auto read = [](const std::string& path) { ReadRecord(path, 29, 1); };
     const auto open = [](const std::string& path) { OpenForByteAccess(path); };
+    const auto readStart = [](const std::string& path) { ReadFileForRecords(path, 392); };
     for (const char* name : {"_TANGLO.PLA", "_TANGLO.C01", "_TANGLO.C02"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ErrorNumberOf(write, name), 75);
         EXPECT_EQ(ErrorNumberOf(read, name), 75);
         EXPECT_EQ(ErrorNumberOf(open, name), 75);
+        EXPECT_EQ(ErrorNumberOf(readStart, name), 75);
     }
     EXPECT_EQ(Get("Outside.dat"), std::string(58, 'x'));
     EXPECT_EQ(Get("Shared.dat"), std::string(58, 'y'));
@@ -555,4 +562,12 @@ TEST_F(DosFilesTest, FilesThatOtherNodesChangeAfterALookAreFoundAsTheyAre)
     WriteTextFile("notes.TXT", {"fourth"}, FileLife::OneVisit);
     EXPECT_EQ(ReadTextLines("NOTES.txt"), Lines{"fourth"});
     EXPECT_EQ(Get("Game/notes.TXT"), "fourth\r\n");
+
+    // The reading of the leftover temporaries serves as the listing that the names are matched
+    // against: a file of another case is found in it.
+    Put("Game/_tanglo.npl", "a new game's player file");
+    RemoveLeftoverTemporaries(".");
+    EXPECT_TRUE(FileExists("_TANGLO.NPL"));
+    EXPECT_EQ(ReadFileBytes("_TANGLO.NPL"), "a new game's player file");
+    EXPECT_FALSE(FileExists("_TANGLO.NV1"));
 }

@@ -71,14 +71,19 @@ const struct
     {"SyncTERM Page Down", "\x1b[U", ScanPageDown},
 };
 
-// The sysop's function keys, as every one of those clients sends them.
+// The sysop's function keys, as every one of those clients sends them, and as VT100-style
+// keyboards do (PuTTY's VT100+ function keys).
 const struct
 {
     const char* Name;
     std::string Bytes;
     unsigned char Scan;
 } FunctionKeys[] = {
-    {"F7", "\x1b[18~", ScanF7}, {"F8", "\x1b[19~", ScanF8}, {"F10", "\x1b[21~", ScanF10}};
+    {"F7", "\x1b[18~", ScanF7},         {"F8", "\x1b[19~", ScanF8},
+    {"F10", "\x1b[21~", ScanF10},       {"Shift F10", "\x1b[21;2~", ScanF10},
+    {"F7, VT100+", "\x1bOV", ScanF7},   {"F8, VT100+", "\x1bOW", ScanF8},
+    {"F10, VT100+", "\x1bOY", ScanF10},
+};
 
 // Sequences that are no key of ours: the left and right cursor keys, Insert, Delete, the other
 // function keys, bracketed paste and a cursor position report.
@@ -103,6 +108,37 @@ TEST(DecodeKey, TerminalSequencesBecomeScanCodes)
         EXPECT_EQ(key.Used, c.Bytes.size());
         EXPECT_EQ(key.Key, Scan(c.Scan));
     }
+}
+
+TEST(DecodeKey, AltAndADigitAreTheSysopsKeysOnAKeyboardWithoutFunctionKeys)
+{
+    const struct
+    {
+        std::string Bytes;
+        unsigned char Scan;
+    } cases[] = {{"\x1b"
+                  "7",
+                  ScanF7},
+                 {"\x1b"
+                  "8",
+                  ScanF8},
+                 {"\x1b"
+                  "0",
+                  ScanF10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes.substr(1));
+        const DecodedKey key = DecodeKey(c.Bytes + "x", false);
+        EXPECT_EQ(key.Used, 2u);
+        EXPECT_EQ(key.Key, Scan(c.Scan));
+        // A caller's ESC and digit stay the two keys they were.
+        EXPECT_EQ(KeysOf(c.Bytes, 2, true, true),
+                  (std::vector<std::string>{"\x1b", c.Bytes.substr(1)}));
+    }
+    // Other digits stay ESC and the digit.
+    EXPECT_EQ(KeysOf("\x1b"
+                     "9",
+                     2, false),
+              (std::vector<std::string>{"\x1b", "9"}));
 }
 
 TEST(DecodeKey, PlainKeysAreOneCharacter)

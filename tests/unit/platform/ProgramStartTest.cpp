@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Console.h"
+#include "platform/ConsoleScreen.h"
 #include "platform/Failures.h"
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
+#include "platform/real/HandOverProof.h"
 
 namespace fs = std::filesystem;
 
@@ -171,4 +174,82 @@ TEST_F(ProgramStartTest, AHangUpNotedBeforeTheStartWaitsForTheNextProgram)
                          {"--gtest_filter=HangupHandOver.*", "--gtest_also_run_disabled_tests"});
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Run by the next test in the program started without StartProgram: keys and a screen that the
+// environment holds count for nothing, and are gone.
+TEST(ForgedHandOver, DISABLED_FindsNoKeysAndABlankScreen)
+{
+    OpenConsole();
+    EXPECT_EQ(ReadLocalKey(), "");
+    EXPECT_EQ(TakeSysopKey(), SysopKey::None);
+    EXPECT_EQ(ScreenRowText(LocalScreen(), 2).substr(0, 6), "      ");
+    EXPECT_EQ(std::getenv("TANGLO_KEYS"), nullptr);
+    EXPECT_EQ(std::getenv("TANGLO_SCREEN"), nullptr);
+    EXPECT_EQ(std::getenv(HandOverProofVariable), nullptr);
+}
+
+namespace {
+
+// What the starter of a program offers as the proof that a program of the visit started it.
+enum class Proof
+{
+    None,         // the variables alone
+    Replayed,     // the token of a start that has already taken its proof
+    OtherReadable // a proof file that others than the door's user may read
+};
+
+// Starts NEXT.OVL as a BBS or a script would, with the keys F7 twenty times, F10 and Q and a
+// screen that shows FORGED in the environment.
+[[noreturn]] void StartWithKeysInTheEnvironment(Proof given)
+{
+    setenv("TANGLO_CONSOLE", "none", 1);
+    OpenConsole();
+    MoveLocalCursor(2, 1);
+    WriteLocal("FORGED");
+    std::string keys;
+    for (int i = 0; i < 20; ++i) {
+        keys += "0041,";
+    }
+    keys += "0044,51";
+    setenv("TANGLO_KEYS", keys.c_str(), 1);
+    setenv("TANGLO_SCREEN", ScreenText(LocalScreen()).c_str(), 1);
+    if (given != Proof::None && !LeaveHandOverProof()) {
+        std::exit(3);
+    }
+    if (given == Proof::Replayed) {
+        const std::string token = std::getenv(HandOverProofVariable);
+        if (!TakeHandOverProof()) {
+            std::exit(4);
+        }
+        setenv(HandOverProofVariable, token.c_str(), 1);
+    }
+    if (given == Proof::OtherReadable && chmod(HandOverProofFileName().c_str(), 0644) != 0) {
+        std::exit(5);
+    }
+    char* argv[] = {const_cast<char*>("./NEXT.OVL"),
+                    const_cast<char*>("--gtest_filter=ForgedHandOver.*"),
+                    const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+    execv(argv[0], argv);
+    std::exit(6);
+}
+
+} // namespace
+
+// Whoever starts a program may set the variables that carry the local keys and the screen from
+// one program of a visit to the next; only a program that StartProgram started takes them.
+TEST_F(ProgramStartTest, KeysAndAScreenFromTheEnvironmentReachNoProgram)
+{
+    fs::create_symlink(fs::read_symlink("/proc/self/exe"), Directory + "/NEXT.OVL");
+    const struct
+    {
+        const char* Name;
+        Proof Given;
+    } Cases[] = {{"no proof", Proof::None},
+                 {"a replayed token", Proof::Replayed},
+                 {"a proof file others may read", Proof::OtherReadable}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EXIT(StartWithKeysInTheEnvironment(c.Given), ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -1,7 +1,6 @@
 #include "platform/ScreenModel.h"
 
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,73 +11,6 @@ namespace {
 std::string RowStart(const ScreenModel& screen, int row, std::size_t length)
 {
     return ScreenRowText(screen, row).substr(0, length);
-}
-
-// A terminal of the given size that takes what the drawing sends: cursor positions, SGR and
-// mode sequences, and characters (UTF-8), with line wrapping off as the full drawing sets it.
-// It notes every character that would land outside it.
-struct SmallTerminal
-{
-    SmallTerminal(int rows, int columns)
-        : Rows(rows), Columns(columns),
-          Text(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), '.'))
-    {}
-
-    void Take(const std::string& bytes)
-    {
-        for (std::size_t at = 0; at < bytes.size();) {
-            if (bytes[at] == '\x1b') {
-                const std::size_t end = bytes.find_first_of("HJmhl", at);
-                const std::string sequence = bytes.substr(at + 2, end - at - 2);
-                if (bytes[end] == 'H') {
-                    const std::size_t semicolon = sequence.find(';');
-                    Row = semicolon == std::string::npos ? 1 : std::stoi(sequence);
-                    Column = semicolon == std::string::npos
-                                 ? 1
-                                 : std::stoi(sequence.substr(semicolon + 1));
-                    Outside += Row > Rows || Column > Columns ? 1 : 0;
-                }
-                at = end + 1;
-                continue;
-            }
-            if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80) {
-                if (Row > Rows || Column > Columns) {
-                    ++Outside;
-                } else {
-                    // A character of several bytes stands here as '#'.
-                    Text[static_cast<std::size_t>(Row - 1)][static_cast<std::size_t>(Column - 1)] =
-                        static_cast<unsigned char>(bytes[at]) < 0x80 ? bytes[at] : '#';
-                    Column = std::min(Column + 1, Columns + 1);
-                }
-            }
-            ++at;
-        }
-    }
-
-    int Rows;
-    int Columns;
-    int Row = 1;
-    int Column = 1;
-    int Outside = 0; // characters and cursor positions past the last row or column
-    std::vector<std::string> Text;
-};
-
-// A screen with text at its corners and a status bar on rows 24 and 25.
-ScreenModel CornersAndStatusBar()
-{
-    ScreenModel screen;
-    MoveScreenCursor(screen, 1, 1);
-    WriteToScreen(screen, "TOP");
-    MoveScreenCursor(screen, 23, 78);
-    WriteToScreen(screen, "END");
-    MoveScreenCursor(screen, 24, 2);
-    WriteToScreen(screen, "JOHN DOE");
-    MoveScreenCursor(screen, 25, 60);
-    WriteToScreen(screen, "Time: [F7]");
-    MoveScreenCursor(screen, 25, 80);
-    WriteToScreen(screen, "Z");
-    MoveScreenCursor(screen, 23, 1);
-    return screen;
 }
 
 } // namespace
@@ -203,7 +135,7 @@ TEST(ScreenModel, FormFeedClearsTheWindowInTheCurrentColour)
 TEST(RenderScreenChanges, NothingChangedDrawsNothing)
 {
     ScreenModel screen;
-    EXPECT_EQ(RenderScreenChanges(screen, screen, false, {}), "");
+    EXPECT_EQ(RenderScreenChanges(screen, screen, false, {}, TerminalColours::Sixteen), "");
 }
 
 TEST(RenderScreenChanges, AChangedCellIsACursorMoveAColourAndItsCharacter)
@@ -215,7 +147,7 @@ TEST(RenderScreenChanges, AChangedCellIsACursorMoveAColourAndItsCharacter)
     after.Cells[3][0] = Cell{'y', 7, 0};
     after.CursorRow = 10;
     after.CursorColumn = 20;
-    EXPECT_EQ(RenderScreenChanges(before, after, false, {}),
+    EXPECT_EQ(RenderScreenChanges(before, after, false, {}, TerminalColours::Sixteen),
               "\x1b[3;5H\x1b[0;91;44m╔x\x1b[4;1H\x1b[0;37;40my\x1b[10;20H");
 }
 
@@ -224,11 +156,12 @@ TEST(RenderScreenChanges, CursorVisibilityAndMoves)
     ScreenModel before;
     ScreenModel after = before;
     after.CursorVisible = false;
-    EXPECT_EQ(RenderScreenChanges(before, after, false, {}), "\x1b[?25l");
+    EXPECT_EQ(RenderScreenChanges(before, after, false, {}, TerminalColours::Sixteen), "\x1b[?25l");
     after = before;
     after.CursorRow = 25;
     after.CursorColumn = 80;
-    EXPECT_EQ(RenderScreenChanges(before, after, false, {}), "\x1b[25;80H");
+    EXPECT_EQ(RenderScreenChanges(before, after, false, {}, TerminalColours::Sixteen),
+              "\x1b[25;80H");
 }
 
 TEST(RenderScreenChanges, ABellWrittenRingsTheTerminalOnce)
@@ -236,108 +169,99 @@ TEST(RenderScreenChanges, ABellWrittenRingsTheTerminalOnce)
     ScreenModel before;
     ScreenModel after = before;
     WriteToScreen(after, "\a\a");
-    EXPECT_EQ(RenderScreenChanges(before, after, false, {}), "\a");
-    EXPECT_EQ(RenderScreenChanges(after, after, false, {}), "");
+    EXPECT_EQ(RenderScreenChanges(before, after, false, {}, TerminalColours::Sixteen), "\a");
+    EXPECT_EQ(RenderScreenChanges(after, after, false, {}, TerminalColours::Sixteen), "");
 }
 
 TEST(RenderScreenChanges, FullDrawClearsAndDrawsEveryCell)
 {
     ScreenModel screen;
     screen.Cells[24][79] = Cell{'Z', 3, 0};
-    const std::string out = RenderScreenChanges(screen, screen, true, {});
-    EXPECT_EQ(out.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J\x1b[1;1H\x1b[0;37;40m", 0), 0u);
-    EXPECT_NE(out.find("\x1b[0;36;40mZ\x1b[1;1H\x1b[?25h"), std::string::npos);
+    const std::string out = RenderScreenChanges(screen, screen, true, {}, TerminalColours::Sixteen);
+    // The cursor's row (the first) comes last, then the cursor.
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J\x1b[2;1H\x1b[0;37;40m", 0), 0u);
+    EXPECT_NE(out.find("\x1b[0;36;40mZ\x1b[1;1H\x1b[0;37;40m" + std::string(80, ' ') +
+                       "\x1b[1;1H\x1b[?25h"),
+              std::string::npos);
     for (int row = 1; row <= ScreenRows; ++row) {
         EXPECT_NE(out.find("\x1b[" + std::to_string(row) + ";1H"), std::string::npos);
     }
 }
 
-TEST(RenderScreenChanges, FitsTheScreenToTheTerminal)
+TEST(RenderScreenChanges, ColoursFitTheTerminal)
 {
     struct Case
     {
-        int Rows;
-        int Columns;
-        int RowOfStatusBar; // the terminal's row that shows row 24
-        bool TopShown;
+        TerminalColours Colours;
+        std::string Drawn; // a bright white cell on blue, then a grey one on black
     };
     const Case cases[] = {
-        {24, 80, 23, false}, {25, 80, 24, true},  {40, 100, 24, true},
-        {20, 60, 19, false}, {50, 132, 24, true}, {1, 10, 0, false},
+        {TerminalColours::Sixteen, "\x1b[0;97;44mA\x1b[0;37;40mb"},
+        {TerminalColours::Eight, "\x1b[0;1;37;44mA\x1b[0;37;40mb"},
+        {TerminalColours::Reverse, "\x1b[0;7mA\x1b[0mb"},
+        {TerminalColours::None, "Ab"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Columns) + "x" + std::to_string(c.Rows));
-        const ScreenModel screen = CornersAndStatusBar();
-        SmallTerminal terminal(c.Rows, c.Columns);
-        terminal.Take(RenderScreenChanges(ScreenModel{}, screen, true, {c.Rows, c.Columns}));
-        // A change on every row after it: the top row, the caller's last row, the status bar.
-        ScreenModel changed = screen;
-        for (int row = 1; row <= ScreenRows; ++row) {
-            changed.Cells[row - 1][79] = Cell{'#', 7, 0};
-            changed.Cells[row - 1][0] = Cell{'J', 7, 0};
-        }
-        terminal.Take(RenderScreenChanges(screen, changed, false, {c.Rows, c.Columns}));
-        EXPECT_EQ(terminal.Outside, 0);
-        // The screen's last row is always on the terminal's last row (or past its last one).
-        const std::string& bottom =
-            terminal.Text[static_cast<std::size_t>(std::min(c.Rows, 25) - 1)];
-        EXPECT_EQ(bottom.substr(0, 1), "J");
-        if (c.Columns >= 69) {
-            EXPECT_EQ(bottom.substr(59, 10), "Time: [F7]");
-        }
-        if (c.RowOfStatusBar > 0) {
-            EXPECT_EQ(terminal.Text[static_cast<std::size_t>(c.RowOfStatusBar - 1)].substr(0, 9),
-                      "JJOHN DOE");
-        }
-        EXPECT_EQ(terminal.Text[0].substr(0, 3) == "JOP", c.TopShown);
-        for (int row = 26; row <= c.Rows; ++row) {
-            EXPECT_EQ(terminal.Text[static_cast<std::size_t>(row - 1)],
-                      std::string(c.Columns, '.'));
-        }
-        if (c.Columns > 80) {
-            EXPECT_EQ(terminal.Text[0].substr(80), std::string(c.Columns - 80, '.'));
-        }
-        // The cursor stands where the screen's is, on the terminal.
-        EXPECT_EQ(terminal.Row, std::max(1, 23 - (25 - std::min(c.Rows, 25))));
+        SCOPED_TRACE(c.Drawn);
+        ScreenModel before;
+        ScreenModel after = before;
+        after.Cells[0][0] = Cell{'A', BrightWhite, Blue};
+        after.Cells[0][1] = Cell{'b', LightGrey, Black};
+        EXPECT_EQ(RenderScreenChanges(before, after, false, {}, c.Colours),
+                  "\x1b[1;1H" + c.Drawn + "\x1b[1;1H");
     }
 }
 
-TEST(ScreenWithSizeNotice, TellsOnTheBottomRowWhatASmallTerminalHides)
+TEST(ScreenModel, StatusIsForgottenWhenItsRowsAreClearedScrolledOrWrittenOn)
 {
     struct Case
     {
-        int Rows;
-        int Columns;
-        std::string Notice; // empty: the screen as it is
+        std::string What;
+        void (*Change)(ScreenModel&);
+        bool Kept;
     };
     const Case cases[] = {
-        {24, 80, " Terminal 80x24: top 1 row hidden "},
-        {20, 60, " Terminal 60x20: top 5 rows, right 20 columns hidden "},
-        {25, 40, " Terminal 40x25: right 40 columns hidden"},
-        {25, 80, ""},
-        {50, 132, ""},
-        {0, 0, ""},
+        {"the window above cleared", [](ScreenModel& s) { ClearScreenWindow(s); }, true},
+        {"the window above scrolled",
+         [](ScreenModel& s) {
+             MoveScreenCursor(s, 23, 1);
+             WriteToScreen(s, "\n");
+         },
+         true},
+        {"written on above them",
+         [](ScreenModel& s) {
+             MoveScreenCursor(s, 23, 1);
+             WriteToScreen(s, "x");
+         },
+         true},
+        {"written on",
+         [](ScreenModel& s) {
+             MoveScreenCursor(s, 25, 2);
+             WriteToScreen(s, "Watching");
+         },
+         false},
+        {"the whole screen cleared",
+         [](ScreenModel& s) {
+             SetScreenWindow(s, 1, 25);
+             ClearScreenWindow(s);
+         },
+         false},
+        {"the whole screen scrolled",
+         [](ScreenModel& s) {
+             SetScreenWindow(s, 1, 25);
+             MoveScreenCursor(s, 25, 1);
+             WriteToScreen(s, "\n");
+         },
+         false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Notice);
-        const ScreenModel screen = CornersAndStatusBar();
-        const ScreenModel noticed = ScreenWithSizeNotice(screen, {c.Rows, c.Columns});
-        const std::string bottom = ScreenRowText(noticed, 25);
-        if (c.Notice.empty()) {
-            EXPECT_EQ(noticed.Cells, screen.Cells);
-            continue;
-        }
-        EXPECT_EQ(bottom.substr(0, c.Notice.size()), c.Notice);
-        EXPECT_EQ(bottom.substr(c.Notice.size()),
-                  ScreenRowText(screen, 25).substr(c.Notice.size()));
-        EXPECT_EQ(RowStart(noticed, 24, 9), " JOHN DOE");
-        // The next drawing of the screen as it is puts the bottom row back.
-        SmallTerminal terminal(c.Rows, c.Columns);
-        terminal.Take(RenderScreenChanges(ScreenModel{}, noticed, true, {c.Rows, c.Columns}));
-        EXPECT_EQ(terminal.Text[static_cast<std::size_t>(c.Rows - 1)].substr(0, c.Notice.size()),
-                  c.Notice);
-        terminal.Take(RenderScreenChanges(noticed, screen, false, {c.Rows, c.Columns}));
-        EXPECT_EQ(terminal.Text[static_cast<std::size_t>(c.Rows - 1)],
-                  ScreenRowText(screen, 25).substr(0, static_cast<std::size_t>(c.Columns)));
+        SCOPED_TRACE(c.What);
+        ScreenModel screen;
+        SetScreenWindow(screen, 1, 23);
+        SetScreenStatus(screen, "JOHN DOE", "59", "19200");
+        EXPECT_EQ(screen.Status.FirstRow, 24);
+        c.Change(screen);
+        EXPECT_EQ(screen.Status.FirstRow, c.Kept ? 24 : 0);
+        EXPECT_EQ(screen.Status.Name, c.Kept ? "JOHN DOE" : "");
     }
 }

@@ -48,16 +48,30 @@ TEST(WatchProtocol, ScreenFramesCarryTheCellsTheCursorAndTheWindow)
     EXPECT_EQ(std::pair(back.CursorRow, back.CursorColumn), std::pair(1, 11));
     EXPECT_FALSE(back.CursorVisible);
     EXPECT_EQ(std::pair(back.WindowTop, back.WindowBottom), std::pair(1, 23));
+    EXPECT_EQ(back.Status, StatusSummary{});
+    // What the status rows say, a name of any bytes among it.
+    ScreenModel barred = screen;
+    SetScreenStatus(barred, "JO\nHN \xdb", "-3", "Local");
+    EXPECT_EQ(ScreenFromFrame(ScreenFrameText(barred)).Status,
+              (StatusSummary{24, "JO\nHN \xdb", "-3", "Local"}));
 
     // A frame of another form is a blank screen with the whole screen as its window.
     const std::string text = ScreenFrameText(screen);
-    for (const std::string& bad : {""s, text.substr(0, text.find('\n')), text + "x", text.substr(1),
-                                   text.substr(0, text.find('\n')) + "\n24 23",
-                                   text.substr(0, text.find('\n')) + "\n0 25"}) {
+    for (const std::string& bad :
+         {""s, text.substr(0, text.find('\n')), text + "x", text.substr(1),
+          text.substr(0, text.find('\n')) + "\n24 23", text.substr(0, text.find('\n')) + "\n0 25",
+          text + "\n24 4A\n"}) {
         const ScreenModel blank = ScreenFromFrame(bad);
         EXPECT_EQ(std::pair(blank.WindowTop, blank.WindowBottom), std::pair(1, 25));
     }
     EXPECT_EQ(ScreenFromFrame(text.substr(1)).Cells, ScreenModel().Cells);
+    // A status line of another form leaves the screen without what its status rows say.
+    for (const std::string& status : {"24 4A 3 "s, "23 4A 33 4A"s, "26 4A 33 4A"s, "24 4A 33"s}) {
+        SCOPED_TRACE(status);
+        const ScreenModel unbarred = ScreenFromFrame(text + "\n" + status);
+        EXPECT_EQ(unbarred.Cells, screen.Cells);
+        EXPECT_EQ(unbarred.Status, StatusSummary{});
+    }
 }
 
 TEST(WatchProtocol, PacketsOfNoKnownKindAreNoMessage)
