@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -37,6 +38,13 @@ constexpr long SmbMagic = 0xFE534D42;
 constexpr long CifsMagic = 0xFF534D42;
 constexpr long FuseMagic = 0x65735546;
 
+// Pauses that double, within the bound on the steady clock from the first try.
+struct Pauses
+{
+    timespec Start{};
+    int NextMs = FirstLockPauseMs;
+};
+
 // One opened log, locked or not.
 struct OpenedLog
 {
@@ -47,6 +55,9 @@ struct OpenedLog
 std::string LogPath();
 bool InGameDirectory();
 int OpenLog(const std::string& path);
+bool DirectoryOfExists(const std::string& path);
+Pauses StartPauses();
+bool Pause(Pauses& pauses);
 bool LockLog(int fd);
 bool StillNamed(int fd, const std::string& path);
 OpenedLog OpenAndLockLog(const std::string& path);
@@ -85,11 +96,52 @@ bool InGameDirectory()
 // Never waits: not for a FIFO without a reader, nor for a terminal's carrier. The game
 // directory's own log is never opened through a symbolic link, so that a link planted there
 // leads no line out of the directory; a path the sysop names is taken as given.
+//
+// On a share a moment after another machine rolled the log over, the name can still be known
+// here as the file that is gone, and the open fails as if the log were missing though its
+// directory is there: it is tried again after pauses, up to the same bound as the lock.
 int OpenLog(const std::string& path)
 {
     const int noLink = InGameDirectory() ? O_NOFOLLOW : 0;
-    return open(path.c_str(),
-                O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
+    Pauses pauses = StartPauses();
+    for (;;) {
+        const int fd =
+            open(path.c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
+        if (fd >= 0 || errno != ENOENT || !DirectoryOfExists(path) || !Pause(pauses)) {
+            return fd;
+        }
+    }
+}
+
+bool DirectoryOfExists(const std::string& path)
+{
+    const std::string directory = std::filesystem::path(path).parent_path();
+    struct stat found
+    {};
+    return stat(directory.empty() ? "." : directory.c_str(), &found) == 0 && S_ISDIR(found.st_mode);
+}
+
+Pauses StartPauses()
+{
+    Pauses pauses;
+    clock_gettime(CLOCK_MONOTONIC, &pauses.Start);
+    return pauses;
+}
+
+// The next pause; false, without one, once the bound is reached.
+bool Pause(Pauses& pauses)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double waited = static_cast<double>(now.tv_sec - pauses.Start.tv_sec) +
+                          static_cast<double>(now.tv_nsec - pauses.Start.tv_nsec) / 1e9;
+    if (waited >= LockWaitSeconds) {
+        return false;
+    }
+    poll(nullptr, 0, pauses.NextMs);
+    pauses.NextMs = pauses.NextMs < LongestLockPauseMs ? pauses.NextMs * 2 : LongestLockPauseMs;
+    return true;
 }
 
 // The exclusive lock of the whole log, tried again after pauses that double, up to the bound on
@@ -101,24 +153,16 @@ bool LockLog(int fd)
     {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    int pauseMs = FirstLockPauseMs;
+    Pauses pauses = StartPauses();
     while (fcntl(fd, F_SETLK, &whole) != 0) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
             // No record locks here (a file system without them): a local disk's writes are
             // whole without one.
             return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
         }
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const double waited = static_cast<double>(now.tv_sec - start.tv_sec) +
-                              static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
-        if (waited >= LockWaitSeconds) {
+        if (!Pause(pauses)) {
             return false;
         }
-        poll(nullptr, 0, pauseMs);
-        pauseMs = pauseMs < LongestLockPauseMs ? pauseMs * 2 : LongestLockPauseMs;
     }
     return true;
 }
