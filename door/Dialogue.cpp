@@ -3,6 +3,7 @@
 #include "door/Dialogue.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,14 +103,20 @@ double StartInput(DoorRun& run, std::string_view prompt)
 // The key wait: the local keyboard first, then the caller's line; blocks until one of them
 // (or an event, or the deadline) is due. The clock is read once a pass. The caller's cursor and
 // paging keys reach only a mode that moves by them (callerScanKeys); every other mode ignores
-// them, as it would the bytes of their sequences.
+// them, as it would the bytes of their sequences. While a caller's visit waits, the minutes on the
+// status bar follow the clock (StartInput drew them), and the terminal's answer about its code
+// page is acted on when it comes.
 std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
 {
     const bool remote = !run.Visit.LocalMode;
+    // As StartInput drew them; read at the first full pass, so that a paste's keys taken
+    // without one read no clock.
+    std::optional<long> minutesShown;
     std::string key; // one for every pass, so that the key found is returned without a copy
     for (;;) {
         if (remote && SpareLooksForBurst(ReceivedBytesBuffered())) {
             key = TakeCallerKey(run.Ahead, run.Visit, false);
+            SettleAwaitedAnswer(run.Ahead, run.Visit);
             if (!key.empty()) {
                 CountBurstKeys(1);
                 if (IsScanKey(key) && !callerScanKeys) {
@@ -134,6 +141,13 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
         if (remote && HeldOutputDropped()) {
             CheckTimeLimit(run);
         }
+        if (remote) {
+            const long minutes = MinutesLeftAt(run.Visit, now);
+            if (minutesShown && *minutesShown != minutes) {
+                ShowMinutesLeft(run.Visit);
+            }
+            minutesShown = minutes;
+        }
         key = TakeLocalKey(run.Ahead);
         bool fromCaller = false;
         if (key.empty() && remote) {
@@ -142,6 +156,7 @@ std::string NextKey(DoorRun& run, double deadline, bool callerScanKeys)
             if (fromCaller) {
                 BeginKeyBurst();
             }
+            SettleAwaitedAnswer(run.Ahead, run.Visit);
         }
         if (fromCaller && IsScanKey(key) && !callerScanKeys) {
             continue;
@@ -170,9 +185,10 @@ std::string TakeBurstPlainKeys(DoorRun& run)
     return UpperCase(std::move(plain));
 }
 
-// Until the inactivity deadline has just passed (none in local mode), or sooner when a lone
-// ESC of the caller is about to count as a key. (The console's own lone ESC ends the wait as
-// a key by itself.)
+// Until the next of the deadlines has just passed: the inactivity exit, the minute on the status
+// bar, the moment a lone ESC of the caller counts as a key, the deadline of the terminal's
+// answer. A local visit, which has none of them, waits for a key alone. (The console's own lone
+// ESC ends the wait as a key by itself.)
 double WaitTimeout(const DoorRun& run, double deadline, double now)
 {
     if (run.Visit.LocalMode) {
@@ -180,9 +196,11 @@ double WaitTimeout(const DoorRun& run, double deadline, double now)
     }
     const double left = deadline - now;
     double timeout = (left > 0 ? left : 0) + JustPast;
-    const double callerEscape = CallerKeyTimeout(run.Ahead, now);
-    if (callerEscape >= 0 && callerEscape + JustPast < timeout) {
-        timeout = callerEscape + JustPast;
+    for (const double due : {SecondsToNextMinute(run.Visit, now), CallerKeyTimeout(run.Ahead, now),
+                             AwaitedAnswerTimeout(run.Ahead, now)}) {
+        if (due >= 0 && due + JustPast < timeout) {
+            timeout = due + JustPast;
+        }
     }
     return timeout;
 }

@@ -9,6 +9,7 @@
 #include "door/HandOverFiles.h"
 #include "door/HelpViewer.h"
 #include "door/terminal/CallerOutput.h"
+#include "door/terminal/CallerTerminal.h"
 #include "door/terminal/StatusBar.h"
 #include "game/GameBoard.h"
 #include "game/TopTen.h"
@@ -18,7 +19,6 @@
 #include "gamedata/NewGame.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/RunTimeText.h"
-#include "platform/SerialPortKit.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void RunGame(GameRun& run)
     LoadHelpText(run, HelpFileName);
     PrepareHelpText(run.Help);
     if (!run.Visit.LocalMode) {
-        PurgeInput();
+        PurgeCallerInput(run.Ahead, run.Visit);
     }
     if (run.Visit.IsReturning) {
         ReadDateFile(run);

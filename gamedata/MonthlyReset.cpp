@@ -8,6 +8,7 @@
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/terminal/CallerOutput.h"
+#include "door/terminal/CharsetMemory.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/PlayerFile.h"
 #include "platform/Clock.h"
@@ -79,6 +80,7 @@ void MonthlyReset(GameRun& run)
         fresh += freeRecord;
     }
     WriteFileBytes(path, fresh + beyond, FileLife::GameData);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     const std::string name = best.Name.substr(0, best.Name.find_last_not_of(' ') + 1);
     LogVisitEvent(run, "monthly reset: callers' places freed, " + name + " kept on top");
 }

@@ -7,6 +7,7 @@
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
 #include "door/terminal/CallerOutput.h"
+#include "door/terminal/CharsetMemory.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/LevelFiles.h"
@@ -163,6 +164,7 @@ void StartNewGame(GameRun& run)
     const std::string today = WriteDatesAs(run, NewDateFile.Written);
     WriteFileBytes(GamePath(run, NewPlayerFile.Written), FreshPlayerFile(), FileLife::GameData);
     FinishNewGame(run);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     run.Game.Dates.LastSaveDate = today;
     run.Game.Dates.Loaded = true;
 }
@@ -172,6 +174,7 @@ void CreatePlayerFile(GameRun& run)
     ShowCreatingPlayerStats(run);
     // Replaced in one step: a visit cut off here keeps the old file.
     WriteFileBytes(GamePath(run, "_TANGLO.PLA"), FreshPlayerFile(), FileLife::GameData);
+    ForgetOtherCallersTerminals(run.Visit.GameDir, run.Visit.CallerName);
     WaitSeconds(run, 1);
     WriteDateFile(run);
 }

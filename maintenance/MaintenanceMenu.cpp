@@ -11,13 +11,13 @@
 #include "door/HelpViewer.h"
 #include "door/Pauses.h"
 #include "door/terminal/CallerOutput.h"
+#include "door/terminal/CallerTerminal.h"
 #include "door/terminal/StatusBar.h"
 #include "gamedata/DateFile.h"
 #include "gamedata/GameRun.h"
 #include "gamedata/NewGame.h"
 #include "maintenance/WordEditor.h"
 #include "platform/RunTimeText.h"
-#include "platform/SerialPortKit.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void RunMaintenance(GameRun& run)
     // Read once: the help is only shown, and the menu is drawn again after every command.
     LoadMaintHelp(run);
     if (!run.Visit.LocalMode) {
-        PurgeInput();
+        PurgeCallerInput(run.Ahead, run.Visit);
     }
     ReadDateFile(run);
     for (;;) {

@@ -69,6 +69,15 @@ enum class LineCharset
 void SetLineCharset(LineCharset charset);
 LineCharset CurrentLineCharset();
 
+// A copy of the text sent from now on, as given to SendText (code page 437), for a door that may
+// have to send a screen again in the other code page. KeepSentText starts it empty and keeps at
+// most `most` bytes (past that, the oldest lines go); 0 ends it, as every OpenPort does.
+void KeepSentText(std::size_t most);
+// Empties the copy being kept, which goes on from here (the door has just cleared the screen).
+void RestartSentText();
+// The text kept since the copy started or last restarted.
+std::string_view SentTextKept();
+
 // 0: the carrier is ignored; 2: a missing carrier (or a hang-up signal) found by SendText or
 // BytesWaiting throws CarrierDropped.
 void SetCarrierWatch(int watch);

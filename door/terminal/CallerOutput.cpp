@@ -152,7 +152,8 @@ void WriteTextLine(CallerOutput& output, const VisitState& visit, std::string_vi
 void ClearScreen(const CallerOutput& output, const VisitState& visit)
 {
     ClearTextWindow();
-    SendToCaller(visit, output.AnsiOn ? "\x0c\x1b[2J\x1b[H" : "\x0c");
+    RestartSentText();
+    SendToCaller(visit, output.AnsiOn ? AnsiClearText : "\x0c");
 }
 
 std::string CenterText(std::string_view text)

@@ -68,8 +68,10 @@ void SwitchColour(CallerOutput& output, const VisitState& visit, Colour colour);
 // Write text and a line end, and count the line on the page (the dialogue's WriteLine is this at
 // a safe point, which may pause or end the visit; this one never does).
 void WriteTextLine(CallerOutput& output, const VisitState& visit, std::string_view text = "");
+// What clears an ANSI caller's screen: a form feed, then ANSI erase and home.
+inline constexpr std::string_view AnsiClearText = "\x0c\x1b[2J\x1b[H";
 // Clear both screens: the caller's with a form feed, for an ANSI caller followed by ANSI erase
-// and home.
+// and home. What the caller's line keeps of the text sent starts again there.
 void ClearScreen(const CallerOutput& output, const VisitState& visit);
 // The columns that one line of text fills at most: a longer one would wrap on the caller's
 // 80-column screen (and CenterText gives it no blanks).

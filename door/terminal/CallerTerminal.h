@@ -1,13 +1,41 @@
 // The caller's terminal as the door meets it: its keys, read ahead until an escape sequence or
-// a UTF-8 character is whole, and its code page, learnt once at the start of a visit. A hang-up
-// while it asks the terminal throws CarrierDropped and runs no way out (CallerOutput.h).
+// a UTF-8 character is whole, and its code page, learnt at the start of a visit (from the
+// terminal's answer, or at once from the answer it gave at an earlier visit). A hang-up while it
+// asks the terminal throws CarrierDropped and runs no way out (CallerOutput.h).
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "door/terminal/CharsetMemory.h"
 
 struct CallerOutput;
 struct VisitState;
+
+// A cursor position report, the terminal's answer to a question about its cursor.
+struct CursorReport
+{
+    int Row = 0;
+    int Column = 0;
+};
+
+// The answer to the question about the terminal's code page while the visit goes on without it
+// (the code page remembered from an earlier visit, or code page 437 after the deadline): its
+// cursor position reports are taken out of the caller's keys as they come.
+struct AwaitedAnswer
+{
+    bool Awaited = false;
+    // When the question went out (VisitNow).
+    double AskedAt = 0;
+    // The deadline has passed without an answer, and that was acted on: only a late answer can
+    // change the code page now.
+    bool DeadlinePassed = false;
+    std::vector<CursorReport> Reports;
+    // What the memory held for the caller when the visit began, or was told since.
+    std::optional<TerminalAnswer> Remembered;
+};
 
 // Keys read ahead of the key wait.
 struct KeysAhead
@@ -18,6 +46,7 @@ struct KeysAhead
     double CallerBytesSince = 0;
     // Keys of the local keyboard pressed while the start of the visit waited for that answer.
     std::deque<std::string> LocalKeys;
+    AwaitedAnswer Answer;
 };
 
 // The caller's next key: one character, or character 0 plus the scan code of a cursor or
@@ -46,6 +75,22 @@ std::string TakeLocalKey(KeysAhead& ahead);
 
 // Sets the code page of the caller's line from TANGLO_CHARSET<n> (n the caller's port): utf8,
 // cp437, or auto (unset, or anything else), which asks an ANSI caller's terminal and takes code
-// page 437 for a plain-text caller. The answer is left in TANGLO_CHARSET<n> for the programs
-// that the visit starts next, which then do not ask again.
+// page 437 for a plain-text caller. A caller whose terminal the game directory remembers gets
+// that code page at once, and the question goes out without a wait for its answer; any other
+// waits for the answer (at most two seconds) and has it remembered. The code page is left in
+// TANGLO_CHARSET<n> for the programs that the visit starts next, which then do not ask again.
 void ChooseCallerCharset(KeysAhead& ahead, const CallerOutput& output, const VisitState& visit);
+
+// Acts on the answer awaited, once it is whole (or once its deadline has passed while the line
+// speaks UTF-8): when it tells another code page, the line switches to it, what the caller's
+// screen shows since it was last cleared is sent again, and TANGLO_CHARSET<n> follows; the
+// answer is remembered when it differs from the one remembered.
+void SettleAwaitedAnswer(KeysAhead& ahead, const VisitState& visit);
+
+// Seconds from now (VisitNow) until the deadline of the answer awaited needs acting on; negative
+// when nothing is due.
+double AwaitedAnswerTimeout(const KeysAhead& ahead, double now);
+
+// Discards what the caller typed ahead, as PurgeInput does, except the answer awaited (whole
+// reports, and one not yet whole at the end), which is kept for SettleAwaitedAnswer.
+void PurgeCallerInput(KeysAhead& ahead, const VisitState& visit);

@@ -47,7 +47,18 @@ bool TimeIsUp(const VisitState& visit)
 
 long MinutesLeft(const VisitState& visit)
 {
-    return static_cast<long>(std::floor((visit.VisitEndTime - VisitNow(visit)) / 60.0));
+    return MinutesLeftAt(visit, VisitNow(visit));
+}
+
+long MinutesLeftAt(const VisitState& visit, double now)
+{
+    return static_cast<long>(std::floor((visit.VisitEndTime - now) / 60.0));
+}
+
+double SecondsToNextMinute(const VisitState& visit, double now)
+{
+    const double left = visit.VisitEndTime - now;
+    return left - 60.0 * std::floor(left / 60.0);
 }
 
 double DropFileSecondsLeft(const DropFileFields& drop)

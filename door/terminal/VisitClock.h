@@ -23,6 +23,10 @@ double VisitNow(const VisitState& visit);
 bool TimeIsUp(const VisitState& visit);
 // INT((VisitEndTime - now) / 60).
 long MinutesLeft(const VisitState& visit);
+// The same at a moment of the visit's clock (VisitNow).
+long MinutesLeftAt(const VisitState& visit, double now);
+// Seconds from that moment until the minutes left are one fewer.
+double SecondsToNextMinute(const VisitState& visit, double now);
 
 // The seconds left of the drop file (line 18) as the door counts them: 999 minutes where the BBS
 // gives no usable figure (line 19 past 999 or under 2 minutes, or line 18 under three digits).

@@ -120,6 +120,9 @@ bool PortOpenNow();
 int CarrierWatch();
 // Bytes the caller types; each call is one burst that arrives at the next wait.
 void TypeCallerBytes(std::string_view bytes);
+// A burst that the line delivers that many seconds from now: a wait that would last past then
+// ends as it arrives.
+void TypeCallerBytesLater(double seconds, std::string_view bytes);
 // Everything sent to the caller since the last call.
 std::string TakeSentBytes();
 void DropCarrier();

@@ -9,6 +9,7 @@
 #include "platform/CodePage437.h"
 #include "platform/Failures.h"
 #include "platform/ReceivedBytes.h"
+#include "platform/SentTextCopy.h"
 #include "platform/SerialPortKit.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeState.h"
@@ -23,12 +24,15 @@ struct FakePortState
     bool Open = false;
     int Watch = 0;
     LineCharset Charset = LineCharset::Cp437;
+    SentTextCopy Copy;
     bool CarrierGone = false;
     bool Hangup = false;
     std::string Sent;
     std::string Received; // bytes that arrived and wait to be read
     LineEnds Ends;
-    std::deque<std::string> Typed;      // bursts still to arrive
+    std::deque<std::string> Typed; // bursts still to arrive
+    // Bursts that arrive at a moment of the steady clock, in their order.
+    std::deque<std::pair<double, std::string>> Later;
     bool Held = false;                  // the caller's side takes nothing (XOFF)
     std::string Gathered;               // sent while held: it waits for the line
     std::optional<double> SendDeadline; // in seconds of SteadySeconds
@@ -59,6 +63,10 @@ bool CallerBytesArrive()
     while (Port.Received.empty() && !Port.Typed.empty()) {
         AppendCallerBytes(Port.Ends, Port.Typed.front(), Port.Received);
         Port.Typed.pop_front();
+    }
+    while (!Port.Later.empty() && Port.Later.front().first <= SteadySeconds()) {
+        AppendCallerBytes(Port.Ends, Port.Later.front().second, Port.Received);
+        Port.Later.pop_front();
     }
     return !Port.Received.empty();
 }
@@ -108,7 +116,10 @@ bool CallerLineReady()
 
 void ResetPort()
 {
-    Port = FakePortState{};
+    // A named fresh record: GCC 12's -O3 takes the members of a nested record in a temporary
+    // for uninitialised (a false -Wmaybe-uninitialized).
+    FakePortState fresh;
+    Port = std::move(fresh);
 }
 
 std::optional<PortOpening> LastPortOpening()
@@ -129,6 +140,19 @@ int CarrierWatch()
 void TypeCallerBytes(std::string_view bytes)
 {
     Port.Typed.emplace_back(bytes);
+}
+
+void TypeCallerBytesLater(double seconds, std::string_view bytes)
+{
+    Port.Later.emplace_back(SteadySeconds() + seconds, std::string(bytes));
+}
+
+std::optional<double> NextCallerBytesAt()
+{
+    if (Port.Later.empty()) {
+        return std::nullopt;
+    }
+    return Port.Later.front().first;
 }
 
 std::string TakeSentBytes()
@@ -172,6 +196,7 @@ void OpenPort(int port, int& status, int dataBits, int parityCode, int stopBits,
 {
     Port.Opening = fake::PortOpening{port, dataBits, parityCode, stopBits, rate, flowCode, fossil};
     Port.Charset = LineCharset::Cp437;
+    Port.Copy = SentTextCopy{};
     Port.OpenFailure = Port.Refusal;
     Port.Open = Port.OpenFailure.empty();
     status = Port.Open ? 0 : 1;
@@ -233,6 +258,7 @@ void SendText(std::string_view text)
     if (!Port.Open) {
         return;
     }
+    AppendSentText(Port.Copy, text);
     std::string encoded;
     if (Port.Charset == LineCharset::Utf8) {
         AppendCp437AsUtf8(encoded, text);
@@ -276,4 +302,19 @@ void SetLineCharset(LineCharset charset)
 LineCharset CurrentLineCharset()
 {
     return Port.Charset;
+}
+
+void KeepSentText(std::size_t most)
+{
+    Port.Copy = SentTextCopy{{}, most};
+}
+
+void RestartSentText()
+{
+    Port.Copy.Text.clear();
+}
+
+std::string_view SentTextKept()
+{
+    return Port.Copy.Text;
 }

@@ -2,6 +2,8 @@
 // that sleeping and waiting move on.
 #pragma once
 
+#include <optional>
+
 namespace fake {
 
 void ResetFiles();
@@ -23,5 +25,7 @@ bool LocalKeysQueued();
 bool SendGatheredForWait();
 bool HangupRaised();
 bool CallerLineReady();
+// When the next of the caller's bursts typed for later arrives (steady clock); none when none is.
+std::optional<double> NextCallerBytesAt();
 
 } // namespace fake

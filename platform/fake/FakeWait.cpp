@@ -38,6 +38,12 @@ WaitResult WaitForInput(double timeoutSeconds, bool watchLine)
     if (fake::LocalKeysQueued() || lineReady) {
         return WaitResult::Ready;
     }
+    const std::optional<double> arrival = watchLine ? fake::NextCallerBytesAt() : std::nullopt;
+    if (arrival && (timeoutSeconds < 0 || *arrival <= start + timeoutSeconds)) {
+        fake::AdvanceClock(std::max(0.0, *arrival - SteadySeconds()));
+        fake::CallerLineReady();
+        return WaitResult::Ready;
+    }
     if (timeoutSeconds < 0) {
         throw fake::InputExhausted{};
     }

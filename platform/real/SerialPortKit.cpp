@@ -21,6 +21,7 @@
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/ReceivedBytes.h"
+#include "platform/SentTextCopy.h"
 #include "platform/Telnet.h"
 #include "platform/Wait.h"
 #include "platform/real/Terminals.h"
@@ -75,6 +76,7 @@ struct PortState
     bool Readable = false;          // the poll of this wait saw bytes on the line, not read yet
     int Watch = 0;
     LineCharset Charset = LineCharset::Cp437;
+    SentTextCopy Copy;
     std::string Output;
     std::string Input;
     std::size_t InputTaken = 0; // of Input, the bytes already read by the door
@@ -550,6 +552,7 @@ void SendText(std::string_view text)
     if (!Port.Open) {
         return;
     }
+    AppendSentText(Port.Copy, text);
     std::string encoded;
     if (Port.Charset == LineCharset::Utf8) {
         AppendCp437AsUtf8(encoded, text);
@@ -595,4 +598,19 @@ void SetLineCharset(LineCharset charset)
 LineCharset CurrentLineCharset()
 {
     return Port.Charset;
+}
+
+void KeepSentText(std::size_t most)
+{
+    Port.Copy = SentTextCopy{{}, most};
+}
+
+void RestartSentText()
+{
+    Port.Copy.Text.clear();
+}
+
+std::string_view SentTextKept()
+{
+    return Port.Copy.Text;
 }

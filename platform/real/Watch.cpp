@@ -10,8 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,6 +39,8 @@ constexpr int EventsAtOnce = 16;
 // How long TANGLO /W waits for the nodes' answers (a node answers at its next wait).
 constexpr double ListAnswerSeconds = 3;
 constexpr const char* WatchGroupVariable = "TANGLO_WATCH_GROUP";
+// Why a user may not watch, told by the node and by the socket's mode alike.
+constexpr const char* RefusalText = "not the door's user or watch group";
 
 struct Watcher
 {
@@ -120,6 +120,7 @@ enum class SendEnd
 SendEnd SendPacket(int fd, const WatchMessage& message);
 std::string ProgramName();
 std::string SinceText(long long since);
+std::string GroupFileText();
 std::optional<unsigned> ChosenWatchGroup();
 sockaddr_un SocketAddress(const std::string& path);
 int ConnectWithoutLink(const std::string& name, int& failure);
@@ -173,6 +174,30 @@ std::string SinceText(long long since)
     return text;
 }
 
+// The text of /etc/group, read with the system's calls (the C++ streams would add a megabyte to
+// every program); empty when it cannot be read.
+std::string GroupFileText()
+{
+    std::string text;
+    const int fd = open("/etc/group", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    return text;
+}
+
 // The group of TANGLO_WATCH_GROUP; a name is looked up in /etc/group (the programs use no name
 // service: a group that only a directory service knows is given by its number).
 std::optional<unsigned> ChosenWatchGroup()
@@ -181,10 +206,7 @@ std::optional<unsigned> ChosenWatchGroup()
     if (setting == nullptr || *setting == '\0') {
         return std::nullopt;
     }
-    std::ifstream file("/etc/group");
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::optional<unsigned> group = WatchGroupId(setting, text.str());
+    const std::optional<unsigned> group = WatchGroupId(setting, GroupFileText());
     if (!group) {
         LogEvent(Served.Node, std::string("watch: ") + WatchGroupVariable + "=" + setting +
                                   " names no group; only the door's user may watch");
@@ -398,7 +420,7 @@ void AcceptWatcher(int fd)
 {
     PeerCredentials peer;
     if (!ReadPeer(fd, peer) || !PeerMayWatch(peer, geteuid(), Served.Group)) {
-        SendPacket(fd, {WatchMessageKind::Refused, "not the door's user or watch group"});
+        SendPacket(fd, {WatchMessageKind::Refused, RefusalText});
         close(fd);
         return;
     }
@@ -774,17 +796,17 @@ void TakeWatchBack()
 
 std::vector<WatchedNode> ListWatchedNodes()
 {
-    std::vector<std::pair<int, std::size_t>> asked; // node, link
-    std::vector<WatchedNode> listed;
+    // Each node in order, with its link (or none when the socket would not let this user in).
+    std::vector<std::pair<int, int>> asked;
     for (const std::string& name : WatchSocketNames()) {
         const int node = std::atoi(name.c_str() + name.size() - 2);
         int failure = 0;
         const int fd = ConnectWithoutLink(name, failure);
         if (fd >= 0) {
             AddLink(fd);
-            asked.emplace_back(node, Watching.Links.size() - 1);
+            asked.emplace_back(node, static_cast<int>(Watching.Links.size()) - 1);
         } else if (failure == EACCES || failure == EPERM) {
-            listed.push_back({node, std::nullopt, "not the door's user or watch group"});
+            asked.emplace_back(node, -1);
         }
         // A socket that refuses (its program was killed) is no node in use.
     }
@@ -802,11 +824,11 @@ std::vector<WatchedNode> ListWatchedNodes()
     while (!answered() && SteadySeconds() < deadline) {
         WaitForInput(deadline - SteadySeconds(), false);
     }
+    std::vector<WatchedNode> listed;
     for (const auto& [node, at] : asked) {
-        listed.push_back(ListedNode(node, Watching.Links[at]));
+        listed.push_back(at >= 0 ? ListedNode(node, Watching.Links[static_cast<std::size_t>(at)])
+                                 : WatchedNode{node, std::nullopt, RefusalText});
     }
-    std::sort(listed.begin(), listed.end(),
-              [](const WatchedNode& a, const WatchedNode& b) { return a.Node < b.Node; });
     CloseWatchLink();
     return listed;
 }

@@ -526,7 +526,9 @@ class Visit:
     line: "pty", "stdio", "fd", "telnet" or None; port: the n of TANGLO_COM<n>.
     line_settings, line_size: the termios settings (as termios.tcgetattr gives them) and the
     rows and columns of a "pty" or "stdio" line's pseudo-terminal, as a BBS sets them up.
-    terminal: the caller's terminal, one of TERMINALS (see the module's notes).
+    terminal: the caller's terminal, one of TERMINALS (see the module's notes); with
+    answers_held, it keeps its answers until the test calls release_answers(), as a terminal at
+    the end of a slow line seems to the door to do.
     console: True for a console pseudo-terminal, "stdio" for one that is the program's standard
     input, output and error (TANGLO_CONSOLE unset), a value for TANGLO_CONSOLE ("none"), or None
     to leave it unset, as a BBS does; read_console=False keeps only the console's raw bytes (no
@@ -555,7 +557,8 @@ class Visit:
                  line_settings: list | None = None, line_size: tuple[int, int] = (25, 80),
                  inherit: dict[int, int] | None = None, gate: StartGate | None = None,
                  controlling_line: bool = False, terminal: str = "cp437",
-                 user: int | None = None, console_size: tuple[int, int] | None = None):
+                 user: int | None = None, console_size: tuple[int, int] | None = None,
+                 answers_held: bool = False):
         assert line in LINE_KINDS + (None,), line
         assert not controlling_line or line == "stdio", "only a stdio line is the terminal"
         assert terminal in TERMINALS, terminal
@@ -579,6 +582,8 @@ class Visit:
         self._caller_screen = DosScreen(80, 25)
         if terminal != "silent":
             self._caller_screen.answers = []
+        self._answers_held = answers_held
+        self.held_answers = bytearray()  # what the terminal answered while its answers were held
         # A UTF-8 terminal (xterm) takes a form feed for a line feed, as pyte itself does.
         self._caller_stream = (pyte.Stream if terminal == "utf8" else _DosStream)(
             self._caller_screen)
@@ -832,6 +837,19 @@ class Visit:
             return
         data = "".join(answers).encode("ascii")
         answers.clear()
+        if self._answers_held:
+            self.held_answers += data
+            return
+        self._send_answer(data)
+
+    def release_answers(self) -> None:
+        """Sends the answers held back (answers_held), and every later one at once."""
+        with self._lock:
+            self._answers_held = False
+            data, self.held_answers = bytes(self.held_answers), bytearray()
+            self._send_answer(data)
+
+    def _send_answer(self, data: bytes) -> None:
         caller = self._caller
         try:
             if isinstance(caller, socket.socket):

@@ -189,3 +189,64 @@ def test_sysops_utf8_keyboard_types_code_page_437(seeded_game_dir, start_visit, 
     echoed = re.sub(rb"\x1b\[[0-9;]*m", b"", bytes(visit.caller_data[start:]))
     assert echoed.startswith(b"\xe1\x82\r\n"), echoed[:20]
     leave(visit)
+
+
+def remember_terminal(start_visit, game, line, terminal):
+    """A first visit of JOHN DOE with that terminal, which the game directory then remembers."""
+    visit = node_visit(start_visit, game, "JOHN DOE", line, terminal=terminal)
+    wait_menu(visit)
+    leave_door(visit)
+    word = {"cp437": "CP437", "utf8": "UTF8", "silent": "NONE"}[terminal]
+    assert game.read_lines("_TANGLO.CHR") == [f"{word} JOHN DOE"]
+
+
+@needs_faketime
+@pytest.mark.parametrize("terminal", ["cp437", "silent"])
+def test_caller_seen_before_gets_the_menu_without_waiting_for_the_answer(seeded_game_dir,
+                                                                        start_visit, line,
+                                                                        terminal):
+    game = seeded_game_dir
+    remember_terminal(start_visit, game, line, terminal)
+    memory = game.host("_TANGLO.CHR").stat()
+    # The clock runs a hundred times slower: a wait for the terminal's answer would last 200
+    # seconds. The terminal holds back its answer until the menu is there.
+    visit = node_visit(start_visit, game, "JOHN DOE", line, terminal=terminal, speed=0.01,
+                       answers_held=True)
+    wait_menu(visit, 60)
+    assert visit.caller_data.count(QUESTION) == 2
+    assert_menu_screen(visit.caller_screen(), game)
+    visit.release_answers()
+    # The same answer again: nothing changes, and the memory is not written.
+    visit.send("V")
+    visit.expect_shown("TOP MONTHLY SCORE", 60)
+    stat = game.host("_TANGLO.CHR").stat()
+    assert (stat.st_ino, stat.st_mtime_ns) == (memory.st_ino, memory.st_mtime_ns)
+    assert BLOCK_UTF8 not in bytes(visit.caller_data)
+
+
+@needs_faketime
+def test_caller_back_with_a_utf8_terminal_is_switched_and_redrawn(seeded_game_dir, start_visit,
+                                                                  line):
+    game = seeded_game_dir
+    remember_terminal(start_visit, game, line, "cp437")
+    visit = node_visit(start_visit, game, "JOHN DOE", line, terminal="utf8", answers_held=True)
+    wait_menu(visit)
+    # The menu went out in code page 437, as remembered, which the UTF-8 terminal cannot show.
+    drawn = len(visit.caller_data)
+    assert BLOCK_CP437 in bytes(visit.caller_data) and BLOCK_UTF8 not in visit.caller_data
+    with pytest.raises(AssertionError):
+        assert_menu_screen(visit.caller_screen(), game)
+    visit.release_answers()
+    # The answer tells UTF-8: the menu comes again, in UTF-8, and the door waits on at it.
+    visit.wait_caller(lambda data: BLOCK_UTF8 in data[drawn:], 10, "the menu in UTF-8")
+    wait_menu(visit, 10)
+    assert_menu_screen(visit.caller_screen(), game)
+    bytes(visit.caller_data[drawn:]).decode("utf-8")
+    assert game.read_lines("_TANGLO.CHR") == ["UTF8 JOHN DOE"]
+    # The rest of the visit, and the next program of it, speak UTF-8.
+    guess_on_level_1(visit)
+    visit.send("é\r")
+    visit.expect_console(GUESS + "é", 10)
+    visit.expect(BOARD_PROMPT, 10)
+    leave(visit)
+    bytes(visit.caller_data[drawn:]).decode("utf-8")

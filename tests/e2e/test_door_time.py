@@ -6,6 +6,7 @@ import time
 
 import pytest
 
+from game_steps import needs_faketime
 from tanglo_harness import F7, F8, F10, ONE_LINE, wait_main_menu
 
 TIME_LIMIT = "TIME LIMIT EXCEEDED!"
@@ -169,3 +170,21 @@ def test_sysop_forcing_off_at_a_page_pause_of_a_small_screen(seeded_game_dir, st
     assert NO_INPUT not in text
     assert game.lock() is None
     assert game.read("_TANGLO.DAT") == before
+
+
+@needs_faketime
+def test_minutes_follow_the_clock_while_the_caller_is_idle(seeded_game_dir, start_visit, line):
+    seeded_game_dir.write_door_sys(seconds="3600", minutes="60")
+    # A minute is a second.
+    visit = start_visit(seeded_game_dir, "_TANGLO.C01", line=line, speed=60)
+    wait_main_menu(visit)
+    sent = len(visit.caller_data)
+    shown = [minutes_number(visit.console_screen())]
+    for _ in range(2):
+        visit.wait_console(lambda rows: minutes_number(rows) not in shown, 20,
+                           what=f"the minute after {shown[-1]}")
+        shown.append(minutes_number(visit.console_screen()))
+    assert shown == ["59", "58", "57"]
+    # The caller was idle at the menu all along: it received nothing more.
+    assert len(visit.caller_data) == sent
+    visit.expect(NO_INPUT, 20)

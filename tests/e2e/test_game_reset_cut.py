@@ -46,10 +46,10 @@ def names_in(game) -> set[str]:
 
 def files_left_over(game, names_before) -> list[str]:
     """Files that are neither there before, nor the game's, nor a visit's own (drop file,
-    hand-over files and the visit log). A write cut off by the kill may leave its temporary
+    hand-over files, the visit log and the memory of the callers' terminals). A write cut off by the kill may leave its temporary
     file, which the start of a later program clears away."""
     known = set(LEVELS) | {"_TANGLO.PLA", "_TANGLO.DAT", "NODE1", "_TANGLO.POS", "_TANGLO.VER",
-                           "_TANGLO.TMP", "TANGLO.LOG"}
+                           "_TANGLO.TMP", "TANGLO.LOG", "_TANGLO.CHR"}
     return sorted(name for name in names_in(game) - names_before - known
                   if not name.startswith(".tanglo-"))
 

@@ -144,6 +144,13 @@ class DoorFixture : public TableFixture
 // The game lock of the fixture's game directory.
 inline const char* const LockPath = "C:\\GAME\\_TANGLO.XYZ";
 
+// The memory of the callers' terminals in the fixture's game directory, and what it holds.
+inline const char* const TerminalMemoryPath = "C:\\GAME\\_TANGLO.CHR";
+inline std::string TerminalMemory()
+{
+    return fake::GetFile(TerminalMemoryPath).value_or("(none)");
+}
+
 // The text followed by blanks up to the width.
 inline std::string Padded(std::string text, std::size_t width)
 {

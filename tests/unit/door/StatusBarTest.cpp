@@ -2,6 +2,7 @@
 #include "door/terminal/StatusBar.h"
 
 #include <string>
+#include <vector>
 
 #include "door/Dialogue.h"
 #include "door/DoorEvents.h"
@@ -111,6 +112,47 @@ TEST_F(StatusBarTest, RewrittenMinutesKeepTheWordWhateverTheDigits)
         SecondsLeft(c.rewrittenWith);
         ShowMinutesLeft(Run.Visit);
         EXPECT_EQ(RowFrom(24, 64, 16), c.shown);
+    }
+}
+
+TEST_F(StatusBarTest, MinutesFollowTheClockWhileTheCallerIsIdle)
+{
+    const struct
+    {
+        const char* mode;
+        bool local;
+        // The minutes on the bar at each wait for the key, which comes at the fourth.
+        std::vector<std::string> bars;
+    } Cases[] = {
+        // 59 minutes and 59.5 seconds left: one wake-up at the start of each minute, no other.
+        {"caller's visit", false, {" 59 ", " 58 ", " 57 ", " 56 "}},
+        // The sysop at the local keyboard: the wait has no deadline, the bar is drawn at prompts.
+        {"local visit", true, {" 59 "}},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.mode);
+        const fake::FreshCase fresh([this] { SetUp(); });
+        if (c.local) {
+            UseLocalMode();
+        }
+        SecondsLeft(3599.5);
+        DrawStatusLine(Run);
+        const double start = VisitNow(Run.Visit);
+        std::vector<std::string> bars;
+        fake::BeforeEachWait([&bars, &c] {
+            bars.push_back(RowFrom(24, 66, 4));
+            if (bars.size() == c.bars.size()) {
+                if (c.local) {
+                    fake::PressLocalKey("x");
+                } else {
+                    fake::TypeCallerBytes("x");
+                }
+            }
+        });
+        EXPECT_EQ(ReadKey(Run, ""), "X");
+        fake::BeforeEachWait({});
+        EXPECT_EQ(bars, c.bars);
+        EXPECT_NEAR(VisitNow(Run.Visit) - start, c.local ? 0 : 179.5, 0.1);
     }
 }
 

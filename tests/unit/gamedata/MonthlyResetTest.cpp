@@ -74,6 +74,21 @@ TEST_F(MonthlyResetTest, ResetOnlyWhenTheMonthMovedOn)
     }
 }
 
+TEST_F(MonthlyResetTest, ResetForgetsEveryOtherCallersTerminal)
+{
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset);
+        const FreshVisit fresh(*this);
+        fake::SetClock("06-01-1995", 43200);
+        PutPlayers({{"OLD CHAMP", 10}, {"JOHN DOE", 4}});
+        fake::PutFile(TerminalMemoryPath, "UTF8 MARY\r\nCP437 JOHN DOE\r\n");
+        Run.Game.Dates = {reset ? "05-31-1995" : "06-01-1995", ""};
+        WriteDateFile(Run);
+        EXPECT_EQ(TerminalMemory(),
+                  reset ? "CP437 JOHN DOE\r\n" : "UTF8 MARY\r\nCP437 JOHN DOE\r\n");
+    }
+}
+
 // Just after midnight on the first of a month the new month's first callers have played; the
 // wall clock is then stepped back across the month end, and later forward again: the visits
 // that end meanwhile free none of the new month's records.

@@ -49,8 +49,12 @@ TEST_F(NewGameTest, StartsOnlyWhenThePlayerFileHoldsTenBytesOrFewer)
         if (c.playerFile) {
             fake::PutFile(Path("_TANGLO.PLA"), *c.playerFile);
         }
+        const std::string terminals = "UTF8 MARY\r\nCP437 JOHN DOE\r\n";
+        fake::PutFile(TerminalMemoryPath, terminals);
         StartNewGameIfNeeded(Run);
         const std::string sent = Sent();
+        // A new game has no callers: only this one's terminal stays remembered.
+        EXPECT_EQ(TerminalMemory(), c.newGame ? "CP437 JOHN DOE\r\n" : terminals);
         EXPECT_EQ(File("_TANGLO.PLA")->size(), c.newGame ? 8700u : 11u);
         EXPECT_EQ(File("_TANGLO.LV1").has_value(), c.newGame);
         EXPECT_EQ(File("_TANGLO.DAT").has_value(), c.newGame);

@@ -116,6 +116,24 @@ TEST_F(MaintenanceMenuTest, ResetTopTenClearsTheScoresAndKeepsTheWords)
     EXPECT_EQ(Lines("_TANGLO.DAT")[1], "OLD SYSOP");
 }
 
+// The resets free every caller's place, and the memory of the callers' terminals follows: only
+// the sysop's own terminal stays remembered.
+TEST_F(MaintenanceMenuTest, ResetsForgetEveryOtherCallersTerminal)
+{
+    for (const char* keys : {"1YQ", "2YQ"}) {
+        SCOPED_TRACE(keys);
+        const FreshVisit fresh(*this);
+        fake::PutFile(TerminalMemoryPath, "UTF8 MARY\r\nCP437 JOHN DOE\r\nNONE ANN\r\n");
+        ASSERT_TRUE(Maintain(keys).has_value());
+        EXPECT_EQ(TerminalMemory(), "CP437 JOHN DOE\r\n");
+    }
+    // A command that resets nothing forgets nobody.
+    const FreshVisit fresh(*this);
+    fake::PutFile(TerminalMemoryPath, "UTF8 MARY\r\nCP437 JOHN DOE\r\n");
+    ASSERT_TRUE(Maintain("1NQ").has_value());
+    EXPECT_EQ(TerminalMemory(), "UTF8 MARY\r\nCP437 JOHN DOE\r\n");
+}
+
 // Every change of a file that a reset makes, cut off in every way a visit ends unasked: the
 // next visit finds the old game or the reset one, whole, and nothing of the cut reset left.
 TEST_F(MaintenanceMenuTest, ResetCutOffAtAnyStepLeavesTheOldGameOrTheReset)
