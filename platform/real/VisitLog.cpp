@@ -6,6 +6,7 @@
 // program.
 #include "platform/VisitLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -322,14 +323,37 @@ bool HoldsFullLog(const std::string& taken)
 }
 
 // The log taken back to its name. Where another program has started a new log under it in the
-// meantime (a few milliseconds), the taken one replaces it.
+// meantime (a few milliseconds), the taken log's lines are added to that one, each in one write
+// as every line is.
 void PutBack(const std::string& taken, const std::string& path)
 {
     if (link(taken.c_str(), path.c_str()) == 0) {
         unlink(taken.c_str());
-    } else {
-        rename(taken.c_str(), path.c_str());
+        return;
     }
+    const int to = errno == EEXIST ? OpenLog(path) : -1;
+    const int from =
+        to >= 0 ? open(taken.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (from < 0) {
+        if (to >= 0) {
+            close(to);
+        }
+        rename(taken.c_str(), path.c_str()); // no hard links here: the taken log replaces it
+        return;
+    }
+    GoAroundPageCache(to);
+    std::string lines(static_cast<std::size_t>(LargestLogBytes), '\0');
+    const ssize_t got = pread(from, lines.data(), lines.size(), 0);
+    lines.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', start), lines.size() - 1) + 1;
+        const ssize_t written = write(to, lines.data() + start, end - start);
+        static_cast<void>(written); // a line that does not fit is left out, as any line
+        start = end;
+    }
+    close(from);
+    close(to);
+    unlink(taken.c_str());
 }
 
 // The log cut to nothing, its first line saying why; false, as the line goes to that log.
