@@ -20,7 +20,10 @@ pseudo-terminal that the door opens as a device (TANGLO_COM1=/dev/pts/N), the co
 - the peak resident memory of each program (VmHWM as it waits at its prompt; TANGLO at its
   notice for a node that is not installed) beside that of cat waiting for input;
 - the write calls of one board draw (from /proc/PID/io, the console being off) and, when strace
-  is installed, the calls that force a file to the disk on the way to the main-menu prompt.
+  is installed, the calls that force a file to the disk on the way to the main-menu prompt, and
+  the system calls up to the main-menu prompt's wait (with the openings of the node record and
+  the player file and the readings of the game directory) and of the hand-over, beside those of
+  sh -c 'exec cat FILE' up to its first byte.
 
 The caller's terminal answers the door's question about its code page at once, as a terminal
 does; one row shows the start with a terminal that does not answer (the door waits for it until
@@ -258,7 +261,17 @@ class Subject:
         installed (a process started from this script shares its memory until the exec, so the
         kernel's figure at the exit would be this script's)."""
         self.game.remove("_TANGLO.C07")
-        return waiting_rss(self.game, ["TANGLO", "_TANGLO.C07"])
+        # The notice waits only on a console: without one the launcher reports and ends.
+        console = Pty()
+        try:
+            pid = spawn(self.game, ["TANGLO", "_TANGLO.C07"],
+                        environment(self.game, None, console.name), console.slave)
+            wait_blocked(pid)
+            rss = peak_rss_kb(pid)
+            end(pid)
+            return rss
+        finally:
+            console.close()
 
     def game_visit(self) -> dict[str, float]:
         """TANGLO-M.OVL on its own as the node's sysop: its start, a board draw, the hand-over
@@ -331,6 +344,71 @@ class Subject:
         return len(calls)
 
 
+    def traced(self, argv: list[str], log: Path, steps) -> list[str]:
+        """The calls of the programs (strace -f -y, every call) while steps(line) drives them;
+        the caller then hangs up (strace passes no SIGHUP on)."""
+        line = Pty()
+        try:
+            pid = spawn(self.game, [shutil.which("strace"), "-f", "-qq", "-y", "-o", str(log)] +
+                        argv, environment(self.game, line), line.slave)
+            steps(line)
+            os.close(line.master)
+            line.master = os.open(os.devnull, os.O_RDONLY)
+            wait_exit(pid)
+        finally:
+            line.close()
+        calls = log.read_text().splitlines()
+        log.unlink()
+        return calls
+
+    def call_counts(self) -> dict[str, int] | None:
+        """System calls of the launcher and the game up to the main-menu prompt's wait, the
+        openings of the node record and the player file among them and the readings of the game
+        directory; and those of the hand-over, from the sysop's "S" to the maintenance
+        program's wait for its command."""
+        if shutil.which("strace") is None:
+            return None
+        log = self.game.path / "calls.log"
+        self.fresh_visit("JOHN DOE")
+        start = until_key_wait(self.traced(
+            ["./TANGLO", "_TANGLO.C01"], log,
+            lambda line: read_until(line.master, caller_shows(MENU_PROMPT))))
+        counts = {"start": len(start),
+                  "start C01": sum(1 for c in start if OPEN_CALL.search(c) and "_TANGLO.C01" in c),
+                  "start PLA": sum(1 for c in start if OPEN_CALL.search(c) and "_TANGLO.PLA" in c),
+                  "start listings": sum(1 for c in start if LISTING_CALL.search(c))}
+        self.fresh_visit("JANE SYSOP")
+        self.game.write_ver()
+        self.game.write_pos("_TANGLO.C01")
+
+        def to_maintenance(line):
+            read_until(line.master, caller_shows(MENU_PROMPT))
+            time.sleep(0.2)  # the menu's wait begins
+            os.write(line.master, b"S")
+            read_until(line.master, caller_shows(MAINTENANCE_PROMPT))
+
+        calls = self.traced(["./TANGLO-M.OVL", "0", "_TANGLO.C01"], log, to_maintenance)
+        key = next(n for n, c in enumerate(calls) if KEY_READ.search(c))
+        counts["hand-over"] = len(until_key_wait(calls[key:]))
+        return counts
+
+
+# What strace -y writes for the calls that the counts pick out.
+OPEN_CALL = re.compile(r"\bopenat\(")
+LISTING_CALL = re.compile(r"\bgetdents64\(\d+<[^>]*>, [^)]*\) = [1-9]")
+KEY_READ = re.compile(r'\bread\(\d+</dev/pts/\d+>, "S"')
+KEY_WAIT = re.compile(r"\bpoll\(\[.*\], \d+, (\d+)\)")
+
+
+def until_key_wait(calls: list[str]) -> list[str]:
+    """The calls before the first wait for a key (a poll of the inactivity minutes)."""
+    for n, call in enumerate(calls):
+        waited = KEY_WAIT.search(call)
+        if waited and int(waited.group(1)) >= 60000:
+            return calls[:n]
+    return calls
+
+
 class Floor:
     """cat on the same kind of pseudo-terminal."""
 
@@ -364,6 +442,24 @@ class Floor:
             return wait_exit(pid, line) - start
         finally:
             line.close()
+
+    def chain_calls(self) -> int | None:
+        """System calls of sh -c 'exec cat FILE' up to its first byte."""
+        if shutil.which("strace") is None:
+            return None
+        log = self.game.path / "calls.log"
+        line = Pty()
+        try:
+            pid = spawn(self.game, [shutil.which("strace"), "-f", "-qq", "-y", "-o", str(log),
+                                    "/bin/sh", "-c", f"exec cat {self.file}"],
+                        environment(self.game, None), line.slave)
+            wait_exit(pid, line)
+        finally:
+            line.close()
+        calls = log.read_text().splitlines()
+        log.unlink()
+        first = next(n for n, c in enumerate(calls) if re.search(r"\bwrite\(1<", c))
+        return first + 1
 
     def rss(self) -> int:
         """cat's peak resident memory as it waits for input after the file."""
@@ -454,6 +550,9 @@ def main():
             figures[label]["launcher rss"] = [subject.launcher_rss()]
             figures[label]["cat rss"] = [floor.rss()]
         # strace would follow qemu's calls, not the program's, for another machine's archive.
+        counts = {label: subject.call_counts() for label, subject in subjects.items()
+                  if archives.get(label, True)}
+        chain_calls = floor.chain_calls()
         syncs = {label: subject.disk_forcing_calls() for label, subject in subjects.items()
                  if archives.get(label, True)}
 
@@ -484,6 +583,13 @@ def main():
                 floor_value = median[label][floor_key]
                 text += f" {shown_value(floor_value, unit):>10} {mine / floor_value:6.2f}"
             print(text)
+    for label, count in counts.items():
+        if count is not None:
+            print(f"{label}: {count['start']} system calls to the main-menu prompt's wait "
+                  f"(floor: {chain_calls} to sh -c 'exec cat FILE''s first byte); opened: "
+                  f"_TANGLO.C01 {count['start C01']}x, _TANGLO.PLA {count['start PLA']}x; "
+                  f"directory readings {count['start listings']}; {count['hand-over']} system "
+                  f"calls from \"S\" to TANGLO-S.OVL's wait (strace)")
     for label, count in syncs.items():
         if count is not None:
             print(f"{label}: {count} calls forcing a file to the disk up to the main-menu prompt "

@@ -31,6 +31,9 @@ struct DirectoryListing
     std::vector<std::string> Names;
     std::vector<std::string> Given;
     timespec Modified{}; // the directory's modification time when it was read
+    // The name that the last look in the directory found missing against a reading that was
+    // current then; empty when the last look was of another kind.
+    std::string FoundMissing;
 };
 
 std::vector<DirectoryListing> Listings;
@@ -172,6 +175,9 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
 {
     DirectoryListing* listing = ListingOf(directory, false);
     found = true;
+    if (listing != nullptr) {
+        listing->FoundMissing.clear();
+    }
     if (listing != nullptr &&
         std::binary_search(listing->Names.begin(), listing->Names.end(), component)) {
         return component;
@@ -199,7 +205,11 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
                 return match;
             }
         }
-        if (readAgain || ListingIsCurrent(*listing) || !ReadListing(*listing)) {
+        if (readAgain || ListingIsCurrent(*listing)) {
+            listing->FoundMissing = component;
+            break;
+        }
+        if (!ReadListing(*listing)) {
             break;
         }
     }
@@ -212,6 +222,26 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
 }
 
 } // namespace
+
+void NoteEntryMade(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    DirectoryListing* listing =
+        slash == std::string::npos ? nullptr : ListingOf(ParentOf(path), false);
+    const std::string name = path.substr(slash + 1);
+    if (listing == nullptr || listing->FoundMissing != name) {
+        return;
+    }
+    listing->FoundMissing.clear();
+    struct stat info
+    {};
+    if (stat(listing->Directory.c_str(), &info) != 0) {
+        return;
+    }
+    listing->Names.insert(std::upper_bound(listing->Names.begin(), listing->Names.end(), name),
+                          name);
+    listing->Modified = info.st_mtim;
+}
 
 std::vector<std::string> ReadDirectoryNames(const std::string& directory)
 {

@@ -33,6 +33,13 @@ struct OpenFile
 // that differs only in case) found none, so that nothing more need look for it.
 std::string HostPathLooked(std::string_view dosPath, bool& mayExist);
 
+// This program has just made the file at the host path, whose name the look before found missing
+// against a current reading of its directory: the reading takes the name and the directory's new
+// modification time, so that the next name looked up there needs no new reading. (What another
+// program changed there in those microseconds is missed as a change within the file system's
+// clock tick is.) Nothing happens after any other kind of look.
+void NoteEntryMade(const std::string& path);
+
 // The names of the host directory as read now; the reading is also the directory's listing for
 // the DOS names looked up in it later. Empty when it cannot be read.
 std::vector<std::string> ReadDirectoryNames(const std::string& directory);

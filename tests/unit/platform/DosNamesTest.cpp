@@ -2,6 +2,7 @@
 // that other nodes change after a look found as they are on the disk.
 #include "platform/DosNames.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,22 @@ namespace {
 
 class DosNamesTest : public HostFilesTest
 {};
+
+// What this program makes where it found no file is known at once, in every case of its name,
+// and the names still missing are still missing.
+TEST_F(DosNamesTest, FilesThatThisProgramMakesAreFoundInAnyCase)
+{
+    EXPECT_FALSE(FileExists("_TANGLO.XYZ"));
+    EXPECT_TRUE(CreateTextFileExclusive("_TANGLO.XYZ", {"JOHN DOE", "1"}, FileLife::OneVisit));
+    EXPECT_TRUE(FileExists("_tanglo.xyz"));
+    EXPECT_FALSE(FileExists("_TANGLO.NV1"));
+    WriteTextFile("_TANGLO.NV1", {"a level"}, FileLife::OneVisit);
+    EXPECT_EQ(ReadTextLines("_tanglo.nv1"), Lines{"a level"});
+    EXPECT_FALSE(FileExists("_TANGLO.NV2"));
+    Put("Game/_tanglo.nv2", "another program's");
+    fs::last_write_time(Root + "/Game", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    EXPECT_EQ(ReadFileBytes("_TANGLO.NV2"), "another program's");
+}
 
 } // namespace
 
