@@ -3,8 +3,8 @@ machine as in test_network_share.py: one directory served by a private sshd and 
 with sshfs, each mount with its own client caches. sshfs keeps record locks on each machine
 only; every line must still reach the one log on the share whole, through its roll-over.
 
-A board of its own for each mount mode, so that the storm of runs here leaves the caches of
-the other share tests as they were."""
+Boards of its own, so that the storm of runs here leaves the caches of the other share tests
+as they were."""
 
 import os
 import re
@@ -13,32 +13,15 @@ import threading
 
 import pytest
 
-from share_mounts import DEFAULT_OPTIONS, GUIDE_OPTIONS, NetworkShare, make_board, missing_tools
+from share_mounts import missing_tools
 from tanglo_harness import GameDir
+# The boards of the share tests, made anew for this module: two mounts for each mount mode.
+from test_network_share import MODES, boards  # noqa: F401
 
 MISSING = missing_tools()
 pytestmark = pytest.mark.skipif(MISSING is not None,
                                 reason=f"no network share can be mounted here: {MISSING}")
 
-MODES = {"defaults": DEFAULT_OPTIONS, "guide": GUIDE_OPTIONS}
-
-
-@pytest.fixture(scope="module")
-def boards(tmp_path_factory, installed, seeded_game_data):
-    """For each mount mode: the game directory as the server holds it, and as machines A and B
-    see it."""
-    scratch = tmp_path_factory.mktemp("share-log")
-    with NetworkShare(scratch / "server", scratch) as share:
-        made = {}
-        for mode, options in MODES.items():
-            server = make_board(scratch / f"board-{mode}", installed, seeded_game_data)
-            try:
-                machines = [GameDir(share.mount(scratch / f"{mode}-{name}", options, server.path))
-                            for name in "AB"]
-            except RuntimeError as error:
-                pytest.skip(f"no network share can be mounted here: {error}")
-            made[mode] = (server, machines)
-        yield made
 
 LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} pid (\d+) node (\d+|-) \S+ \S.*$")
 # A log some 200 lines short of its size, so that it rolls over while both machines write.
@@ -63,7 +46,7 @@ def test_log_lines_of_two_machines_writing_at_once_stay_whole(boards, mode):
     (With sshfs's defaults, which keep their own view of names and lengths for up to 20 s, a
     program may still miss the log past its 2 s bound around the roll-over: about once in
     1,000 lines here.)"""
-    server, machines = boards[mode]
+    server, machines = boards[mode].server, boards[mode].machines.values()
     server.write("TANGLO.LOG", EARLIER.encode())
     if server.exists("TANGLO.OLD"):
         server.path.joinpath("TANGLO.OLD").unlink()
