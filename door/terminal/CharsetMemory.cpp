@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/DosFiles.h"
+#include "platform/Failures.h"
 #include "platform/FileWrites.h"
 #include "platform/TextLines.h"
 
@@ -82,10 +83,17 @@ std::string MemoryPath(const std::string& gameDir)
 }
 
 // The memory as the file holds it: no file (or no plain file) remembers nobody. A file cut off
-// at the bound loses its last, cut line.
+// at the bound loses its last, cut line. The memory only spares a caller the question: a file
+// that cannot be read (on a network share, one that another machine replaces that moment) is
+// no memory, and never ends the visit.
 std::vector<RememberedTerminal> ReadMemory(const std::string& gameDir)
 {
-    std::optional<std::string> bytes = ReadFileStart(MemoryPath(gameDir), MostMemoryBytes + 1);
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadFileStart(MemoryPath(gameDir), MostMemoryBytes + 1);
+    } catch (const RunTimeError&) {
+        return {};
+    }
     if (!bytes) {
         return {};
     }
@@ -98,10 +106,15 @@ std::vector<RememberedTerminal> ReadMemory(const std::string& gameDir)
 
 // Replaced in one step, so that a program killed while it writes leaves the old memory or the
 // new one. It is not forced to the disk: a memory lost to a power failure costs each caller one
-// question at the next visit, as a first visit does.
+// question at the next visit, as a first visit does; so does one that cannot be written (no
+// room, or a network share that refuses the replace that moment), which never ends the visit.
 void WriteMemory(const std::string& gameDir, const std::vector<RememberedTerminal>& callers)
 {
-    WriteTextFile(MemoryPath(gameDir), EncodeTerminalMemory(callers), FileLife::OneVisit);
+    try {
+        WriteTextFile(MemoryPath(gameDir), EncodeTerminalMemory(callers), FileLife::OneVisit);
+    } catch (const RunTimeError&) {
+        // the next visit asks again
+    }
 }
 
 } // namespace

@@ -58,6 +58,10 @@ std::string ReadVersionFile(const std::string& gameDir)
 
 void WriteStartFile(const std::string& gameDir, bool returning, const std::string& startParam)
 {
+    // Written at every start without a look at what it holds: on a network share a file that a
+    // program of this machine has open a moment when another renames a file over it stays
+    // behind under a hidden name (sshfs), or is moved aside first (NFS), or stops the rename
+    // (SMB); nothing else opens this file, since the values go on the command line as well.
     WriteTextFile(gameDir + std::string(StartFileName), {returning ? "1" : "0", startParam},
                   FileLife::OneVisit);
 }

@@ -10,6 +10,7 @@
 #include "platform/DosFiles.h"
 #include "platform/FileHolds.h"
 #include "platform/FileWrites.h"
+#include "platform/ProgramStart.h"
 #include "platform/TextLines.h"
 
 namespace {
@@ -47,11 +48,14 @@ enum class LockState
     OtherNode      // another node holds the game
 };
 
-// One reading of the lock file: its bytes (nothing when it is gone) and what they say.
+// One reading of the lock file: its bytes (nothing when it is gone) and what they say: the
+// holder, and the mark of the program that took it (its third line; empty in a lock without
+// one).
 struct LockReading
 {
     std::optional<std::string> Bytes;
     LockHolder Holder;
+    std::string Mark;
     LockState State = LockState::Gone;
 };
 
@@ -59,6 +63,7 @@ std::string LockPath(const std::string& gameDir);
 std::string AsideLockPath(const LockVisit& visit);
 std::string WithoutTrailingZeros(std::string bytes);
 LockHolder HolderOf(std::string_view bytes);
+std::vector<std::string> LockLines(const LockVisit& visit);
 std::string LockLine(std::string_view text);
 LockVisit WithinLockLines(const LockVisit& visit);
 LockReading ReadLock(const std::string& path, const LockVisit& visit);
@@ -109,6 +114,20 @@ LockHolder HolderOf(std::string_view bytes)
     return holder;
 }
 
+// What a visit's lock holds: the caller's name and node, then the mark of the program that takes
+// it, which tells whether that program still runs where the hold cannot (the lock seen through
+// another mount of the share than the holder's, since a hold is kept by the mount it was taken
+// through: sshfs after a remount).
+std::vector<std::string> LockLines(const LockVisit& visit)
+{
+    std::vector<std::string> lines{visit.Caller.Name, visit.Caller.Node};
+    const std::string mark = RunningProgramMark();
+    if (!mark.empty()) {
+        lines.push_back(mark);
+    }
+    return lines;
+}
+
 std::string LockLine(std::string_view text)
 {
     return std::string(text.substr(0, LockLineLength));
@@ -131,6 +150,10 @@ LockReading ReadLock(const std::string& path, const LockVisit& visit)
     }
     *reading.Bytes = WithoutTrailingZeros(*reading.Bytes);
     reading.Holder = HolderOf(*reading.Bytes);
+    const std::vector<std::string> lines = SplitTextLines(*reading.Bytes);
+    if (lines.size() > 2) {
+        reading.Mark = lines[2];
+    }
     if (reading.Bytes->size() < 2) {
         reading.State = LockState::Free;
     } else if (reading.Holder.Node != visit.Caller.Node) {
@@ -184,8 +207,7 @@ std::optional<LockHolder> TakeOrReadLock(const LockVisit& visit, bool holdsLock,
 {
     std::optional<LockReading> unconfirmed;
     int pauses = 0;
-    while (!CreateTextFileExclusive(path, {visit.Caller.Name, visit.Caller.Node},
-                                    FileLife::OneVisit)) {
+    while (!CreateTextFileExclusive(path, LockLines(visit), FileLife::OneVisit)) {
         const LockReading reading = ReadLock(path, visit);
         if (reading.State == LockState::OtherNode) {
             return reading.Holder;
@@ -219,11 +241,12 @@ std::optional<LockHolder> TakeOrReadLock(const LockVisit& visit, bool holdsLock,
     return std::nullopt;
 }
 
-// A lock of this node's that a running program holds: its visit is in the game.
+// A lock of this node's that a running program holds, or that a program of this machine still
+// running took: its visit is in the game.
 bool StillInTheGame(const LockReading& reading, const std::string& path)
 {
     return (reading.State == LockState::ThisVisit || reading.State == LockState::EarlierCaller) &&
-           FileHeld(path);
+           (FileHeld(path) || MarkedProgramRuns(reading.Mark));
 }
 
 // Who is shown as holding the game when no turn was had: the caller that the lock names when

@@ -1,7 +1,7 @@
 // The one-caller game lock _TANGLO.XYZ: only one caller at a time is inside the game, over all
-// nodes together. The lock names the caller who holds the game and that caller's node; the
-// nodes take turns at it, and a visit in the game holds the file open as proof that it is still
-// there.
+// nodes together. The lock names the caller who holds the game and that caller's node, and in a
+// third line marks the program that took it (machine, process); the nodes take turns at it, and
+// a visit in the game holds the file open as proof that it is still there.
 #pragma once
 
 #include <functional>

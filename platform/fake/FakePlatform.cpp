@@ -14,6 +14,7 @@ void ResetPlatform()
     ResetPort();
     ResetEnvironment();
     ResetVisitLog();
+    ResetProgramMarks();
     EndKeyBurst();
 }
 

@@ -143,6 +143,12 @@ void SetRelayOnStdin(bool relay);
 // The lines of the visit log since the last call (or the start), each with its line end.
 std::vector<std::string> TakeLoggedLines();
 
+// This program's mark (RunningProgramMark): none, as by default, or the one given.
+void SetProgramMark(std::string_view mark);
+// Whether a program of this machine that the mark names runs now (MarkedProgramRuns); this
+// program's own mark runs while it is set.
+void SetMarkedProgramRunning(std::string_view mark, bool running);
+
 // What StartProgram throws instead of running a program.
 struct ProgramStarted
 {

@@ -12,6 +12,7 @@ void ResetConsole();
 void ResetPort();
 void ResetEnvironment();
 void ResetVisitLog();
+void ResetProgramMarks();
 
 // The test's action at the start of a wait (BeforeEachWait), if any.
 void RunWaitAction();

@@ -150,25 +150,37 @@ std::string ReadFileBytes(std::string_view dosPath, long maxLength)
 std::optional<std::string> ReadFileStart(std::string_view dosPath, long maxLength)
 {
     const std::string path = HostPath(dosPath);
-    // Neither a link followed nor a fifo waited for: what is there must be a plain file.
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int failure = errno;
-        if ((failure == ENOENT && IsDirectory(ParentOf(path))) || failure == ELOOP) {
+    // A share whose client finds an open file's attributes by its name (FUSE: sshfs) does not
+    // find them once another program replaced the file after the open: the name is opened
+    // again, once, and after that counts as gone.
+    for (int opens = 1;; ++opens) {
+        // Neither a link followed nor a fifo waited for: what is there must be a plain file.
+        const int fd =
+            open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            const int failure = errno;
+            if ((failure == ENOENT && IsDirectory(ParentOf(path))) || failure == ELOOP) {
+                return std::nullopt;
+            }
+            RaiseFileError(failure, path);
+        }
+        const OpenFile file(fd);
+        struct stat info
+        {};
+        if (fstat(fd, &info) != 0) {
+            if (errno == ENOENT && opens < 2) {
+                continue;
+            }
+            if (errno == ENOENT) {
+                return std::nullopt;
+            }
+            RaiseFileError(errno, path);
+        }
+        if (!S_ISREG(info.st_mode)) {
             return std::nullopt;
         }
-        RaiseFileError(failure, path);
+        return ReadUpTo(fd, maxLength, path);
     }
-    const OpenFile file(fd);
-    struct stat info
-    {};
-    if (fstat(fd, &info) != 0) {
-        RaiseFileError(errno, path);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return ReadUpTo(fd, maxLength, path);
 }
 
 bool FileHoldsBytes(std::string_view dosPath, std::string_view bytes)

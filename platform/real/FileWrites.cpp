@@ -2,6 +2,7 @@
 // forced to the disk for the game's data.
 #include "platform/FileWrites.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/DosNames.h"
 #include "platform/Failures.h"
 #include "platform/TextLines.h"
@@ -18,11 +21,21 @@
 
 namespace {
 
+// How long a replace waits for a file that other programs have open a moment (on a network
+// share, see InUseForAMoment): longer than an SMB client keeps a closed file's handle (a second
+// by default), far under the bound of a start's turn at the game lock. The pause between tries
+// doubles from the first to the longest.
+constexpr double ReplaceInUseSeconds = 3;
+constexpr double FirstReplacePause = 0.002;
+constexpr double LongestReplacePause = 0.1;
+
 bool ForcedToDisk(FileLife life);
 void MarkBeingWritten(int fd);
-int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                       std::string& name, bool ownerOnly);
+void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                        std::string& name, bool ownerOnly);
 bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, FileLife life);
+bool InUseForAMoment(int failure, const std::string& temporary);
+int RenameOverFileInUse(const std::string& temporary, const std::string& path);
 
 // Whether a file that is created anew waits until it is on the disk. The game's own data
 // carries the game from one visit to the next: after a power loss the levels, the players, the
@@ -51,10 +64,15 @@ void MarkBeingWritten(int fd)
 }
 
 // Creates a temporary file beside path holding the bytes (forced to the disk for game data),
-// marked as being written while its descriptor, which is returned, stays open; name is set to
-// its path. Its mode is what the user's umask gives a new file, or for the user alone.
-int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
-                       std::string& name, bool ownerOnly)
+// marked as being written until it is closed, before this returns; name is set to its path.
+// Its mode is what the user's umask gives a new file, or for the user alone. It is closed
+// before it gets its name. A file that a program of this machine has open when another program
+// renames a file over it stays on a network share under a hidden name (NFS's .nfs..., FUSE's
+// .fuse_hidden...) until the last close, and an SMB server refuses to replace a file that is
+// open at all; and the close is where NFS and SMB clients send the bytes to the server, so that
+// a program on another machine never finds the name before the bytes.
+void WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife life,
+                        std::string& name, bool ownerOnly)
 {
     name = JoinPath(ParentOf(path), std::string(TemporaryPattern));
     const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -77,7 +95,13 @@ int WriteTemporaryFile(const std::string& path, std::string_view bytes, FileLife
         close(fd);
         throw;
     }
-    return fd;
+    // A network share reports here a write that its server refused (an interrupted close has
+    // closed the file all the same).
+    if (close(fd) != 0 && errno != EINTR) {
+        const int failure = errno;
+        unlink(name.c_str());
+        RaiseFileError(failure, path);
+    }
 }
 
 // For a file system without hard links: an exclusive create, then the bytes.
@@ -99,6 +123,39 @@ bool CreateInPlaceExclusive(const std::string& path, std::string_view bytes, Fil
     return true;
 }
 
+// Whether a rename of the temporary over a file failed only because another program had that
+// file open at the moment, on a network share: an SMB server refuses to replace a file that is
+// open (EACCES; a client keeps a handle open for a moment after its program closed the file),
+// and an NFS client first moves aside a file that a program of its own has open, which fails
+// (ETXTBSY, EBUSY, or ENOENT with the temporary still there) when a program of another machine
+// replaced the file in that moment.
+bool InUseForAMoment(int failure, const std::string& temporary)
+{
+    struct stat info
+    {};
+    return failure == EACCES || failure == ETXTBSY || failure == EBUSY ||
+           (failure == ENOENT && lstat(temporary.c_str(), &info) == 0);
+}
+
+// Renames the temporary over the file; 0, or the error. A rename that fails because the file
+// is in use for a moment is tried again after pauses that double, for a bounded while: readers
+// hold the file for a moment only.
+int RenameOverFileInUse(const std::string& temporary, const std::string& path)
+{
+    const double deadline = SteadySeconds() + ReplaceInUseSeconds;
+    double pause = FirstReplacePause;
+    while (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int failure = errno;
+        const double now = SteadySeconds();
+        if (!InUseForAMoment(failure, temporary) || now >= deadline) {
+            return failure;
+        }
+        SleepSeconds(std::min(pause, deadline - now));
+        pause = std::min(2 * pause, LongestReplacePause);
+    }
+    return 0;
+}
+
 } // namespace
 
 void WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines, FileLife life)
@@ -114,7 +171,7 @@ bool CreateTextFileExclusive(std::string_view dosPath, const std::vector<std::st
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    const OpenFile file(WriteTemporaryFile(path, JoinTextLines(lines), life, temporary, true));
+    WriteTemporaryFile(path, JoinTextLines(lines), life, temporary, true);
     const int linked = link(temporary.c_str(), path.c_str());
     const int failure = errno;
     unlink(temporary.c_str());
@@ -138,9 +195,9 @@ void WriteFileBytes(std::string_view dosPath, std::string_view bytes, FileLife l
 {
     const std::string path = HostPath(dosPath);
     std::string temporary;
-    const OpenFile file(WriteTemporaryFile(path, bytes, life, temporary, false));
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int failure = errno;
+    WriteTemporaryFile(path, bytes, life, temporary, false);
+    const int failure = RenameOverFileInUse(temporary, path);
+    if (failure != 0) {
         unlink(temporary.c_str());
         RaiseFileError(failure, path);
     }

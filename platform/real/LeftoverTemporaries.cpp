@@ -21,9 +21,10 @@ namespace {
 
 // How old an unlocked temporary must be, by the file system's own clock, before it counts as
 // left behind. Where locks reach every program (a local disk, NFS with its lock manager, SMB) a
-// writer's lock protects its temporary, and this age only covers the moment between the
-// temporary's creation and its lock. On a share whose locks stay on one machine (NFS mounted
-// without locking, sshfs) the age is the whole protection: a writer needs milliseconds.
+// writer's lock protects its temporary while it is written, and this age only covers the
+// moments before its lock and between its close and its new name. On a share whose locks stay
+// on one machine (NFS mounted without locking, sshfs) the age is the whole protection: a writer
+// needs milliseconds.
 constexpr time_t LeftoverAgeSeconds = 60;
 
 bool IsTemporaryName(std::string_view name);
@@ -63,11 +64,21 @@ bool FileSystemNow(const std::string& directory, time_t& now)
     return known;
 }
 
-// Removes the temporary when it is left behind: not locked by a writer, and not written for a
-// while. now is the file system's clock, read at the first temporary that needs it (0 before).
+// Removes the temporary when it is left behind: not written for a while, and not locked by a
+// writer. now is the file system's clock, read at the first temporary that needs it (0 before).
+// The age is looked at by the name first, and a young temporary is never opened: it is most
+// likely another program's that is being written or renamed this moment, and on an SMB share
+// an open of a file that another machine has open waits until that machine's client gives up
+// its cached hold of the file, which can take long, or for ever.
 void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const char* name,
                         time_t& now)
 {
+    struct stat named
+    {};
+    if (fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        (now == 0 && !FileSystemNow(directory, now)) || named.st_mtime > now - LeftoverAgeSeconds) {
+        return;
+    }
     const int fd =
         openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -76,7 +87,8 @@ void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const cha
     const OpenFile file(fd);
     struct stat info
     {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_mtime > now - LeftoverAgeSeconds) {
         return;
     }
     struct flock whole
@@ -86,12 +98,7 @@ void RemoveIfLeftBehind(const std::string& directory, int directoryFd, const cha
     if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
         return; // a writer holds it, or locks cannot tell: it stays
     }
-    if ((now == 0 && !FileSystemNow(directory, now)) || info.st_mtime > now - LeftoverAgeSeconds) {
-        return;
-    }
     // The name still names the file tested, and not one created under it since.
-    struct stat named
-    {};
     if (fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
         unlinkat(directoryFd, name, 0);

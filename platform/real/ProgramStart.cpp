@@ -3,7 +3,10 @@
 #include "platform/ProgramStart.h"
 
 #include <cerrno>
+#include <climits>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <dirent.h>
@@ -22,6 +25,8 @@
 namespace {
 
 std::string ProgramFileName(std::string_view programFile);
+std::string MachineName();
+std::string ProcessStart(const std::string& process);
 
 // The directory entry that matches the name without regard to case (an exact match first);
 // empty when there is none.
@@ -43,7 +48,73 @@ std::string ProgramFileName(std::string_view programFile)
     return "";
 }
 
+// The machine's name, as its programs all read it.
+std::string MachineName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        return "";
+    }
+    return name;
+}
+
+// When the process began, in clock ticks since the machine's start (the kernel's field 22 of
+// /proc/PID/stat, counted after the name in parentheses, which may hold blanks); empty when
+// there is no such process.
+std::string ProcessStart(const std::string& process)
+{
+    std::ifstream stat("/proc/" + process + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return "";
+    }
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return "";
+    }
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string field;
+    // The fields after the name begin with the third (the state); the start is the 22nd.
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+        if (number == 22) {
+            return field;
+        }
+    }
+    return "";
+}
+
 } // namespace
+
+std::string RunningProgramMark()
+{
+    const std::string machine = MachineName();
+    const std::string process = std::to_string(getpid());
+    const std::string start = ProcessStart(process);
+    if (machine.empty() || start.empty()) {
+        return "";
+    }
+    return machine + " " + process + " " + start;
+}
+
+bool MarkedProgramRuns(std::string_view mark)
+{
+    // The machine's name may hold blanks: the last two words are the process and its start.
+    const std::size_t startAt = mark.rfind(' ');
+    if (startAt == std::string_view::npos || startAt == 0) {
+        return false;
+    }
+    const std::size_t processAt = mark.rfind(' ', startAt - 1);
+    if (processAt == std::string_view::npos) {
+        return false;
+    }
+    const std::string process(mark.substr(processAt + 1, startAt - processAt - 1));
+    if (process.empty() || process.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const std::string start = ProcessStart(process);
+    return mark.substr(0, processAt) == MachineName() && !start.empty() &&
+           mark.substr(startAt + 1) == start;
+}
 
 [[noreturn]] void StartProgram(std::string_view programFile,
                                const std::vector<std::string>& arguments)

@@ -282,17 +282,26 @@ def check_tmp_file(data: bytes) -> list[str]:
     return problems
 
 
+# The lock's third line: the mark of the program that took it (machine, process, its start).
+PROGRAM_MARK = re.compile(r"\S.* \d+ \d+")
+
+
 def check_lock_file(data: bytes) -> list[str]:
     """The game lock: fewer than 2 bytes is no lock; otherwise the holder's name and node text
-    (digits, empty in the local modes)."""
+    (digits, empty in the local modes) and the mark of the program that took it (which a lock
+    of an earlier version, or one planted by a test, has not)."""
     if len(data) < 2:
         return []
-    lines, problems = _check_lines(data, 2)
-    if len(lines) == 2:
+    lines, problems = text_lines(data)
+    if len(lines) not in (2, 3):
+        problems.append(f"{len(lines)} lines, not 2 or 3")
+    if len(lines) in (2, 3):
         if not lines[0] or not printable(lines[0]):
             problems.append(f"holder {lines[0]!r}")
         if not re.fullmatch(r"\d*", lines[1]):
             problems.append(f"node text {lines[1]!r}")
+        if len(lines) == 3 and not PROGRAM_MARK.fullmatch(lines[2]):
+            problems.append(f"program mark {lines[2]!r}")
     return problems
 
 

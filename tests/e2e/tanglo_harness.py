@@ -291,10 +291,11 @@ class GameDir:
         return self.write(target, "".join(line + line_end for line in text).encode("cp437"))
 
     def lock(self) -> list[str] | None:
-        """The game lock's lines (holder's name, node text), or None when there is no lock."""
+        """The game lock's holder (name, node text: its first two lines; the third marks the
+        program that took it), or None when there is no lock."""
         if not self.exists("_TANGLO.XYZ") or len(self.read("_TANGLO.XYZ")) < 2:
             return None
-        return self.read_lines("_TANGLO.XYZ")
+        return self.read_lines("_TANGLO.XYZ")[:2]
 
     def write_lock(self, name: str, node: str) -> None:
         self.write("_TANGLO.XYZ", [name, node])

@@ -67,7 +67,7 @@ def test_format_checks_find_what_a_cut_write_leaves(seeded_game_data, tmp_path, 
     assert game_files.check_game_dir(game) == []
     (game / "_TANGLO.TMP").write_bytes(b"_TANGLO.C01\r\n\r\n 1234.5 \r\n 2 \r\n 15 \r\n 2 \r\n"
                                        b"JOHN DOE\r\n 0 \r\nGR\r\n 0 \r\n")
-    (game / "_TANGLO.XYZ").write_bytes(b"JOHN DOE\r\n1\r\n")
+    (game / "_TANGLO.XYZ").write_bytes(b"JOHN DOE\r\n1\r\nbbs1 4711 9120345\r\n")
     assert game_files.check_game_dir(game) == []
     path = game / name
     path.write_bytes(damage(path.read_bytes()))

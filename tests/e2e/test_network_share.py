@@ -9,6 +9,7 @@ the sysop's guide the next caller enters at once, and what one machine writes th
 The programs run in real time, so that the pauses of the lock check are real."""
 
 import re
+import subprocess
 import time
 
 import pytest
@@ -29,7 +30,8 @@ ANSI = re.compile(r"\x1b\[[0-9;]*[A-Za-z]")
 class Board:
     """One game directory as the server holds it (`server`) and as machines A and B see it."""
 
-    def __init__(self, server: GameDir, a: GameDir, b: GameDir):
+    def __init__(self, share: NetworkShare, server: GameDir, a: GameDir, b: GameDir):
+        self.share = share
         self.server = server
         self.machines = {"A": a, "B": b}
 
@@ -53,7 +55,7 @@ def boards(tmp_path_factory, installed, seeded_game_data):
                         for name in "AB")
             except RuntimeError as error:
                 pytest.skip(f"no network share can be mounted here: {error}")
-            made[mode] = Board(server, a, b)
+            made[mode] = Board(share, server, a, b)
         yield made
 
 
@@ -133,3 +135,22 @@ def test_word_solved_on_one_machine_is_seen_on_the_other(boards):
         assert re.search(rf"\n    1\. {scrambled} +{caller_name(1)} +{answer} ", board_text), \
             board_text
         leave(visit)
+
+
+def test_remount_on_the_holders_machine_lets_nobody_in_beside_the_visit(boards, tmp_path):
+    """Machine A's mount is cut away (umount -l) and made anew while node 1's visit is inside:
+    its hold stays with the old mount, which the new one cannot see, yet the next start of node
+    1 on the new mount finds the lock's program still running on this machine: the game is in
+    use, not a lock to take away."""
+    board = boards["guide"]
+    mount = board.machines["A"].path
+    with board.start(1) as visit:
+        assert outcome(visit) == ("menu", "")
+        subprocess.run(["fusermount3", "-u", "-z", str(mount)], check=True)
+        board.share.mount(mount, GUIDE_OPTIONS, board.server.path)
+        with board.start(1) as again:
+            assert outcome(again) == ("in use", f"{caller_name(1)}/1")
+            assert again.wait(20) == 0
+        assert board.server.lock() == [caller_name(1), "1"]
+        quit_at_menu(visit)
+    assert board.server.lock() is None

@@ -253,3 +253,24 @@ TEST_F(ProgramStartTest, KeysAndAScreenFromTheEnvironmentReachNoProgram)
         EXPECT_EXIT(StartWithKeysInTheEnvironment(c.Given), ::testing::ExitedWithCode(0), "");
     }
 }
+
+// A program's mark names it while it runs, and nothing else: not another machine's program of
+// that number, not a later process given the number, not a mark that cannot be read.
+TEST(ProgramMark, NamesThisRunningProgramOnly)
+{
+    const std::string mark = RunningProgramMark();
+    ASSERT_FALSE(mark.empty());
+    EXPECT_TRUE(MarkedProgramRuns(mark));
+    const std::size_t startAt = mark.rfind(' ');
+    const std::size_t processAt = mark.rfind(' ', startAt - 1);
+    const std::string machine = mark.substr(0, processAt);
+    const std::string process = mark.substr(processAt + 1, startAt - processAt - 1);
+    const std::string start = mark.substr(startAt + 1);
+    EXPECT_EQ(process, std::to_string(getpid()));
+    for (const std::string& other :
+         {"another-" + machine + " " + process + " " + start,
+          machine + " " + process + " " + start + "1", machine + " 0 " + start,
+          machine + " -1 " + start, machine + " " + process, std::string(), std::string("x y z")}) {
+        EXPECT_FALSE(MarkedProgramRuns(other)) << other;
+    }
+}

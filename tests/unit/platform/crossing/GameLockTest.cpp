@@ -270,7 +270,8 @@ TEST_F(GameLockTest, EarlierCallersLockOnThisNodeIsReplaced)
 
 // A program that goes on after its caller hung up (where the BBS never ends it) still holds
 // its lock: a later start on the same node is told the game is in use; a lock whose program has
-// ended is taken as before.
+// ended is taken as before. Where the hold cannot be seen (the lock seen through another mount
+// than the holder's), the lock's mark of its program, still running on this machine, tells.
 TEST_F(GameLockTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
 {
     const struct
@@ -278,18 +279,27 @@ TEST_F(GameLockTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
         const char* Name;
         const char* Lock;
         bool Held;
+        bool MarkedRunning;
         const char* Holder; // nullptr: the caller enters
     } Cases[] = {
-        {"earlier caller, program running", "ANN SMITH\r\n2\r\n", true, "ANN SMITH"},
-        {"same caller calling again, program running", "JOHN DOE\r\n2\r\n", true, "JOHN DOE"},
-        {"earlier caller, program ended", "ANN SMITH\r\n2\r\n", false, nullptr},
-        {"same caller, program ended", "JOHN DOE\r\n2\r\n", false, nullptr},
+        {"earlier caller, program running", "ANN SMITH\r\n2\r\n", true, false, "ANN SMITH"},
+        {"same caller calling again, program running", "JOHN DOE\r\n2\r\n", true, false,
+         "JOHN DOE"},
+        {"earlier caller, program ended", "ANN SMITH\r\n2\r\n", false, false, nullptr},
+        {"same caller, program ended", "JOHN DOE\r\n2\r\n", false, false, nullptr},
+        {"earlier caller, hold unseen, marked program running", "ANN SMITH\r\n2\r\nbbs1 47 9\r\n",
+         false, true, "ANN SMITH"},
+        {"same caller, hold unseen, marked program running", "JOHN DOE\r\n2\r\nbbs1 47 9\r\n",
+         false, true, "JOHN DOE"},
+        {"earlier caller, marked program ended", "ANN SMITH\r\n2\r\nbbs1 47 9\r\n", false, false,
+         nullptr},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         StartFreshCase();
         fake::PutFile(LockPath, c.Lock);
         fake::HoldFileElsewhere(LockPath, c.Held);
+        fake::SetMarkedProgramRunning("bbs1 47 9", c.MarkedRunning);
         const std::optional<LockHolder> ended = TakeLock();
         if (c.Holder != nullptr) {
             ASSERT_TRUE(ended.has_value());
@@ -304,6 +314,14 @@ TEST_F(GameLockTest, LockOfThisNodeHeldByARunningProgramIsAGameInUse)
             EXPECT_LE(fake::SecondsSlept(), MostSettling);
         }
     }
+}
+
+// The lock that a visit takes marks its program after the caller and the node.
+TEST_F(GameLockTest, LockTakenMarksItsProgram)
+{
+    fake::SetProgramMark("bbs1 4711 9120345");
+    EXPECT_EQ(TakeLock(), std::nullopt);
+    EXPECT_EQ(fake::GetFile(LockPath), "JOHN DOE\r\n2\r\nbbs1 4711 9120345\r\n");
 }
 
 // What has the lock's name without being a plain file (a link that leads nowhere or out of the
