@@ -2,13 +2,17 @@
 // colours of the terminal that TERM names.
 #include "platform/real/Terminals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +42,7 @@ void RestoreOnExit();
 void RestoreOnFatalSignal(int signalNumber);
 void RestoreOne(const RawTerminal& terminal, bool withText);
 void SetRaw(int fd, const termios& saved);
+std::optional<std::string> ReadTerminfoStart(const std::string& file);
 
 void ArmExits()
 {
@@ -105,6 +110,38 @@ void SetRaw(int fd, const termios& saved)
     tcsetattr(fd, TCSANOW, &raw);
 }
 
+// The start of a compiled terminfo entry (the counts, the numbers and the strings' offsets come
+// first), read without waiting and only from a plain file: the programs are static and read the
+// database themselves.
+std::optional<std::string> ReadTerminfoStart(const std::string& file)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status
+    {};
+    std::optional<std::string> entry;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::string bytes(4096, '\0');
+        std::size_t taken = 0;
+        while (taken < bytes.size()) {
+            const ssize_t got = read(fd, bytes.data() + taken, bytes.size() - taken);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            taken += static_cast<std::size_t>(got);
+        }
+        bytes.resize(taken);
+        entry = std::move(bytes);
+    }
+    close(fd);
+    return entry;
+}
+
 } // namespace
 
 void MakeTerminalRaw(int fd, int textFd, const char* restoreText)
@@ -170,13 +207,8 @@ TerminalColours HostTerminalColours()
     const TerminfoSetting setting{std::getenv("TERMINFO"), std::getenv("HOME"),
                                   std::getenv("TERMINFO_DIRS")};
     for (const std::string& file : TerminfoFiles(term, setting)) {
-        std::ifstream in(file, std::ios::binary);
-        if (in) {
-            // The counts, the numbers and the strings' offsets come first.
-            std::string entry(4096, '\0');
-            in.read(entry.data(), static_cast<std::streamsize>(entry.size()));
-            entry.resize(static_cast<std::size_t>(in.gcount()));
-            return ColoursOfTerminfoEntry(entry);
+        if (std::optional<std::string> entry = ReadTerminfoStart(file)) {
+            return ColoursOfTerminfoEntry(*entry);
         }
     }
     return TerminalColours::Eight;
