@@ -79,10 +79,14 @@ bool TurnReady(bool watchLine)
     return Current.WakeFd >= 0 && Current.Ended.load();
 }
 
+// Polled for as long as the wait runs, also once the helper is done: it may end between the
+// wait's look at TurnReady and its poll, and then only the written descriptor ends that poll (a
+// wake-up lost there kept the turn, had by the helper, until the deadline of the wait, and every
+// other program waiting for a turn gave up). Once written it stays readable.
 int TurnDescriptor(bool watchLine)
 {
     static_cast<void>(watchLine);
-    return Current.WakeFd >= 0 && !Current.Ended.load() ? Current.WakeFd : -1;
+    return Current.WakeFd;
 }
 
 // The helper starts with every signal held back (the hang-up signals stay the main thread's) but
