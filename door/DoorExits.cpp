@@ -7,6 +7,7 @@
 
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
+#include "door/GameLockHold.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/VisitClock.h"
 #include "platform/Console.h"
@@ -32,20 +33,6 @@ void ClosePortIfRemote(const VisitState& visit)
 }
 
 } // namespace
-
-LockVisit LockVisitOf(const VisitState& visit)
-{
-    return {visit.GameDir, {visit.Drop.CallerName, visit.Drop.NodeText}};
-}
-
-void RemoveGameLock(DoorRun& run)
-{
-    if (!run.HoldsLock) {
-        return;
-    }
-    ReleaseGameLock(LockVisitOf(run.Visit));
-    run.HoldsLock = false;
-}
 
 void ShowStopNotice(int node, std::string_view notice, std::string_view detail)
 {
