@@ -1,6 +1,7 @@
 // The ways out of a visit: the orderly exit, the time limit, the inactivity exit, the carrier
-// loss, the sysop's force-off and the fatal run-time error. Each releases this visit's game lock,
-// gives the caller's port back and ends the program, writing through the caller's output alone.
+// loss, the sysop's force-off and the fatal run-time error. Each releases this visit's game lock
+// (door/GameLockHold), gives the caller's port back and ends the program, writing through the
+// caller's output alone.
 #include "door/DoorExits.h"
 
 #include <string>
