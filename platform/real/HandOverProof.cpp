@@ -19,6 +19,7 @@ constexpr std::size_t TokenBytes = 16;
 
 std::string FreshToken();
 bool IsToken(const std::string& text);
+bool ProofFileHolds(const std::string& name, const std::string& token);
 
 // Hexadecimal digits of random bytes from the kernel; empty when it gives none.
 std::string FreshToken()
@@ -40,6 +41,23 @@ bool IsToken(const std::string& text)
 {
     return text.size() == 2 * TokenBytes &&
            text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Whether the file is a proof of the token: a plain file that the door's user alone could have
+// written, holding the token.
+bool ProofFileHolds(const std::string& name, const std::string& token)
+{
+    const OpenFile file(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info
+    {};
+    if (file.Fd < 0 || fstat(file.Fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid() || (info.st_mode & 077) != 0 || info.st_nlink != 1) {
+        return false;
+    }
+    char stored[2 * TokenBytes + 1];
+    const ssize_t count = read(file.Fd, stored, sizeof stored);
+    return count == static_cast<ssize_t>(token.size()) &&
+           std::string(stored, static_cast<std::size_t>(count)) == token;
 }
 
 } // namespace
@@ -97,20 +115,11 @@ bool TakeHandOverProof()
         return false;
     }
     const std::string name = HandOverProofFileName();
-    const OpenFile file(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info
-    {};
-    // Only a file that the door's user alone could have written holds a proof.
-    if (file.Fd < 0 || fstat(file.Fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != geteuid() || (info.st_mode & 077) != 0 || info.st_nlink != 1) {
-        return false;
-    }
-    char stored[2 * TokenBytes + 1];
-    const ssize_t count = read(file.Fd, stored, sizeof stored);
-    if (count != static_cast<ssize_t>(token.size()) ||
-        std::string(stored, static_cast<std::size_t>(count)) != token) {
-        return false;
-    }
+    const bool proven = ProofFileHolds(name, token);
+    // Given a token, the file of this process's name goes whether or not it proves anything,
+    // once it is closed (an SMB share refuses to remove an open file): no later start needs it,
+    // and one that does not prove (an SMB share shows every file with the mount's mode bits)
+    // would otherwise stay until the leftover temporaries are old enough to be removed.
     unlink(name.c_str());
-    return true;
+    return proven;
 }

@@ -55,10 +55,12 @@ bool FileSystemNow(const std::string& directory, time_t& now)
     if (fd < 0) {
         return false;
     }
-    const OpenFile file(fd);
     struct stat info
     {};
     const bool known = fstat(fd, &info) == 0;
+    // Closed before it is removed: an SMB share may refuse to remove a file that is open, and
+    // the file would stay behind.
+    close(fd);
     unlink(name.c_str());
     now = info.st_mtime;
     return known;

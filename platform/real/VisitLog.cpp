@@ -6,11 +6,13 @@
 // program.
 #include "platform/VisitLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -37,6 +39,13 @@ constexpr long SmbMagic = 0xFE534D42;
 constexpr long CifsMagic = 0xFF534D42;
 constexpr long FuseMagic = 0x65735546;
 
+// Pauses that double, within the bound on the steady clock from the first try.
+struct Pauses
+{
+    timespec Start{};
+    int NextMs = FirstLockPauseMs;
+};
+
 // One opened log, locked or not.
 struct OpenedLog
 {
@@ -47,12 +56,21 @@ struct OpenedLog
 std::string LogPath();
 bool InGameDirectory();
 int OpenLog(const std::string& path);
+bool DirectoryOfExists(const std::string& path);
+Pauses StartPauses();
+bool Pause(Pauses& pauses);
 bool LockLog(int fd);
 bool StillNamed(int fd, const std::string& path);
 OpenedLog OpenAndLockLog(const std::string& path);
+long FileSystemKind(int fd);
 bool OnNetworkShare(int fd);
+void GoAroundPageCache(int fd);
 std::string StampedLine(int node, std::string_view text);
 bool RollOver(int fd, const std::string& path);
+std::string TakenLogPath(const std::string& path);
+bool HoldsFullLog(const std::string& taken);
+void PutBack(const std::string& taken, const std::string& path);
+bool CutBack(int fd, const std::string& old, int why);
 void WriteWholeLine(int fd, off_t end, const std::string& line);
 void SayLinkedLogOnce(const std::string& path);
 
@@ -79,11 +97,52 @@ bool InGameDirectory()
 // Never waits: not for a FIFO without a reader, nor for a terminal's carrier. The game
 // directory's own log is never opened through a symbolic link, so that a link planted there
 // leads no line out of the directory; a path the sysop names is taken as given.
+//
+// On a share a moment after another machine rolled the log over, the name can still be known
+// here as the file that is gone, and the open fails as if the log were missing though its
+// directory is there: it is tried again after pauses, up to the same bound as the lock.
 int OpenLog(const std::string& path)
 {
     const int noLink = InGameDirectory() ? O_NOFOLLOW : 0;
-    return open(path.c_str(),
-                O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
+    Pauses pauses = StartPauses();
+    for (;;) {
+        const int fd =
+            open(path.c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
+        if (fd >= 0 || errno != ENOENT || !DirectoryOfExists(path) || !Pause(pauses)) {
+            return fd;
+        }
+    }
+}
+
+bool DirectoryOfExists(const std::string& path)
+{
+    const std::string directory = std::filesystem::path(path).parent_path();
+    struct stat found
+    {};
+    return stat(directory.empty() ? "." : directory.c_str(), &found) == 0 && S_ISDIR(found.st_mode);
+}
+
+Pauses StartPauses()
+{
+    Pauses pauses;
+    clock_gettime(CLOCK_MONOTONIC, &pauses.Start);
+    return pauses;
+}
+
+// The next pause; false, without one, once the bound is reached.
+bool Pause(Pauses& pauses)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double waited = static_cast<double>(now.tv_sec - pauses.Start.tv_sec) +
+                          static_cast<double>(now.tv_nsec - pauses.Start.tv_nsec) / 1e9;
+    if (waited >= LockWaitSeconds) {
+        return false;
+    }
+    poll(nullptr, 0, pauses.NextMs);
+    pauses.NextMs = pauses.NextMs < LongestLockPauseMs ? pauses.NextMs * 2 : LongestLockPauseMs;
+    return true;
 }
 
 // The exclusive lock of the whole log, tried again after pauses that double, up to the bound on
@@ -95,24 +154,16 @@ bool LockLog(int fd)
     {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    int pauseMs = FirstLockPauseMs;
+    Pauses pauses = StartPauses();
     while (fcntl(fd, F_SETLK, &whole) != 0) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
             // No record locks here (a file system without them): a local disk's writes are
             // whole without one.
             return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
         }
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const double waited = static_cast<double>(now.tv_sec - start.tv_sec) +
-                              static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
-        if (waited >= LockWaitSeconds) {
+        if (!Pause(pauses)) {
             return false;
         }
-        poll(nullptr, 0, pauseMs);
-        pauseMs = pauseMs < LongestLockPauseMs ? pauseMs * 2 : LongestLockPauseMs;
     }
     return true;
 }
@@ -150,6 +201,7 @@ OpenedLog OpenAndLockLog(const std::string& path)
             SayLinkedLogOnce(path);
             break;
         }
+        GoAroundPageCache(log.Fd);
         if (!LockLog(log.Fd)) {
             break;
         }
@@ -161,15 +213,33 @@ OpenedLog OpenAndLockLog(const std::string& path)
     return {};
 }
 
-bool OnNetworkShare(int fd)
+long FileSystemKind(int fd)
 {
     struct statfs where
     {};
-    if (fstatfs(fd, &where) != 0) {
-        return false;
-    }
-    const long kind = static_cast<long>(where.f_type);
+    return fstatfs(fd, &where) == 0 ? static_cast<long>(where.f_type) : 0;
+}
+
+bool OnNetworkShare(int fd)
+{
+    const long kind = FileSystemKind(fd);
     return kind == NFS_SUPER_MAGIC || kind == SmbMagic || kind == CifsMagic || kind == FuseMagic;
+}
+
+// On a FUSE share (sshfs) the kernel writes a line through its page cache, and sends it to the
+// share in two writes when the line crosses a page boundary of the end it has cached; sshfs
+// opens the log for appending on the server, which appends each write at the file's true end,
+// so that another machine's line can land between the two halves (sshfs keeps record locks on
+// each machine only). Written direct, the line goes to the share in one write, appended whole.
+// Only there: a local disk refuses a direct write that is not aligned to its blocks.
+void GoAroundPageCache(int fd)
+{
+    if (FileSystemKind(fd) == FuseMagic) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags != -1) {
+            fcntl(fd, F_SETFL, flags | O_DIRECT);
+        }
+    }
 }
 
 // The line with the local date, time and zone of one reading of the clock, and this process's
@@ -188,17 +258,107 @@ std::string StampedLine(int node, std::string_view text)
                         program_invocation_short_name, text);
 }
 
-// Under the lock, a log past its size is renamed to its old name; true when it was, so that the
-// line goes to a new log. When the old name cannot be taken (a directory there, no right to
-// replace it), the log is cut back to nothing instead, so that it never grows past its size, and
-// its first line says why its earlier lines are gone.
+// Under the lock, a log past its size is renamed to its old name; true when the line is to go
+// to the log now under the name, which another program may also have started. Where the share
+// keeps the lock on each machine only (sshfs), a program on another machine may be rolling the
+// same log over at once, or may have done it a moment ago while this one's view of the name is
+// stale: so the log is first taken to a name of this program's own, where nothing else moves
+// it, and only a log found full there goes on to the old name (one found not full is another
+// program's new log, and goes back). When the old name cannot be taken (a directory there, no
+// right to replace it), the log is cut back to nothing instead, so that it never grows past its
+// size, and its first line says why its earlier lines are gone.
 bool RollOver(int fd, const std::string& path)
 {
     const std::string old = OldLogPath(path);
-    if (rename(path.c_str(), old.c_str()) == 0) {
+    const std::string taken = TakenLogPath(path);
+    if (!HoldsFullLog(path)) {
+        return true; // another program has just rolled it over
+    }
+    if (rename(path.c_str(), taken.c_str()) != 0) {
+        if (errno == ENOENT) {
+            return true; // another program has just rolled it over
+        }
+        return CutBack(fd, old, errno);
+    }
+    if (!HoldsFullLog(taken)) {
+        PutBack(taken, path);
+        return true;
+    }
+    if (rename(taken.c_str(), old.c_str()) == 0) {
         return true;
     }
     const int why = errno;
+    const int cut = open(taken.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (cut >= 0) {
+        CutBack(cut, old, why);
+        close(cut);
+    }
+    PutBack(taken, path);
+    return true;
+}
+
+// A name for the log that no other program uses: the old name with this machine's name and
+// this program's number.
+std::string TakenLogPath(const std::string& path)
+{
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    return OldLogPath(path) + "-" + host + "-" + std::to_string(getpid());
+}
+
+// Whether the file holds a log's full size, as the server has it: a byte past it is read
+// (where the kernel's cache of the length can still be another file's, on sshfs, a read
+// around the page cache asks the server).
+bool HoldsFullLog(const std::string& taken)
+{
+    const int fd = open(taken.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    GoAroundPageCache(fd);
+    char byte = 0;
+    const bool full = pread(fd, &byte, 1, LargestLogBytes - 1) == 1;
+    close(fd);
+    return full;
+}
+
+// The log taken back to its name. Where another program has started a new log under it in the
+// meantime (a few milliseconds), the taken log's lines are added to that one, each in one write
+// as every line is.
+void PutBack(const std::string& taken, const std::string& path)
+{
+    if (link(taken.c_str(), path.c_str()) == 0) {
+        unlink(taken.c_str());
+        return;
+    }
+    const int to = errno == EEXIST ? OpenLog(path) : -1;
+    const int from =
+        to >= 0 ? open(taken.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (from < 0) {
+        if (to >= 0) {
+            close(to);
+        }
+        rename(taken.c_str(), path.c_str()); // no hard links here: the taken log replaces it
+        return;
+    }
+    GoAroundPageCache(to);
+    std::string lines(static_cast<std::size_t>(LargestLogBytes), '\0');
+    const ssize_t got = pread(from, lines.data(), lines.size(), 0);
+    lines.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', start), lines.size() - 1) + 1;
+        const ssize_t written = write(to, lines.data() + start, end - start);
+        static_cast<void>(written); // a line that does not fit is left out, as any line
+        start = end;
+    }
+    close(from);
+    close(to);
+    unlink(taken.c_str());
+}
+
+// The log cut to nothing, its first line saying why; false, as the line goes to that log.
+bool CutBack(int fd, const std::string& old, int why)
+{
     if (ftruncate(fd, 0) == 0) {
         WriteWholeLine(fd, 0,
                        StampedLine(0, "log cut back: it could not be renamed to " + old + " (" +
