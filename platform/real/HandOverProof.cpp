@@ -21,6 +21,9 @@ std::string FreshToken();
 bool IsToken(const std::string& text);
 bool ProofFileHolds(const std::string& name, const std::string& token);
 
+// The answer of this program's check of its proof.
+bool Proven = false;
+
 // Hexadecimal digits of random bytes from the kernel; empty when it gives none.
 std::string FreshToken()
 {
@@ -121,5 +124,11 @@ bool TakeHandOverProof()
     // and one that does not prove (an SMB share shows every file with the mount's mode bits)
     // would otherwise stay until the leftover temporaries are old enough to be removed.
     unlink(name.c_str());
+    Proven = proven;
     return proven;
+}
+
+bool HandOverProven()
+{
+    return Proven;
 }
