@@ -1,12 +1,14 @@
 // The ways out of a visit: the orderly exit, the time limit, the inactivity exit, the carrier
-// loss, the sysop's force-off and the fatal run-time error. Each releases this visit's game lock,
-// gives the caller's port back and ends the program, writing through the caller's output alone.
+// loss, the sysop's force-off and the fatal run-time error. Each releases this visit's game lock
+// (door/GameLockHold), gives the caller's port back and ends the program, writing through the
+// caller's output alone.
 #include "door/DoorExits.h"
 
 #include <string>
 
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
+#include "door/GameLockHold.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/VisitClock.h"
 #include "platform/Console.h"
@@ -32,20 +34,6 @@ void ClosePortIfRemote(const VisitState& visit)
 }
 
 } // namespace
-
-LockVisit LockVisitOf(const VisitState& visit)
-{
-    return {visit.GameDir, {visit.Drop.CallerName, visit.Drop.NodeText}};
-}
-
-void RemoveGameLock(DoorRun& run)
-{
-    if (!run.HoldsLock) {
-        return;
-    }
-    ReleaseGameLock(LockVisitOf(run.Visit));
-    run.HoldsLock = false;
-}
 
 void ShowStopNotice(int node, std::string_view notice, std::string_view detail)
 {

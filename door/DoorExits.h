@@ -7,10 +7,7 @@
 
 #include <string_view>
 
-#include "platform/crossing/GameLock.h"
-
 struct DoorRun;
-struct VisitState;
 
 // The exit status of a program that stops with its own report, before a visit has begun.
 constexpr int ReportedStopStatus = 2;
@@ -18,11 +15,6 @@ constexpr int ReportedStopStatus = 2;
 // A stop before the visit has begun: the notice alone on the local screen, and the notice with
 // the detail (when there is one) in one line on standard error and in the log for the node.
 void ShowStopNotice(int node, std::string_view notice, std::string_view detail);
-
-// The visit as the game lock names it.
-LockVisit LockVisitOf(const VisitState& visit);
-// Releases the game lock when this visit holds it: every way out does.
-void RemoveGameLock(DoorRun& run);
 
 // The orderly exit: the program's own work before leaving, closing lines, lock released, port
 // closed, program ended.

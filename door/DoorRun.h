@@ -45,8 +45,8 @@ struct DoorRun
     PlayerValues Player;
     // The door program's own work at the start and the ways out, registered by its entry.
     DoorHooks Hooks;
-    // Set once CheckGameLock has taken the lock (or found this visit's own lock); only such a
-    // visit removes it.
+    // Set once the visit has taken the game lock or found its own (door/GameLockHold); only
+    // such a visit removes it.
     bool HoldsLock = false;
     // Set once the visit's end is in the visit log, which names one reason: a carrier lost while
     // the fatal-error line goes out leaves the fatal error's.

@@ -1,6 +1,6 @@
 // The hand-over of a running visit between the game and the maintenance program, and the
-// door's side of the one-caller game lock: its turn waits as the visit's waits, the notice of a
-// game in use.
+// caller's entrance past the one-caller game lock: the lock's turn waited for as the visit's
+// waits (door/GameLockHold takes the lock), the notice of a game in use.
 #include "door/HandOverFiles.h"
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
+#include "door/GameLockHold.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"
 #include "door/terminal/VisitClock.h"
@@ -20,7 +21,6 @@
 #include "platform/SerialPortKit.h"
 #include "platform/Wait.h"
 #include "platform/crossing/CrossingFiles.h"
-#include "platform/crossing/GameLock.h"
 
 namespace {
 
@@ -59,18 +59,10 @@ void WaitForTurn(DoorRun& run, double seconds)
 
 void CheckGameLock(DoorRun& run)
 {
-    const std::optional<LockHolder> holder = TakeGameLock(
-        LockVisitOf(run.Visit), run.HoldsLock, [&](double seconds) { WaitForTurn(run, seconds); });
+    const std::optional<LockHolder> holder =
+        TakeVisitLock(run, [&](double seconds) { WaitForTurn(run, seconds); });
     if (holder) {
         ShowGameInUse(run, holder->Name, holder->Node); // outside the turn: it waits 5 seconds
-    }
-    run.HoldsLock = true;
-}
-
-void FindOwnGameLock(DoorRun& run)
-{
-    if (TakeOverOwnGameLock(LockVisitOf(run.Visit))) {
-        run.HoldsLock = true;
     }
 }
 

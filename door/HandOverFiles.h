@@ -1,5 +1,5 @@
 // The small files that carry a visit from one program to the next, the hand-over between the
-// game and the maintenance program, and the one-caller game lock.
+// game and the maintenance program, and the caller's entrance past the one-caller game lock.
 #pragma once
 
 #include <string>
@@ -12,10 +12,8 @@ struct DoorRun;
 // passing it "1" and StartParam.
 [[noreturn]] void HandOver(DoorRun& run, std::string_view programName);
 
-// Takes the game lock and returns, or shows who holds it and ends the program.
+// Takes the game lock for the visit (door/GameLockHold), its turn waited for as the visit's
+// waits, and returns; or shows who holds it and ends the program.
 void CheckGameLock(DoorRun& run);
-// A visit continued after a hand-over: counts the game lock as this visit's own when it names
-// this visit's caller and node.
-void FindOwnGameLock(DoorRun& run);
 // Tells the caller who is playing on which node and ends the program.
 [[noreturn]] void ShowGameInUse(DoorRun& run, std::string_view name, std::string_view node);

@@ -10,7 +10,7 @@
 #include "door/DoorExits.h"
 #include "door/DoorLog.h"
 #include "door/DoorRun.h"
-#include "door/HandOverFiles.h"
+#include "door/GameLockHold.h"
 #include "door/terminal/CallerInput.h"
 #include "door/terminal/CallerOutput.h"
 #include "door/terminal/CallerTerminal.h"

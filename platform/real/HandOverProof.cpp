@@ -21,6 +21,9 @@ std::string FreshToken();
 bool IsToken(const std::string& text);
 bool ProofFileHolds(const std::string& name, const std::string& token);
 
+// The answer of this program's check of its proof.
+bool Proven = false;
+
 // Hexadecimal digits of random bytes from the kernel; empty when it gives none.
 std::string FreshToken()
 {
@@ -44,14 +47,16 @@ bool IsToken(const std::string& text)
 }
 
 // Whether the file is a proof of the token: a plain file that the door's user alone could have
-// written, holding the token.
+// written, holding the token. Who may read it does not matter (the token is good for this
+// process's one start, whose environment nobody else sets), and an SMB share shows every file
+// with the mount's mode, which is commonly readable by all.
 bool ProofFileHolds(const std::string& name, const std::string& token)
 {
     const OpenFile file(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     {};
     if (file.Fd < 0 || fstat(file.Fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != geteuid() || (info.st_mode & 077) != 0 || info.st_nlink != 1) {
+        info.st_uid != geteuid() || (info.st_mode & 022) != 0 || info.st_nlink != 1) {
         return false;
     }
     char stored[2 * TokenBytes + 1];
@@ -121,5 +126,11 @@ bool TakeHandOverProof()
     // and one that does not prove (an SMB share shows every file with the mount's mode bits)
     // would otherwise stay until the leftover temporaries are old enough to be removed.
     unlink(name.c_str());
+    Proven = proven;
     return proven;
+}
+
+bool HandOverProven()
+{
+    return Proven;
 }

@@ -22,3 +22,7 @@ void WithdrawHandOverProof();
 // Whether the token in the environment matches this process's proof file; the file is then
 // removed, so that the token is good for one start only. The variable is removed either way.
 bool TakeHandOverProof();
+
+// What this program's check of its proof found (false before it is checked): the watchers of
+// the visit are taken over on the same proof as the keys and the screen.
+bool HandOverProven();

@@ -24,6 +24,7 @@
 #include "platform/ConsoleScreen.h"
 #include "platform/VisitLog.h"
 #include "platform/Wait.h"
+#include "platform/real/HandOverProof.h"
 #include "platform/real/Watchers.h"
 
 namespace {
@@ -328,7 +329,9 @@ bool AdoptHandedWatch()
     unsetenv(HandedWatchVariable);
     int listening = 0;
     socklen_t size = sizeof listening;
-    if (!handed ||
+    // Only a Tanglo program of this visit hands its watchers over: descriptors that the host
+    // names in the environment are no watchers, whose keys would reach the sysop's events.
+    if (!handed || !HandOverProven() ||
         getsockopt(handed->Listener, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 ||
         listening == 0) {
         return false;

@@ -176,6 +176,40 @@ def test_many_watchers_one_never_reads_one_killed(seeded_game_dir, start_visit):
         wait_ended(watcher, "hang-up signal (SIGHUP)")
 
 
+def test_watchers_named_by_the_host_are_no_watchers(seeded_game_dir, start_visit, tmp_path):
+    """A host that names a listening socket and a connection of its own in the environment, as
+    a program of the visit hands its watchers to the next, gets no screen and presses no key:
+    its F10 and F7s reach nobody."""
+    game = seeded_game_dir
+    game.write_door_sys(name="JOHN DOE")
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+    listener.bind(str(tmp_path / "host.sock"))
+    listener.listen(1)
+    ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+    inode = (tmp_path / "host.sock").stat().st_ino
+    try:
+        visit = start_visit(game, "_TANGLO.C01", line=ONE_LINE,
+                            inherit={20: listener.fileno(), 21: theirs.fileno()},
+                            env={"TANGLO_WATCH": f"20 {inode} 0 21"})
+        ours.send(b"K" + bytes([68]))
+        for _ in range(20):
+            ours.send(b"K" + bytes([65]))
+        wait_main_menu(visit)
+        visit.send("I")
+        visit.expect_console("e[X]it", 15)
+        assert visit.running()
+        assert minutes_on(visit.console_screen()) <= 60
+        ours.setblocking(False)
+        with pytest.raises(BlockingIOError):
+            ours.recv(65536)
+    finally:
+        for end in (listener, ours, theirs):
+            end.close()
+    visit.signal(signal.SIGHUP)
+    assert visit.wait(20) == 0
+    assert "F10" not in game.read("TANGLO.LOG").decode()
+
+
 def test_watch_across_maintenance_and_back_and_force_off(seeded_game_dir, start_visit, line):
     game = seeded_game_dir
     # The caller is the node's sysop, who may go into maintenance.

@@ -1,6 +1,7 @@
-// The hand-over between the game and the maintenance program, and the door's side of the game
-// lock: its turn waited for as the visit's waits, the in-use notice, the lock held until the
-// visit leaves (the lock's own cases are platform/crossing's GameLockTest).
+// The hand-over between the game and the maintenance program, and the caller's entrance past the
+// game lock: its turn waited for as the visit's waits, the in-use notice, the lock held until the
+// visit leaves (the hold's own cases are GameLockHoldTest, the lock's platform/crossing's
+// GameLockTest).
 #include "door/HandOverFiles.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "door/DoorExits.h"
 #include "door/DoorFixture.h"
+#include "door/GameLockHold.h"
 #include "door/HostileNames.h"
 #include "door/VisitStart.h"
 #include "door/terminal/CallerTerminal.h"
@@ -288,34 +290,6 @@ TEST_F(HandOverFilesTest, NoticeShowsTheHoldersNameAsCharactersOnOneLine)
         EXPECT_NE(sent.find(CenterText(c.Notice) + "\r\n"), std::string::npos) << sent;
         EXPECT_EQ(StrayControlBytes(sent), "");
     }
-}
-
-TEST_F(HandOverFilesTest, OnlyTheHolderRemovesTheLock)
-{
-    const struct
-    {
-        const char* Name;
-        bool Holds;
-        const char* Lock;
-        bool Removed;
-    } Cases[] = {
-        {"own lock", true, "JOHN DOE\r\n2\r\n", true},
-        {"never took it", false, "JOHN DOE\r\n2\r\n", false},
-        {"taken over after a reset", true, "ANN\r\n3\r\n", false},
-    };
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        StartFreshCase();
-        Run.HoldsLock = c.Holds;
-        fake::PutFile(LockPath, c.Lock);
-        RemoveGameLock(Run);
-        EXPECT_EQ(fake::GetFile(LockPath).has_value(), !c.Removed);
-        EXPECT_FALSE(Run.HoldsLock);
-    }
-    StartFreshCase();
-    Run.HoldsLock = true;
-    RemoveGameLock(Run);
-    EXPECT_FALSE(fake::GetFile(LockPath).has_value());
 }
 
 // However long the name and node text a visit has, the lock it writes is one it knows again:

@@ -196,7 +196,7 @@ enum class Proof
 {
     None,         // the variables alone
     Replayed,     // the token of a start that has already taken its proof
-    OtherReadable // a proof file that others than the door's user may read
+    OtherWritable // a proof file that others than the door's user may write
 };
 
 // Starts NEXT.OVL as a BBS or a script would, with the keys F7 twenty times, F10 and Q and a
@@ -224,7 +224,7 @@ enum class Proof
         }
         setenv(HandOverProofVariable, token.c_str(), 1);
     }
-    if (given == Proof::OtherReadable && chmod(HandOverProofFileName().c_str(), 0644) != 0) {
+    if (given == Proof::OtherWritable && chmod(HandOverProofFileName().c_str(), 0666) != 0) {
         std::exit(5);
     }
     char* argv[] = {const_cast<char*>("./NEXT.OVL"),
@@ -247,7 +247,7 @@ TEST_F(ProgramStartTest, KeysAndAScreenFromTheEnvironmentReachNoProgram)
         Proof Given;
     } Cases[] = {{"no proof", Proof::None},
                  {"a replayed token", Proof::Replayed},
-                 {"a proof file others may read", Proof::OtherReadable}};
+                 {"a proof file others may write", Proof::OtherWritable}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EXIT(StartWithKeysInTheEnvironment(c.Given), ::testing::ExitedWithCode(0), "");
