@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/DosFiles.h"
 #include "platform/DosNames.h"
 #include "platform/Failures.h"
@@ -29,6 +30,44 @@ namespace {
 
 class FileHoldsTest : public HostFilesTest
 {};
+
+// A part of the program's wait that, just before the wait blocks, ends another program's turn
+// and lets the turn's helper take the lock: the helper is done between the wait's look and its
+// poll.
+int TurnEndingBeforeBlock = -1;
+
+// Whether this program holds an flock of the inode (as /proc/locks lists it).
+bool ThisProgramLocks(ino_t inode)
+{
+    std::ifstream locks("/proc/locks");
+    const std::string holder = " " + std::to_string(getpid()) + " ";
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("FLOCK") != std::string::npos && line.find(holder) != std::string::npos &&
+            line.find(file) != std::string::npos && line.find("->") == std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EndTurnBeforeBlock()
+{
+    if (TurnEndingBeforeBlock < 0) {
+        return;
+    }
+    struct stat directory
+    {};
+    fstat(TurnEndingBeforeBlock, &directory);
+    close(TurnEndingBeforeBlock);
+    TurnEndingBeforeBlock = -1;
+    for (int i = 0; i < 10000 && !ThisProgramLocks(directory.st_ino); ++i) {
+        usleep(1000);
+    }
+}
+
+const WaitSource TurnEnder = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, EndTurnBeforeBlock, nullptr};
 
 } // namespace
 
@@ -62,6 +101,15 @@ TEST_F(FileHoldsTest, TurnInDirectoryIsWaitedForWhileAnotherProgramHasIt)
         [&] { ++runs; }));
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(waits, 1);
+    // The helper has the turn just before the wait blocks: the wait still ends then.
+    AddWaitSource(&TurnEnder);
+    TurnEndingBeforeBlock = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(TurnEndingBeforeBlock, LOCK_EX), 0);
+    const double started = SteadySeconds();
+    EXPECT_TRUE(TakeTurnInDirectory(".", 60, wait, [&] { ++runs; }));
+    EXPECT_LT(SteadySeconds() - started, 30);
+    EXPECT_EQ(TurnEndingBeforeBlock, -1);
+    EXPECT_EQ(runs, 3);
     // The turn is given up with the step: another program has it at once.
     const int next = open((Root + "/Game").c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_EQ(flock(next, LOCK_EX | LOCK_NB), 0);
