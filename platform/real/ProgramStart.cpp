@@ -2,14 +2,15 @@
 // the current directory, with the line handed over and the terminals restored.
 #include "platform/ProgramStart.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -63,22 +64,38 @@ std::string MachineName()
 // there is no such process.
 std::string ProcessStart(const std::string& process)
 {
-    std::ifstream stat("/proc/" + process + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
+    // Read with plain system calls: a C++ file stream would bring the stream and locale library
+    // into every static program, doubling its size and its start.
+    const int fd = open(("/proc/" + process + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return "";
     }
+    char bytes[1024];
+    ssize_t count = -1;
+    do {
+        count = read(fd, bytes, sizeof bytes - 1);
+    } while (count < 0 && errno == EINTR);
+    close(fd);
+    if (count <= 0) {
+        return "";
+    }
+    const std::string_view line(bytes, static_cast<std::size_t>(count));
     const std::size_t nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos) {
+    if (nameEnd == std::string_view::npos) {
         return "";
     }
-    std::istringstream fields(line.substr(nameEnd + 1));
-    std::string field;
     // The fields after the name begin with the third (the state); the start is the 22nd.
-    for (int number = 3; number <= 22 && fields >> field; ++number) {
-        if (number == 22) {
-            return field;
+    std::size_t at = nameEnd + 1;
+    for (int number = 3; number <= 22; ++number) {
+        at = line.find_first_not_of(" \n", at);
+        if (at == std::string_view::npos) {
+            return "";
         }
+        const std::size_t end = std::min(line.find_first_of(" \n", at), line.size());
+        if (number == 22) {
+            return std::string(line.substr(at, end - at));
+        }
+        at = end;
     }
     return "";
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -22,6 +21,8 @@
 #include <sys/statfs.h>
 #include <syslog.h>
 #include <unistd.h>
+
+#include "platform/real/HostFiles.h"
 
 namespace {
 
@@ -117,10 +118,7 @@ int OpenLog(const std::string& path)
 
 bool DirectoryOfExists(const std::string& path)
 {
-    const std::string directory = std::filesystem::path(path).parent_path();
-    struct stat found
-    {};
-    return stat(directory.empty() ? "." : directory.c_str(), &found) == 0 && S_ISDIR(found.st_mode);
+    return IsDirectory(ParentOf(path));
 }
 
 Pauses StartPauses()
