@@ -2,7 +2,6 @@
 // forced to the disk for the game's data.
 #include "platform/FileWrites.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Clock.h"
 #include "platform/DosNames.h"
 #include "platform/Failures.h"
 #include "platform/TextLines.h"
@@ -142,16 +140,13 @@ bool InUseForAMoment(int failure, const std::string& temporary)
 // hold the file for a moment only.
 int RenameOverFileInUse(const std::string& temporary, const std::string& path)
 {
-    const double deadline = SteadySeconds() + ReplaceInUseSeconds;
-    double pause = FirstReplacePause;
+    RetryPauses pauses =
+        StartRetryPauses(ReplaceInUseSeconds, FirstReplacePause, LongestReplacePause);
     while (rename(temporary.c_str(), path.c_str()) != 0) {
         const int failure = errno;
-        const double now = SteadySeconds();
-        if (!InUseForAMoment(failure, temporary) || now >= deadline) {
+        if (!InUseForAMoment(failure, temporary) || !PauseBeforeRetry(pauses)) {
             return failure;
         }
-        SleepSeconds(std::min(pause, deadline - now));
-        pause = std::min(2 * pause, LongestReplacePause);
     }
     return 0;
 }

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,28 @@ std::string JoinPath(const std::string& directory, const std::string& name)
         return directory + name;
     }
     return directory + "/" + name;
+}
+
+RetryPauses StartRetryPauses(double bound, double first, double longest)
+{
+    RetryPauses pauses{{}, bound, first, longest};
+    clock_gettime(CLOCK_MONOTONIC, &pauses.Start);
+    return pauses;
+}
+
+bool PauseBeforeRetry(RetryPauses& pauses)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double waited = static_cast<double>(now.tv_sec - pauses.Start.tv_sec) +
+                          static_cast<double>(now.tv_nsec - pauses.Start.tv_nsec) / 1e9;
+    if (waited >= pauses.Bound) {
+        return false;
+    }
+    const double pause = std::min(pauses.Next, pauses.Bound - waited);
+    poll(nullptr, 0, static_cast<int>(std::ceil(pause * 1000)));
+    pauses.Next = std::min(2 * pauses.Next, pauses.Longest);
+    return true;
 }
 
 std::string ParentOf(const std::string& path)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 // The name of every temporary file, with mkostemp's six letters and digits in place of the X's.
@@ -28,6 +29,22 @@ struct OpenFile
         }
     }
 };
+
+// Pauses between the tries of something that another program holds for a moment (a file being
+// replaced or read, the log's lock), doubling from the first to the longest, within a bound on
+// the steady clock from the first try. They sleep in poll alone, sending and drawing nothing, so
+// that they serve at any depth of the program.
+struct RetryPauses
+{
+    timespec Start{};
+    double Bound = 0;
+    double Next = 0;
+    double Longest = 0;
+};
+
+RetryPauses StartRetryPauses(double bound, double first, double longest);
+// The next pause; false, without one, once the bound is reached.
+bool PauseBeforeRetry(RetryPauses& pauses);
 
 // HostPath, and whether the file may be there: false when the look for its name (and every name
 // that differs only in case) found none, so that nothing more need look for it.

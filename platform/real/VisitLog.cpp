@@ -16,7 +16,6 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <syslog.h>
@@ -31,21 +30,14 @@ constexpr const char* DefaultLog = "TANGLO.LOG";
 // trip to the server and a flush); a holder that keeps it longer has stopped inside its write,
 // and the line is dropped rather than the visit kept waiting.
 constexpr double LockWaitSeconds = 2;
-constexpr int FirstLockPauseMs = 1;
-constexpr int LongestLockPauseMs = 8;
+constexpr double FirstLockPause = 0.001;
+constexpr double LongestLockPause = 0.008;
 // Opens of the log that found it renamed by another program's roll-over before the lock.
 constexpr int MostReopens = 4;
 // File systems whose other clients see a write only once it has reached the server.
 constexpr long SmbMagic = 0xFE534D42;
 constexpr long CifsMagic = 0xFF534D42;
 constexpr long FuseMagic = 0x65735546;
-
-// Pauses that double, within the bound on the steady clock from the first try.
-struct Pauses
-{
-    timespec Start{};
-    int NextMs = FirstLockPauseMs;
-};
 
 // One opened log, locked or not.
 struct OpenedLog
@@ -58,8 +50,7 @@ std::string LogPath();
 bool InGameDirectory();
 int OpenLog(const std::string& path);
 bool DirectoryOfExists(const std::string& path);
-Pauses StartPauses();
-bool Pause(Pauses& pauses);
+RetryPauses StartLockPauses();
 bool LockLog(int fd);
 bool StillNamed(int fd, const std::string& path);
 OpenedLog OpenAndLockLog(const std::string& path);
@@ -105,12 +96,12 @@ bool InGameDirectory()
 int OpenLog(const std::string& path)
 {
     const int noLink = InGameDirectory() ? O_NOFOLLOW : 0;
-    Pauses pauses = StartPauses();
+    RetryPauses pauses = StartLockPauses();
     for (;;) {
         const int fd =
             open(path.c_str(),
                  O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, 0644);
-        if (fd >= 0 || errno != ENOENT || !DirectoryOfExists(path) || !Pause(pauses)) {
+        if (fd >= 0 || errno != ENOENT || !DirectoryOfExists(path) || !PauseBeforeRetry(pauses)) {
             return fd;
         }
     }
@@ -121,26 +112,9 @@ bool DirectoryOfExists(const std::string& path)
     return IsDirectory(ParentOf(path));
 }
 
-Pauses StartPauses()
+RetryPauses StartLockPauses()
 {
-    Pauses pauses;
-    clock_gettime(CLOCK_MONOTONIC, &pauses.Start);
-    return pauses;
-}
-
-// The next pause; false, without one, once the bound is reached.
-bool Pause(Pauses& pauses)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const double waited = static_cast<double>(now.tv_sec - pauses.Start.tv_sec) +
-                          static_cast<double>(now.tv_nsec - pauses.Start.tv_nsec) / 1e9;
-    if (waited >= LockWaitSeconds) {
-        return false;
-    }
-    poll(nullptr, 0, pauses.NextMs);
-    pauses.NextMs = pauses.NextMs < LongestLockPauseMs ? pauses.NextMs * 2 : LongestLockPauseMs;
-    return true;
+    return StartRetryPauses(LockWaitSeconds, FirstLockPause, LongestLockPause);
 }
 
 // The exclusive lock of the whole log, tried again after pauses that double, up to the bound on
@@ -152,14 +126,14 @@ bool LockLog(int fd)
     {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    Pauses pauses = StartPauses();
+    RetryPauses pauses = StartLockPauses();
     while (fcntl(fd, F_SETLK, &whole) != 0) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
             // No record locks here (a file system without them): a local disk's writes are
             // whole without one.
             return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
         }
-        if (!Pause(pauses)) {
+        if (!PauseBeforeRetry(pauses)) {
             return false;
         }
     }
